@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brismont {
+
+/// True when name matches one file-name pattern: '*' any run, '?' one character, letters
+/// ignoring case, "*.*" every name; an empty pattern matches nothing.
+bool matches_pattern(std::string_view pattern, std::string_view name);
+
+/// The chooser's file entries of a folder: every name once per pattern of the ';'-separated mask
+/// that it matches; folders, hidden and system entries skipped; sorted ignoring case with
+/// duplicates kept. Throws brismont::Error when the folder cannot be read.
+std::vector<std::string> list_folder(const std::string& folder, std::string_view mask);
+
+}  // namespace brismont

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brismont::fs {
+
+/// True for a path separator of this platform ("/" here; "\\", "/" and ":" on Windows).
+bool is_separator(char c);
+
+/// The extension of a path: from the last "." after the last separator to the end, dot included;
+/// empty when there is none ("archive.tar.gz" gives ".gz").
+std::string_view extension(std::string_view path);
+
+/// Everything after the last separator.
+std::string_view name_part(std::string_view path);
+
+/// Everything up to and including the last separator (empty when there is none).
+std::string_view folder_part(std::string_view path);
+
+/// The folder with one separator added when it does not end with one.
+std::string with_separator(std::string folder);
+
+/// True when an entry that is not a folder exists at the path (a link counts as itself and is
+/// never followed). An empty path does not exist.
+bool file_exists(const std::string& path);
+
+/// Renames without ever replacing anything at `to`, also when another program creates `to`
+/// meanwhile. Returns 0 or the system's error number.
+int rename_no_replace(const std::string& from, const std::string& to);
+
+/// The system's message for an error number.
+std::string error_text(int error_number);
+
+/// Reads a whole file. Throws brismont::Error "Cannot open file <path>" when it cannot be opened;
+/// `read_failed` names the error raised when it opens but cannot be read.
+std::string read_file(const std::string& path, std::string_view read_failed);
+
+/// A folder opened once, so that the names under it are reached relative to its handle: cheaper
+/// per call than absolute paths, and immune to the folder's path being swapped during a run.
+/// Paths given to it are full paths (folder followed by a row); paths outside it are used as
+/// they stand.
+class Folder {
+ public:
+  explicit Folder(const std::string& folder);
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  /// As fs::file_exists, for a full path.
+  bool file_exists(const std::string& path) const;
+  /// As fs::rename_no_replace, for full paths.
+  int rename_no_replace(const std::string& from, const std::string& to) const;
+
+ private:
+  struct Target;
+  Target at(const std::string& path) const;
+
+  std::string base_;  // the folder's path up to and including its last separator
+  int handle_ = -1;   // open handle of base_, or -1 to use the paths as they stand
+};
+
+namespace detail {
+/// The fallback used where a file system refuses the no-replace flag: a hard link, then removal
+/// of the old name. Exposed so tests reach it on file systems that accept the flag.
+int rename_by_link(int from_dir, const char* from, int to_dir, const char* to);
+}  // namespace detail
+
+}  // namespace brismont::fs

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// The Windows side of the file-system layer. It is built and tested only on Windows, which these
+// machines are not: see README.
+#ifdef _WIN32
+#include "core/fs.hpp"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/error.hpp"
+
+namespace brismont::fs {
+
+namespace {
+std::wstring wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+}  // namespace
+
+namespace detail {
+int rename_by_link(int, const char*, int, const char*) { return ENOSYS; }
+}  // namespace detail
+
+bool file_exists(const std::string& path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int rename_no_replace(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty()) return ENOENT;
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when the new name is taken.
+  if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_COPY_ALLOWED)) return 0;
+  return GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS ? EEXIST : EACCES;
+}
+
+std::string error_text(int error_number) { return std::strerror(error_number); }
+
+std::string read_file(const std::string& path, std::string_view read_failed) {
+  std::ifstream in(std::filesystem::path(wide(path)), std::ios::binary);
+  if (!in) throw Error("Cannot open file " + path);
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  if (in.bad()) throw Error(std::string(read_failed));
+  return bytes;
+}
+
+struct Folder::Target {};
+Folder::Folder(const std::string& folder) : base_(folder) {}
+Folder::~Folder() = default;
+bool Folder::file_exists(const std::string& path) const { return fs::file_exists(path); }
+int Folder::rename_no_replace(const std::string& from, const std::string& to) const {
+  return fs::rename_no_replace(from, to);
+}
+
+}  // namespace brismont::fs
+#endif

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brismont {
+
+/// The lines of an undo file's bytes, as a rich-edit control reads them: RTF when the bytes start
+/// as RTF (missing closing braces accepted), else plain text. Lines come back as UTF-8 (U+DC80..
+/// U+DCFF back as the raw byte). The empty line left by a final paragraph mark is not counted.
+std::vector<std::string> read_undo_text(std::string_view bytes);
+
+/// The plain text of an RTF document, one line per paragraph, as read_undo_text gives it.
+std::vector<std::string> read_rtf(std::string_view bytes);
+
+}  // namespace brismont
