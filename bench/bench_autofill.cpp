@@ -1,1 +1,46 @@
+// SPDX-License-Identifier: MIT
+// The autofill over a large rename list: the time per pair should not grow with the list.
 #include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "core/number_mask.hpp"
+#include "core/rename_list.hpp"
+
+namespace {
+
+brismont::RenameList camera_list(std::size_t pairs) {
+  brismont::RenameList list;
+  list.reserve(2 * pairs);
+  for (std::size_t k = 0; k < pairs; ++k) {
+    list.append("DSC" + std::to_string(100000 + k) + ".JPG");
+    list.append("");
+  }
+  return list;
+}
+
+// Names that fit the short-string buffer: the loop itself, no allocation per name.
+void BM_AutofillShortNames(benchmark::State& state) {
+  const auto pairs = static_cast<std::size_t>(state.range(0));
+  brismont::RenameList list = camera_list(pairs);
+  for (auto _ : state) {
+    brismont::autofill(list, "IMG_0000001");
+    benchmark::DoNotOptimize(list.target(pairs - 1));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pairs));
+}
+BENCHMARK(BM_AutofillShortNames)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Names longer than the short-string buffer, as holiday photos get: one allocation per name.
+void BM_AutofillLongNames(benchmark::State& state) {
+  const auto pairs = static_cast<std::size_t>(state.range(0));
+  brismont::RenameList list = camera_list(pairs);
+  for (auto _ : state) {
+    brismont::autofill(list, "Holiday in the mountains, day 0000001");
+    benchmark::DoNotOptimize(list.target(pairs - 1));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pairs));
+}
+BENCHMARK(BM_AutofillLongNames)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,1 +1,122 @@
 // SPDX-License-Identifier: MIT
+#include "core/case_fold.hpp"
+
+namespace brismont {
+
+namespace {
+
+constexpr bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+constexpr unsigned char ascii_lower(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+// Upper-case letters of the alternating blocks (Latin Extended-A, Cyrillic supplements) stand at
+// the even or odd code point of each pair, the lower-case letter just after.
+constexpr char32_t fold_pair(char32_t c, bool upper_is_even) {
+  return ((c & 1) == 0) == upper_is_even ? c + 1 : c;
+}
+
+}  // namespace
+
+char32_t fold_case(char32_t c) {
+  if (c < 0x80) return ascii_lower(static_cast<unsigned char>(c));
+  if (c < 0x100) return (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? c + 0x20 : c;
+  if (c < 0x180) {
+    // U+0130 (dotted capital I) would fold to ASCII "i"; it is left alone so that no non-ASCII
+    // character ever compares equal to an ASCII one, which keeps the ASCII fast path exact.
+    if (c <= 0x12F || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+      return fold_pair(c, true);
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return fold_pair(c, false);
+    if (c == 0x178) return 0xFF;
+    return c;
+  }
+  if (c >= 0x370 && c < 0x400) {
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;
+    if (c == 0x386) return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+    if (c == 0x38C) return 0x3CC;
+    if (c == 0x38E || c == 0x38F) return c + 0x3F;
+    if (c == 0x3C2) return 0x3C3;  // final sigma sorts with sigma
+    return c;
+  }
+  if (c >= 0x400 && c < 0x530) {
+    if (c < 0x410) return c + 0x50;
+    if (c < 0x430) return c + 0x20;
+    if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0))
+      return fold_pair(c, true);
+    if (c == 0x4C0) return 0x4CF;
+    if (c >= 0x4C1 && c <= 0x4CE) return fold_pair(c, false);
+    return c;
+  }
+  return c;
+}
+
+char32_t next_character(std::string_view s, std::size_t& pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(pos);
+  const std::size_t left = s.size() - pos;
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the range allowed for the second byte rules out overlong forms,
+  unsigned char high = 0xBF;  // surrogates and code points above U+10FFFF
+  char32_t value = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  if (length == 0 || left < length || byte(pos + 1) < low || byte(pos + 1) > high) {
+    ++pos;
+    return raw_byte_key(lead);
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned char c = byte(pos + i);
+    if (!is_continuation(c)) {
+      ++pos;
+      return raw_byte_key(lead);
+    }
+    value = (value << 6) | (c & 0x3F);
+  }
+  pos += length;
+  return value;
+}
+
+int compare_ignoring_case(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    const auto ca = static_cast<unsigned char>(a[i]);
+    const auto cb = static_cast<unsigned char>(b[j]);
+    if ((ca | cb) < 0x80) {
+      if (ca != cb) {
+        const unsigned char la = ascii_lower(ca);
+        const unsigned char lb = ascii_lower(cb);
+        if (la != lb) return la < lb ? -1 : 1;
+      }
+      ++i;
+      ++j;
+      continue;
+    }
+    const char32_t ka = fold_case(next_character(a, i));
+    const char32_t kb = fold_case(next_character(b, j));
+    if (ka != kb) return ka < kb ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+}  // namespace brismont

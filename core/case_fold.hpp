@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace brismont {
@@ -16,5 +17,12 @@ inline bool less_ignoring_case(std::string_view a, std::string_view b) {
 
 /// The lower-case form of one code point (identity for code points without a folded form).
 char32_t fold_case(char32_t c);
+
+/// The sort key of a byte that does not start a valid UTF-8 character: above every code point.
+constexpr char32_t raw_byte_key(unsigned char byte) { return char32_t{0x110000} + byte; }
+
+/// Reads one character of s at `pos` and moves `pos` past it: a valid UTF-8 sequence gives its
+/// code point, any other byte gives raw_byte_key of itself and moves by one. pos < s.size().
+char32_t next_character(std::string_view s, std::size_t& pos);
 
 }  // namespace brismont

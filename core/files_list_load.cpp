@@ -1,1 +1,37 @@
 // SPDX-License-Identifier: MIT
+#include "core/files_list_load.hpp"
+
+#include "core/fs.hpp"
+#include "core/rtf_reader.hpp"
+#include "core/text_lines.hpp"
+
+namespace brismont {
+
+LoadedKind kind_of_file(const std::string& path) {
+  std::string extension(fs::extension(path));
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return extension == ".txt" ? LoadedKind::list : LoadedKind::undo;
+}
+
+LoadedKind load_files_list(Workspace& workspace, const std::string& path) {
+  if (kind_of_file(path) == LoadedKind::list) {
+    // Read in full before any row changes, so a failure leaves the list as it was.
+    workspace.list.assign(read_list_lines(fs::read_file(path, "Cannot open file " + path)));
+    return LoadedKind::list;
+  }
+  workspace.file_count = 0;
+  workspace.list.clear();
+  std::vector<std::string> lines = read_undo_text(fs::read_file(path, "Failed to Load Stream"));
+  workspace.folder = lines.empty() ? std::string() : std::move(lines.front());
+  workspace.folder_chosen = true;
+  const std::size_t n = lines.size();
+  if (n > 1) lines.erase(lines.begin());
+  else lines.clear();
+  workspace.list.assign(std::move(lines));
+  workspace.file_count = n == 0 ? 0 : (n - 1) / 2;
+  workspace.renamed_count = 0;
+  return LoadedKind::undo;
+}
+
+}  // namespace brismont

@@ -26,6 +26,12 @@ std::string with_separator(std::string folder);
 /// never followed). An empty path does not exist.
 bool file_exists(const std::string& path);
 
+/// True when anything, file or folder, exists at the path (links not followed).
+bool entry_exists(const std::string& path);
+
+/// True when a folder exists at the path (links followed, as a path through them is).
+bool folder_exists(const std::string& path);
+
 /// Renames without ever replacing anything at `to`, also when another program creates `to`
 /// meanwhile. Returns 0 or the system's error number.
 int rename_no_replace(const std::string& from, const std::string& to);
@@ -60,6 +66,34 @@ class Folder {
   std::string base_;  // the folder's path up to and including its last separator
   int handle_ = -1;   // open handle of base_, or -1 to use the paths as they stand
 };
+
+/// A file written by appending, whose tail can be cut back; for the write-ahead undo file.
+class AppendFile {
+ public:
+  /// Creates or empties the file. Throws brismont::Error "Cannot create file <path>".
+  explicit AppendFile(const std::string& path);
+  ~AppendFile();
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+
+  /// Appends bytes; returns 0 or the system's error number (the file is then cut back).
+  int append(std::string_view bytes);
+  /// Cuts the file back to `length` bytes.
+  void truncate(std::size_t length);
+  /// Bytes written so far.
+  std::size_t length() const { return length_; }
+  /// Flushes the file to the disk.
+  void sync();
+
+ private:
+  int handle_ = -1;
+  std::size_t length_ = 0;
+};
+
+/// Replaces the file at `path` with `bytes` so that a crash leaves either the old or the new
+/// file: a temporary file beside it, flushed, then renamed over it. Throws brismont::Error
+/// "Cannot create file <path>".
+void write_file_atomically(const std::string& path, std::string_view bytes);
 
 namespace detail {
 /// The fallback used where a file system refuses the no-replace flag: a hard link, then removal

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/error.hpp"
@@ -15,6 +16,15 @@
 namespace brismont::fs {
 
 namespace {
+
+mode_t current_umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// A path holding a NUL names no file: its C string would name a shorter one.
+bool unusable(const std::string& path) { return path.empty() || path.find('\0') != std::string::npos; }
 
 bool exists_at(int dir, const char* path) {
   if (*path == '\0') return false;
@@ -46,10 +56,20 @@ int rename_by_link(int from_dir, const char* from, int to_dir, const char* to) {
 }
 }  // namespace detail
 
-bool file_exists(const std::string& path) { return exists_at(AT_FDCWD, path.c_str()); }
+bool file_exists(const std::string& path) { return !unusable(path) && exists_at(AT_FDCWD, path.c_str()); }
+
+bool entry_exists(const std::string& path) {
+  struct stat st;
+  return !unusable(path) && ::lstat(path.c_str(), &st) == 0;
+}
+
+bool folder_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 int rename_no_replace(const std::string& from, const std::string& to) {
-  if (from.empty() || to.empty()) return ENOENT;
+  if (unusable(from) || unusable(to)) return from.empty() || to.empty() ? ENOENT : EINVAL;
   return rename_at(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }
 
@@ -76,6 +96,68 @@ std::string read_file(const std::string& path, std::string_view read_failed) {
   return bytes;
 }
 
+namespace {
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+}  // namespace
+
+AppendFile::AppendFile(const std::string& path) {
+  handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (handle_ < 0) throw Error("Cannot create file " + path);
+}
+
+AppendFile::~AppendFile() {
+  if (handle_ >= 0) ::close(handle_);
+}
+
+int AppendFile::append(std::string_view bytes) {
+  if (write_all(handle_, bytes)) {
+    length_ += bytes.size();
+    return 0;
+  }
+  const int error = errno;
+  truncate(length_);
+  return error;
+}
+
+void AppendFile::truncate(std::size_t length) {
+  // The descriptor was opened without O_APPEND, so the next write must start at the new end.
+  if (::ftruncate(handle_, static_cast<off_t>(length)) == 0 &&
+      ::lseek(handle_, static_cast<off_t>(length), SEEK_SET) >= 0)
+    length_ = length;
+}
+
+void AppendFile::sync() { ::fdatasync(handle_); }
+
+void write_file_atomically(const std::string& path, std::string_view bytes) {
+  std::string temporary = std::string(folder_part(path)) + "." + std::string(name_part(path)) + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) throw Error("Cannot create file " + path);
+  const bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
+  ::fchmod(fd, 0666 & ~current_umask());
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    throw Error("Cannot create file " + path);
+  }
+  // The rename itself reaches the disk only with its folder.
+  std::string folder(folder_part(path));
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
 struct Folder::Target {
   int dir;
   const char* path;
@@ -100,13 +182,13 @@ Folder::Target Folder::at(const std::string& path) const {
 }
 
 bool Folder::file_exists(const std::string& path) const {
-  if (path.empty()) return false;
+  if (unusable(path)) return false;
   const Target t = at(path);
   return exists_at(t.dir, t.path);
 }
 
 int Folder::rename_no_replace(const std::string& from, const std::string& to) const {
-  if (from.empty() || to.empty()) return ENOENT;
+  if (unusable(from) || unusable(to)) return from.empty() || to.empty() ? ENOENT : EINVAL;
   const Target a = at(from);
   const Target b = at(to);
   return rename_at(a.dir, a.path, b.dir, b.path);

@@ -4,6 +4,10 @@
 #ifdef _WIN32
 #include "core/fs.hpp"
 
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -36,6 +40,15 @@ bool file_exists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool entry_exists(const std::string& path) {
+  return !path.empty() && GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool folder_exists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(path.empty() ? L"." : wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 int rename_no_replace(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty()) return ENOENT;
   // Without MOVEFILE_REPLACE_EXISTING the move fails when the new name is taken.
@@ -51,6 +64,42 @@ std::string read_file(const std::string& path, std::string_view read_failed) {
   std::string bytes(std::istreambuf_iterator<char>(in), {});
   if (in.bad()) throw Error(std::string(read_failed));
   return bytes;
+}
+
+AppendFile::AppendFile(const std::string& path) {
+  if (_wsopen_s(&handle_, wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYWR,
+                _S_IREAD | _S_IWRITE) != 0)
+    throw Error("Cannot create file " + path);
+}
+AppendFile::~AppendFile() {
+  if (handle_ >= 0) _close(handle_);
+}
+int AppendFile::append(std::string_view bytes) {
+  if (_write(handle_, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size())) {
+    length_ += bytes.size();
+    return 0;
+  }
+  truncate(length_);
+  return EIO;
+}
+void AppendFile::truncate(std::size_t length) {
+  if (_chsize_s(handle_, static_cast<long long>(length)) == 0 &&
+      _lseeki64(handle_, static_cast<long long>(length), SEEK_SET) >= 0)
+    length_ = length;
+}
+void AppendFile::sync() { _commit(handle_); }
+
+void write_file_atomically(const std::string& path, std::string_view bytes) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(std::filesystem::path(wide(temporary)), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) throw Error("Cannot create file " + path);
+  }
+  if (!MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    throw Error("Cannot create file " + path);
 }
 
 struct Folder::Target {};

@@ -37,8 +37,8 @@ struct MaskPreview {
 MaskPreview preview_mask(std::string_view mask, std::size_t row_count, bool fill_enabled_now);
 
 /// Writes the numbered names into every target row: the first gets the mask, pair k start + k.
-/// A lone last source row is left alone. Throws before any row is written when the mask's start
-/// number is out of range.
+/// A lone last source row is left alone; with no pairs the mask is not read at all. Throws before
+/// any row is written when the mask has no digit run or its start number is out of range.
 void autofill(RenameList& list, std::string_view mask);
 
 }  // namespace brismont

@@ -1,2 +1,65 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace brismont {
+
+/// The rows of the rename list, in the order they were put in. Row 2k is the source row and
+/// row 2k+1 the target row of pair k; an odd last row belongs to no pair.
+class RenameList {
+ public:
+  /// Number of rows.
+  std::size_t row_count() const { return rows_.size(); }
+  /// Row i, 0 <= i < row_count().
+  const std::string& row(std::size_t i) const { return rows_.at(i); }
+  /// All rows.
+  const std::vector<std::string>& rows() const { return rows_; }
+  /// Adds one row at the end.
+  void append(std::string row) { rows_.push_back(std::move(row)); }
+  /// Gives row i a new text, keeping its place.
+  void replace(std::size_t i, std::string row) { rows_.at(i) = std::move(row); }
+  /// Removes all rows.
+  void clear() { rows_.clear(); }
+  /// Replaces all rows.
+  void assign(std::vector<std::string> rows) { rows_ = std::move(rows); }
+  /// Room for this many rows without reallocation.
+  void reserve(std::size_t rows) { rows_.reserve(rows); }
+
+  /// Number of whole pairs: the row count divided by two, rounded down.
+  std::size_t pair_count() const { return rows_.size() / 2; }
+  /// Source row of pair k.
+  const std::string& source(std::size_t k) const { return rows_.at(2 * k); }
+  /// Target row of pair k; empty means the pair has no new name.
+  const std::string& target(std::size_t k) const { return rows_.at(2 * k + 1); }
+  /// Gives pair k a new target row.
+  void set_target(std::size_t k, std::string row) { rows_.at(2 * k + 1) = std::move(row); }
+
+ private:
+  std::vector<std::string> rows_;
+};
+
+/// The working state the main window shows: the rename list, its folder and the two counts.
+struct Workspace {
+  RenameList list;
+  std::string folder;          ///< the folder of the listed files; a row's full path is folder + row
+  bool folder_chosen = false;  ///< false until a fill or an undo-file load set the folder
+  std::size_t file_count = 0;     ///< pairs the last fill or undo-file load produced
+  std::size_t renamed_count = 0;  ///< files renamed by the current or the last run
+};
+
+/// One entry of the chooser's check list.
+struct ChooserEntry {
+  std::string name;  ///< file name without a folder
+  bool checked = false;
+};
+
+/// Replaces the rename list, the folder and both counts with the checked chooser entries: each
+/// checked name gives a source row and an empty target row (or the same name again with
+/// `duplicate_names`). The folder is the folder part of the selected file's full path.
+void fill_from_chosen(Workspace& workspace, const std::vector<ChooserEntry>& entries,
+                      const std::string& selected_path, bool duplicate_names);
+
+}  // namespace brismont

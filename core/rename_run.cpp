@@ -1,1 +1,192 @@
 // SPDX-License-Identifier: MIT
+#include "core/rename_run.hpp"
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+
+#include "core/fs.hpp"
+#include "core/undo_journal.hpp"
+
+namespace brismont {
+
+namespace {
+
+class RealFolderAccess final : public FileAccess {
+ public:
+  explicit RealFolderAccess(const std::string& folder) : folder_(folder) {}
+  bool file_exists(const std::string& path) override { return folder_.file_exists(path); }
+  int rename_no_replace(const std::string& from, const std::string& to) override {
+    return folder_.rename_no_replace(from, to);
+  }
+
+ private:
+  fs::Folder folder_;
+};
+
+// The folder as it would be after the renames so far: names freed or taken by earlier pairs
+// are remembered, everything else is asked of the disk.
+class ForecastAccess final : public FileAccess {
+ public:
+  bool file_exists(const std::string& path) override {
+    if (path.empty()) return false;
+    const auto known = overlay_.find(key(path));
+    return known != overlay_.end() ? known->second : fs::file_exists(path);
+  }
+  int rename_no_replace(const std::string& from, const std::string& to) override {
+    if (from.empty() || to.empty() || !file_exists(from)) return ENOENT;
+    const std::string to_key = key(to);
+    const auto known = overlay_.find(to_key);
+    if (known != overlay_.end() ? known->second : fs::entry_exists(to)) return EEXIST;
+    if (!fs::folder_exists(std::string(fs::folder_part(to)))) return ENOENT;
+    if (fs::name_part(to).size() > 255) return ENAMETOOLONG;
+    overlay_[key(from)] = false;
+    overlay_[to_key] = true;
+    return 0;
+  }
+
+ private:
+  static std::string key(const std::string& path) {
+    return std::filesystem::path(path).lexically_normal().string();
+  }
+  std::unordered_map<std::string, bool> overlay_;
+};
+
+class SilentObserver final : public RunObserver {
+ public:
+  std::optional<std::string> choose_undo_file() override { return std::nullopt; }
+  bool continue_without_undo(UndoQuestion) override { return true; }
+  void progress_changed(int) override {}
+  void renamed_count_changed(std::size_t) override {}
+  void reread_chooser() override {}
+};
+
+std::string reason_of(int error_number) {
+  return error_number == EEXIST ? "name taken" : fs::error_text(error_number);
+}
+
+// The undo choice of the run's start: nullptr with `go` true runs without the undo file.
+struct UndoChoice {
+  bool go = false;
+  std::unique_ptr<UndoJournal> journal;
+};
+
+UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObserver& observer) {
+  UndoChoice choice;
+  if (!create_undo_file) {
+    choice.go = true;
+    return choice;
+  }
+  UndoQuestion question = UndoQuestion::save_dialog_cancelled;
+  if (const std::optional<std::string> path = observer.choose_undo_file()) {
+    choice.journal = std::make_unique<UndoJournal>(*path, folder);  // may throw
+    if (fs::file_exists(*path)) {
+      choice.go = true;
+      return choice;
+    }
+    choice.journal.reset();
+    question = UndoQuestion::test_save_left_no_file;
+  }
+  choice.go = observer.continue_without_undo(question);
+  return choice;
+}
+
+std::string new_path_from(const std::string& folder, const std::string& source_path,
+                          const std::string& target_row) {
+  if (target_row.empty()) return {};
+  std::string path = folder + target_row;
+  if (fs::extension(path).empty()) path += fs::extension(source_path);
+  return path;
+}
+
+void rename_pairs(const RenameList& list, const std::string& folder, std::size_t& renamed_count,
+                  FileAccess& access, UndoJournal* journal, RunObserver& observer,
+                  ResultLists& results) {
+  const std::size_t pairs = list.pair_count();
+  int shown_progress = -1;
+  std::string source_path;
+  for (std::size_t k = 0; k < pairs; ++k) {
+    const std::string& source = list.source(k);
+    results.handled.add(source);
+    source_path.assign(folder).append(source);
+    const std::string new_path = new_path_from(folder, source_path, list.target(k));
+
+    if (access.file_exists(new_path)) {
+      if (access.file_exists(source_path))
+        results.cannot_rename.add(source, "name taken");
+      else
+        results.not_found.add(source);
+    } else if (!access.file_exists(source_path)) {
+      results.not_found.add(source);
+    } else if (new_path.empty()) {
+      results.cannot_rename.add(source, "empty target");
+    } else {
+      // The undo lines reach the file before the rename, so no rename is ever without them.
+      const std::string_view new_name = std::string_view(new_path).substr(folder.size());
+      const int unrecorded = journal ? journal->record(new_name, source) : 0;
+      const int error = unrecorded ? 0 : access.rename_no_replace(source_path, new_path);
+      // Done only when the call succeeded and the file is there: a name taken meanwhile by
+      // another program is neither overwritten nor counted.
+      if (unrecorded) {
+        results.cannot_rename.add(source, "undo file cannot be written: " + fs::error_text(unrecorded));
+      } else if (error == 0 && access.file_exists(new_path)) {
+        if (journal) journal->confirm();
+        observer.renamed_count_changed(++renamed_count);
+        results.renamed.add(source);
+      } else {
+        if (journal) journal->take_back();
+        results.cannot_rename.add(source, error ? reason_of(error) : "not found under the new name");
+      }
+    }
+
+    if (pairs > 1) {
+      const int position = static_cast<int>(k * 100 / (pairs - 1));
+      if (position != shown_progress) observer.progress_changed(shown_progress = position);
+    }
+  }
+}
+
+void run(const RenameList& list, const std::string& folder, std::size_t& renamed_count,
+         bool create_undo_file, RunObserver& observer, ResultLists& results, FileAccess& access) {
+  renamed_count = 0;
+  observer.renamed_count_changed(0);
+  results.clear_lists();
+  UndoChoice choice = choose_undo(folder, create_undo_file, observer);
+  if (choice.go) {
+    rename_pairs(list, folder, renamed_count, access, choice.journal.get(), observer, results);
+    if (choice.journal) choice.journal->finish();
+  }
+  observer.progress_changed(0);
+  observer.reread_chooser();
+  results.set_totals();
+}
+
+}  // namespace
+
+std::string new_path_of(const std::string& folder, const std::string& source_row,
+                        const std::string& target_row) {
+  return new_path_from(folder, folder + source_row, target_row);
+}
+
+void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
+                    ResultLists& results, FileAccess& access) {
+  run(workspace.list, workspace.folder, workspace.renamed_count, create_undo_file, observer, results,
+      access);
+}
+
+void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
+                    ResultLists& results) {
+  RealFolderAccess access(workspace.folder);
+  run(workspace.list, workspace.folder, workspace.renamed_count, create_undo_file, observer, results,
+      access);
+}
+
+void forecast_renaming(const Workspace& workspace, ResultLists& results) {
+  std::size_t renamed_count = 0;  // the forecast leaves the caller's count alone
+  ForecastAccess access;
+  SilentObserver observer;
+  run(workspace.list, workspace.folder, renamed_count, false, observer, results, access);
+}
+
+}  // namespace brismont

@@ -1,2 +1,67 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "core/rename_list.hpp"
+#include "core/result_lists.hpp"
+
+namespace brismont {
+
+/// Which question asks the user whether to rename without an undo file.
+enum class UndoQuestion {
+  test_save_left_no_file,  ///< the undo file could not be made
+  save_dialog_cancelled,   ///< the user chose no undo file
+};
+
+/// Whatever shows a rename run: it answers the run's questions and shows its progress.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  /// The undo file's path, or nothing when the user cancelled the choice.
+  virtual std::optional<std::string> choose_undo_file() = 0;
+  /// True when the user answers "OK": rename without an undo file; false: do not rename.
+  virtual bool continue_without_undo(UndoQuestion question) = 0;
+  /// The progress position, 0 to 100 (not repeated while it stands still during the pairs).
+  virtual void progress_changed(int position) = 0;
+  /// The renamed count went up by one.
+  virtual void renamed_count_changed(std::size_t renamed_count) = 0;
+  /// The run has ended: the chooser re-reads its folder (may throw brismont::Error).
+  virtual void reread_chooser() = 0;
+};
+
+/// How the run reaches the files: the real folder, or a forecast that touches nothing.
+class FileAccess {
+ public:
+  virtual ~FileAccess() = default;
+  /// True when a file (not a folder) exists at the full path.
+  virtual bool file_exists(const std::string& path) = 0;
+  /// Renames without replacing anything; 0 or the system's error number.
+  virtual int rename_no_replace(const std::string& from, const std::string& to) = 0;
+};
+
+/// The new path of a pair: empty for an empty target row; else folder + target, with the source's
+/// extension appended when that has no extension of its own.
+std::string new_path_of(const std::string& folder, const std::string& source_row,
+                        const std::string& target_row);
+
+/// "Begin renaming": renames the source file of every pair to its new name, in list order,
+/// never replacing anything; sorts every source row into the result lists; counts the renamed
+/// files; with `create_undo_file` writes the undo file the observer chooses. The rename list,
+/// the folder and the file count are left as they are. Throws brismont::Error when the undo file
+/// cannot be created or the chooser cannot re-read; what was done until then stays done.
+void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
+                    ResultLists& results);
+
+/// The result lists a run would give now, with the effects of earlier pairs on later ones
+/// simulated, without touching the disk.
+void forecast_renaming(const Workspace& workspace, ResultLists& results);
+
+/// The same run over any file access (the tests' way to stage a name taken between the check
+/// and the rename).
+void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
+                    ResultLists& results, FileAccess& access);
+
+}  // namespace brismont

@@ -1,1 +1,50 @@
 // SPDX-License-Identifier: MIT
+#include "core/undo_journal.hpp"
+
+#include "core/error.hpp"
+#include "core/rtf_writer.hpp"
+
+namespace brismont {
+
+namespace {
+// A sync per file would cost more than the rename itself; a power cut loses at most this many.
+constexpr std::size_t renames_per_sync = 256;
+}  // namespace
+
+UndoJournal::UndoJournal(std::string path, std::string folder_line)
+    : path_(std::move(path)), file_(path_) {
+  lines_.push_back(std::move(folder_line));
+  if (file_.append(rtf_document_start() + rtf_paragraph(lines_.front())) != 0)
+    throw Error("Cannot create file " + path_);
+}
+
+int UndoJournal::record(std::string_view new_name, std::string_view old_name) {
+  length_before_record_ = file_.length();
+  std::string bytes = rtf_paragraph(new_name);
+  bytes += rtf_paragraph(old_name);
+  const int error = file_.append(bytes);
+  if (error == 0) {
+    lines_.emplace_back(new_name);
+    lines_.emplace_back(old_name);
+  }
+  return error;
+}
+
+void UndoJournal::take_back() {
+  file_.truncate(length_before_record_);
+  lines_.resize(lines_.size() - 2);
+}
+
+void UndoJournal::confirm() {
+  if (++unsynced_ >= renames_per_sync) {
+    file_.sync();
+    unsynced_ = 0;
+  }
+}
+
+void UndoJournal::finish() {
+  file_.sync();
+  fs::write_file_atomically(path_, write_rtf(lines_));
+}
+
+}  // namespace brismont

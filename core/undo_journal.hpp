@@ -1,2 +1,49 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fs.hpp"
+
+namespace brismont {
+
+/// The undo file of a running rename, written ahead of every rename: at any instant the file on
+/// the disk turns back every rename done so far and holds no line of a rename that did not
+/// happen. The outer RTF group stays open until the final save closes it.
+class UndoJournal {
+ public:
+  /// The test save: creates (or empties) the undo file holding only the folder line.
+  /// Throws brismont::Error "Cannot create file <path>".
+  UndoJournal(std::string path, std::string folder_line);
+
+  /// The undo file's path.
+  const std::string& path() const { return path_; }
+
+  /// Writes the two lines of a rename about to be attempted: the name the file is to get and the
+  /// name it has. Returns 0, or the system's error number when they could not be written (the
+  /// rename must then not be attempted).
+  int record(std::string_view new_name, std::string_view old_name);
+  /// The rename recorded last did not happen: its lines are cut off the file again.
+  void take_back();
+  /// The rename recorded last happened.
+  void confirm();
+
+  /// The final save: the folder line and the lines of every confirmed rename, closed, replacing
+  /// the file atomically. Throws brismont::Error "Cannot create file <path>".
+  void finish();
+
+  /// The undo text: the folder line and two lines per confirmed rename.
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  std::string path_;
+  fs::AppendFile file_;
+  std::vector<std::string> lines_;
+  std::size_t length_before_record_ = 0;
+  std::size_t unsynced_ = 0;
+};
+
+}  // namespace brismont

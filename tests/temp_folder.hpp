@@ -38,8 +38,10 @@ class TempFolder {
     if (content.empty()) out << name; else out << content;
   }
   /// The content of a file, or "" when missing.
-  std::string read(std::string_view name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
+  std::string read(std::string_view name) const { return read_path(path_ / name); }
+  /// The content of any file, or "" when missing.
+  static std::string read_path(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   bool has(std::string_view name) const {

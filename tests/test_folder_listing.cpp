@@ -1,1 +1,120 @@
 // SPDX-License-Identifier: MIT
+#include "core/folder_listing.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+#include "temp_folder.hpp"
+
+namespace brismont {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(FolderListing, PatternTable) {
+  struct Case {
+    const char* pattern;
+    std::string name;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"", "a", false},
+      {"*", "a", true},
+      {"*", "no dot", true},
+      {"a*b*c", "aXbYc", true},
+      {"a*b*c", "abcabc", true},
+      {"a*b*c", "aXbY", false},
+      {"*.txt", "a.TXT", true},
+      {"*.txt", "txt", false},
+      {"*.txt", "a.txt.bak", false},
+      {"ДОМ*", "дом.txt", true},
+      {"?", "ж", true},
+      {"??", "ж", false},
+      {"?", "ab", false},
+      {"?.txt", "€.txt", true},
+      {"a?c", "a\xFF" "c", true},  // a byte that is not UTF-8 is one character
+      {"*.*", "readme", true},
+      {"*.*", "a.b.c", true},
+      {"name.*", "name", true},
+      {"name.*", "NAME.txt", true},
+      {"name.*", "names", false},
+      {"*.tar.*", "a.tar", true},
+      {"a*.*", "ab", true},
+      {" *.txt", "a.txt", false},  // patterns are not trimmed
+      {"*a*a*a*a*a*a*a*a*a*b", std::string(200, 'a'), false},  // no exponential backtracking
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(matches_pattern(c.pattern, c.name), c.expected)
+        << '"' << c.pattern << "\" against " << testing::PrintToString(c.name);
+}
+
+TEST(FolderListing, ListsOnlyVisibleFiles) {
+  test::TempFolder dir;
+  for (const char* name : {"b.txt", "A.txt", "c.DAT", "noext", ".hidden", ".hidden.txt", "ro.txt"}) dir.write(name);
+  std::filesystem::permissions(dir / "ro.txt", std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+  std::filesystem::create_directory(dir / "sub.txt");
+  dir.write("sub.txt/inner.txt");
+  ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  std::filesystem::create_symlink("b.txt", dir / "link.txt");
+  std::filesystem::create_symlink("missing.txt", dir / "dangling.txt");
+  std::filesystem::create_symlink("sub.txt", dir / "dirlink.txt");
+
+  EXPECT_EQ(list_folder(dir.folder(), "*.*"), (Names{"A.txt", "b.txt", "c.DAT", "link.txt", "noext", "ro.txt"}));
+  // The folder as the chooser may hand it over, without its separator.
+  EXPECT_EQ(list_folder(dir.path().string(), "*.txt"), (Names{"A.txt", "b.txt", "link.txt", "ro.txt"}));
+}
+
+TEST(FolderListing, MaskTable) {
+  test::TempFolder dir;
+  for (const char* name : {"b.txt", "A.txt", "C.TXT", "x.jpg", "Y.JPG", " z.jpg", "readme", "readme.md",
+                           "арбуз.txt", "Борщ.txt", "вода.JPG", "ж.txt", "жж.txt", "été.txt", "Zeta.txt"})
+    dir.write(name);
+  struct Case {
+    const char* mask;
+    Names expected;
+  };
+  const std::vector<Case> cases = {
+      {"*.txt", {"A.txt", "b.txt", "C.TXT", "Zeta.txt", "été.txt", "арбуз.txt", "Борщ.txt", "ж.txt", "жж.txt"}},
+      {"*.JPG", {" z.jpg", "x.jpg", "Y.JPG", "вода.JPG"}},
+      {"*.jpg;readme*", {" z.jpg", "readme", "readme.md", "x.jpg", "Y.JPG", "вода.JPG"}},
+      {"*.jpg;*.JPG", {" z.jpg", " z.jpg", "x.jpg", "x.jpg", "Y.JPG", "Y.JPG", "вода.JPG", "вода.JPG"}},
+      {"*.jpg; *.jpg", {" z.jpg", " z.jpg", "x.jpg", "Y.JPG", "вода.JPG"}},
+      {"readme.*", {"readme", "readme.md"}},
+      {"?.txt", {"A.txt", "b.txt", "C.TXT", "ж.txt"}},
+      {"Б*;А*", {"арбуз.txt", "Борщ.txt"}},  // Cyrillic "А", which Latin "A.txt" is not
+      {"", {}},
+      {";", {}},
+      {"*.none", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(list_folder(dir.folder(), c.mask), c.expected) << '"' << c.mask << '"';
+}
+
+TEST(FolderListing, NamesEqualIgnoringCaseKeepOneOrder) {
+  test::TempFolder dir;
+  for (const char* name : {"b.txt", "B.txt", "a.txt", "Ж.txt", "ж.txt"}) dir.write(name);
+  EXPECT_EQ(list_folder(dir.folder(), "*;*"),
+            (Names{"a.txt", "a.txt", "B.txt", "B.txt", "b.txt", "b.txt", "Ж.txt", "Ж.txt", "ж.txt", "ж.txt"}));
+}
+
+TEST(FolderListing, UnreadableFolderThrows) {
+  test::TempFolder dir;
+  dir.write("file.txt");
+  for (const std::string& folder : {dir.folder() + "missing/", (dir / "file.txt").string()}) {
+    try {
+      list_folder(folder, "*.*");
+      ADD_FAILURE() << folder << " did not throw";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Cannot read folder " + folder + ": ", 0), 0u) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brismont

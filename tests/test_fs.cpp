@@ -1,1 +1,126 @@
 // SPDX-License-Identifier: MIT
+#include "core/fs.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "core/error.hpp"
+#include "tests/temp_folder.hpp"
+
+namespace brismont {
+namespace {
+
+using test::TempFolder;
+
+TEST(Paths, ExtensionNameAndFolderPart) {
+  struct Case { const char* path; const char* extension; const char* name; const char* folder; };
+  const Case cases[] = {
+      {"/p/a.jpg", ".jpg", "a.jpg", "/p/"},
+      {"/p/archive.tar.gz", ".gz", "archive.tar.gz", "/p/"},
+      {"/p.d/README", "", "README", "/p.d/"},
+      {"/p/.hidden", ".hidden", ".hidden", "/p/"},
+      {"/p/a.", ".", "a.", "/p/"},
+      {"c:x.jpg", ".jpg", "c:x.jpg", ""},  // ':' is an ordinary character here
+      {"", "", "", ""},
+      {"/", "", "", "/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::extension(c.path), c.extension) << c.path;
+    EXPECT_EQ(fs::name_part(c.path), c.name) << c.path;
+    EXPECT_EQ(fs::folder_part(c.path), c.folder) << c.path;
+  }
+  EXPECT_EQ(fs::with_separator("/p"), "/p/");
+  EXPECT_EQ(fs::with_separator("/p/"), "/p/");
+  EXPECT_EQ(fs::with_separator(""), "");
+}
+
+TEST(FileExists, FilesAndLinksButNeverFolders) {
+  TempFolder dir;
+  dir.write("f");
+  std::filesystem::create_directory(dir / "d");
+  std::filesystem::create_symlink("nowhere", dir / "broken");
+  std::filesystem::create_directory_symlink(dir / "d", dir / "to-d");
+  fs::Folder folder(dir.folder());
+  struct Case { std::string path; bool exists; };
+  const Case cases[] = {{dir.folder() + "f", true},       {dir.folder() + "d", false},
+                        {dir.folder() + "broken", true},  {dir.folder() + "to-d", true},
+                        {dir.folder() + "none", false},   {"", false},
+                        {dir.folder(), false},            {dir.folder() + std::string("f\0x", 3), false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::file_exists(c.path), c.exists) << c.path;
+    EXPECT_EQ(folder.file_exists(c.path), c.exists) << c.path;
+  }
+}
+
+TEST(RenameNoReplace, NeverReplacesAFileOrAFolder) {
+  TempFolder dir;
+  dir.write("a");
+  dir.write("b");
+  std::filesystem::create_directory(dir / "d");
+  fs::Folder folder(dir.folder());
+  EXPECT_EQ(folder.rename_no_replace(dir.folder() + "a", dir.folder() + "b"), EEXIST);
+  EXPECT_EQ(folder.rename_no_replace(dir.folder() + "a", dir.folder() + "d"), EEXIST);
+  EXPECT_EQ(fs::rename_no_replace(dir.folder() + "a", dir.folder() + "b"), EEXIST);
+  EXPECT_EQ(dir.read("b"), "b");
+  EXPECT_EQ(folder.rename_no_replace(dir.folder() + "a", dir.folder() + "d/a"), 0);
+  EXPECT_EQ(dir.read("d/a"), "a");
+  EXPECT_EQ(fs::rename_no_replace(dir.folder() + "d/a", dir.folder() + "c"), 0);
+  EXPECT_EQ(dir.read("c"), "a");
+}
+
+TEST(RenameNoReplace, TheLinkFallbackNeverReplacesEither) {
+  TempFolder dir;
+  dir.write("a");
+  dir.write("b");
+  const std::string a = dir.folder() + "a", b = dir.folder() + "b", c = dir.folder() + "c";
+  EXPECT_EQ(fs::detail::rename_by_link(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str()), EEXIST);
+  EXPECT_EQ(dir.read("b"), "b");
+  EXPECT_TRUE(dir.has("a"));
+  EXPECT_EQ(fs::detail::rename_by_link(AT_FDCWD, a.c_str(), AT_FDCWD, c.c_str()), 0);
+  EXPECT_FALSE(dir.has("a"));
+  EXPECT_EQ(dir.read("c"), "a");
+}
+
+TEST(AppendFile, CutsBackAndReplacesAtomically) {
+  TempFolder dir;
+  const std::string path = (dir / "u").string();
+  {
+    fs::AppendFile file(path);
+    EXPECT_EQ(file.append("head"), 0);
+    EXPECT_EQ(file.append("-tail"), 0);
+    file.truncate(4);
+    EXPECT_EQ(file.append("+more"), 0);
+    EXPECT_EQ(dir.read("u"), "head+more");
+  }
+  fs::write_file_atomically(path, "whole");
+  EXPECT_EQ(dir.read("u"), "whole");
+  std::size_t entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.exists();
+  EXPECT_EQ(entries, 1u) << "no temporary file left beside it";
+  EXPECT_THROW(fs::AppendFile((dir / "no/such").string()), Error);
+  EXPECT_THROW(fs::write_file_atomically((dir / "no/such").string(), "x"), Error);
+}
+
+TEST(ReadFile, NamesTheErrorOfEachFailure) {
+  TempFolder dir;
+  try {
+    fs::read_file((dir / "none").string(), "Failed to Load Stream");
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot open file " + (dir / "none").string());
+  }
+  try {
+    fs::read_file(dir.path().string(), "Failed to Load Stream");  // opens, cannot be read
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "Failed to Load Stream");
+  }
+}
+
+}  // namespace
+}  // namespace brismont

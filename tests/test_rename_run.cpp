@@ -1,1 +1,268 @@
 // SPDX-License-Identifier: MIT
+#include "core/rename_run.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "tests/run_recorder.hpp"
+#include "tests/temp_folder.hpp"
+
+namespace brismont {
+namespace {
+
+using test::RunRecorder;
+using test::TempFolder;
+using Rows = std::vector<std::string>;
+
+struct RunFixture {
+  TempFolder dir;
+  Workspace workspace;
+  ResultLists results;
+  RunRecorder recorder;
+
+  explicit RunFixture(const Rows& files) {
+    for (const std::string& f : files) dir.write(f);
+    workspace.folder = dir.folder();
+  }
+  void go(const Rows& rows, bool undo = false) {
+    workspace.list.assign(rows);
+    begin_renaming(workspace, undo, recorder, results);
+  }
+};
+
+TEST(NewPath, TakesTheSourceExtensionOnlyWhenTheTargetHasNone) {
+  struct Case { const char* source; const char* target; const char* expected; };
+  const Case cases[] = {
+      {"a.jpg", "b", "/f/b.jpg"},
+      {"a.jpg", "b.png", "/f/b.png"},
+      {"README", "notes", "/f/notes"},
+      {"archive.tar.gz", "x", "/f/x.gz"},
+      {"a.jpg", "old/b", "/f/old/b.jpg"},
+      {"a.jpg", "v1.2/b", "/f/v1.2/b.jpg"},  // a dot in a folder name is no extension
+      {"a.jpg", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(new_path_of("/f/", c.source, c.target), c.expected) << c.source << " -> " << c.target;
+}
+
+TEST(RenameRun, RenamesInListOrderAndSortsEveryPairIntoOneList) {
+  RunFixture run({"a.jpg", "b.jpg", "c.jpg", "keep.txt"});
+  run.go({"a.jpg", "x", "missing.jpg", "y", "b.jpg", "", "c.jpg", "keep.txt", "odd-row"});
+  EXPECT_TRUE(run.dir.has("x.jpg"));
+  EXPECT_FALSE(run.dir.has("a.jpg"));
+  EXPECT_EQ(run.dir.read("keep.txt"), "keep.txt");  // never overwritten
+  EXPECT_EQ(run.dir.read("c.jpg"), "c.jpg");
+  EXPECT_EQ(run.results.handled.rows(), (Rows{"a.jpg", "b.jpg", "c.jpg", "missing.jpg"}));
+  EXPECT_EQ(run.results.renamed.rows(), (Rows{"a.jpg"}));
+  EXPECT_EQ(run.results.not_found.rows(), (Rows{"missing.jpg"}));
+  EXPECT_EQ(run.results.cannot_rename.rows(), (Rows{"b.jpg", "c.jpg"}));
+  EXPECT_EQ(run.results.cannot_rename.entries()[0].reason, "empty target");
+  EXPECT_EQ(run.results.cannot_rename.entries()[1].reason, "name taken");
+  EXPECT_EQ(run.workspace.renamed_count, 1u);
+  EXPECT_EQ(run.results.handled_total, 4u);
+  EXPECT_EQ(run.results.renamed_total, 1u);
+  EXPECT_EQ(run.results.not_found_total, 1u);
+  EXPECT_EQ(run.results.cannot_rename_total, 2u);
+  EXPECT_EQ(run.recorder.rereads, 1);
+}
+
+TEST(RenameRun, EachPairSeesTheFolderAsEarlierPairsLeftIt) {
+  struct Case { const char* name; Rows files; Rows rows; Rows renamed; Rows cannot; Rows after; };
+  const Case cases[] = {
+      {"swap", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg", "b.jpg", "a.jpg"}, {}, {"a.jpg", "b.jpg"},
+       {"a.jpg", "b.jpg"}},
+      {"chain-blocked-first", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg", "b.jpg", "c.jpg"}, {"b.jpg"},
+       {"a.jpg"}, {"a.jpg", "c.jpg"}},
+      {"chain-freed-first", {"a.jpg", "b.jpg"}, {"b.jpg", "c.jpg", "a.jpg", "b.jpg"},
+       {"a.jpg", "b.jpg"}, {}, {"b.jpg", "c.jpg"}},
+      {"same-target-twice", {"a.jpg", "b.jpg"}, {"a.jpg", "n.jpg", "b.jpg", "n.jpg"}, {"a.jpg"},
+       {"b.jpg"}, {"b.jpg", "n.jpg"}},
+      {"target-equals-source", {"a.jpg"}, {"a.jpg", "a.jpg"}, {}, {"a.jpg"}, {"a.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFixture run(c.files);
+    run.go(c.rows);
+    EXPECT_EQ(run.results.renamed.rows(), c.renamed);
+    EXPECT_EQ(run.results.cannot_rename.rows(), c.cannot);
+    for (const std::string& f : c.after) EXPECT_TRUE(run.dir.has(f)) << f;
+    std::size_t count = 0;
+    for (auto& e : std::filesystem::directory_iterator(run.dir.path())) count += e.exists();
+    EXPECT_EQ(count, c.after.size()) << "no file lost";
+  }
+}
+
+TEST(RenameRun, SecondRunOfTheSameListFindsNothing) {
+  RunFixture run({"a.jpg"});
+  run.go({"a.jpg", "b"});
+  run.go({"a.jpg", "b"});
+  EXPECT_EQ(run.results.not_found.rows(), (Rows{"a.jpg"}));
+  EXPECT_EQ(run.workspace.renamed_count, 0u);
+}
+
+TEST(RenameRun, SubfoldersFoldersAndOddRows) {
+  RunFixture run({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  std::filesystem::create_directory(run.dir / "old");
+  std::filesystem::create_directory(run.dir / "taken.jpg");
+  std::filesystem::create_directory(run.dir / "dir");
+  run.go({"a.jpg", "old/a2", "b.jpg", "nosuchdir/b", "c.jpg", "taken", "dir", "e", "d.jpg", "../escaped"});
+  EXPECT_TRUE(run.dir.has("old/a2.jpg"));
+  EXPECT_TRUE(std::filesystem::is_directory(run.dir / "taken.jpg"));
+  EXPECT_EQ(run.results.renamed.rows(), (Rows{"a.jpg", "d.jpg"}));
+  // A new path naming an existing folder counts as free; the rename then fails.
+  EXPECT_EQ(run.results.cannot_rename.rows(), (Rows{"b.jpg", "c.jpg"}));
+  EXPECT_EQ(run.results.not_found.rows(), (Rows{"dir"}));  // a folder is never renamed
+  // ".." in a target moves the file out of the folder, as a path would.
+  EXPECT_TRUE(std::filesystem::exists(run.dir.path().parent_path() / "escaped.jpg"));
+  std::filesystem::remove(run.dir.path().parent_path() / "escaped.jpg");
+}
+
+TEST(RenameRun, RowsOfAnyBytesNeverCrash) {
+  RunFixture run({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  const std::string invalid_utf8 = "\xff\xfe-\x80.jpg";
+  run.go({"a.jpg", std::string(5000, 'x'), "b.jpg", invalid_utf8, "", "y", "c.jpg", "/", "d.jpg",
+          std::string("n\0ul", 4), "..", "z"});
+  EXPECT_TRUE(run.dir.has(invalid_utf8));
+  EXPECT_TRUE(run.dir.has(".jpg"));  // "/" adds nothing to the folder: the new name is the extension
+  EXPECT_EQ(run.results.renamed.rows(), (Rows{"b.jpg", "c.jpg"}));
+  // Too long for the file system, and a NUL that no path can hold.
+  EXPECT_EQ(run.results.cannot_rename.rows(), (Rows{"a.jpg", "d.jpg"}));
+  EXPECT_EQ(run.results.not_found.rows(), (Rows{"", ".."}));
+  EXPECT_TRUE(run.dir.has("a.jpg"));
+  EXPECT_TRUE(run.dir.has("d.jpg"));
+}
+
+TEST(RenameRun, RowsStartingWithASeparatorStayInsideTheFolder) {
+  RunFixture run({"a.jpg"});
+  run.go({"/a.jpg", "/b"});
+  EXPECT_TRUE(run.dir.has("b.jpg"));
+}
+
+TEST(RenameRun, ProgressGoesThroughThePairsAndBackToZero) {
+  {
+    RunFixture run({"a", "b", "c"});
+    run.go({"a", "1", "b", "2", "c", "3", "seventh"});
+    EXPECT_EQ(run.recorder.progress, (std::vector<int>{0, 50, 100, 0}));
+    EXPECT_EQ(run.recorder.counts, (std::vector<std::size_t>{0, 1, 2, 3}));
+  }
+  {
+    RunFixture run({"a"});
+    run.go({"a", "1"});
+    EXPECT_EQ(run.recorder.progress, (std::vector<int>{0}));  // one pair never moves the bar
+  }
+  {
+    RunFixture run({});
+    run.go({});
+    EXPECT_EQ(run.results.handled_total + run.results.renamed_total + run.results.not_found_total +
+                  run.results.cannot_rename_total, 0u);
+  }
+}
+
+TEST(RenameRun, AVanishedFolderSendsEveryPairToNotFound) {
+  RunFixture run({"a.jpg"});
+  run.workspace.folder = run.dir.folder() + "gone/";
+  run.go({"a.jpg", "b", "c.jpg", "d"});
+  EXPECT_EQ(run.results.not_found.rows(), (Rows{"a.jpg", "c.jpg"}));
+  EXPECT_EQ(run.results.not_found_total, 2u);
+}
+
+// Stands for another program that takes the new name between the check and the rename.
+class RacingAccess final : public FileAccess {
+ public:
+  explicit RacingAccess(TempFolder& dir) : dir_(dir), real_(dir.folder()) {}
+  bool file_exists(const std::string& path) override { return real_.file_exists(path); }
+  int rename_no_replace(const std::string& from, const std::string& to) override {
+    dir_.write(std::string(fs::name_part(to)), "other program");
+    return real_.rename_no_replace(from, to);
+  }
+
+ private:
+  TempFolder& dir_;
+  fs::Folder real_;
+};
+
+TEST(RenameRun, ANameTakenAfterTheCheckIsNeitherReplacedNorCounted) {
+  RunFixture run({"a.jpg"});
+  run.recorder.undo_path = (run.dir / "run.ubk").string();
+  run.workspace.list.assign({"a.jpg", "b"});
+  RacingAccess racing(run.dir);
+  begin_renaming(run.workspace, true, run.recorder, run.results, racing);
+  EXPECT_EQ(run.dir.read("b.jpg"), "other program");
+  EXPECT_EQ(run.dir.read("a.jpg"), "a.jpg");
+  EXPECT_EQ(run.results.cannot_rename.rows(), (Rows{"a.jpg"}));
+  EXPECT_EQ(run.results.cannot_rename.entries()[0].reason, "name taken");
+  EXPECT_EQ(run.workspace.renamed_count, 0u);
+}
+
+TEST(RenameRun, UndoChoice) {
+  {  // dialog cancelled, "OK": renames without any file
+    RunFixture run({"a.jpg"});
+    run.recorder.answer_ok = true;
+    run.go({"a.jpg", "b"}, true);
+    EXPECT_EQ(run.recorder.questions, (std::vector<UndoQuestion>{UndoQuestion::save_dialog_cancelled}));
+    EXPECT_TRUE(run.dir.has("b.jpg"));
+  }
+  {  // dialog cancelled, "No": nothing renamed, the end of the run still happens
+    RunFixture run({"a.jpg"});
+    run.results.handled_total = 7;
+    run.go({"a.jpg", "b"}, true);
+    EXPECT_TRUE(run.dir.has("a.jpg"));
+    EXPECT_EQ(run.results.handled_total, 0u);
+    EXPECT_EQ(run.recorder.progress, (std::vector<int>{0}));
+    EXPECT_EQ(run.recorder.rereads, 1);
+  }
+  {  // the undo file cannot be created: the error ends the run before any pair
+    RunFixture run({"a.jpg"});
+    run.recorder.undo_path = (run.dir / "no/such/dir/run.ubk").string();
+    run.results.handled_total = 7;
+    run.workspace.list.assign({"a.jpg", "b"});
+    try {
+      begin_renaming(run.workspace, true, run.recorder, run.results);
+      FAIL() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path);
+    }
+    EXPECT_TRUE(run.dir.has("a.jpg"));
+    EXPECT_EQ(run.results.handled_total, 7u);  // totals keep the previous run's numbers
+    EXPECT_EQ(run.recorder.rereads, 0);
+  }
+}
+
+TEST(RenameRun, TheChoosersRereadFailingKeepsTheTotals) {
+  struct FailingReread : RunRecorder {
+    void reread_chooser() override { throw Error("folder gone"); }
+  } recorder;
+  TempFolder dir;
+  dir.write("a.jpg");
+  Workspace ws;
+  ws.folder = dir.folder();
+  ws.list.assign({"a.jpg", "b"});
+  ResultLists results;
+  EXPECT_THROW(begin_renaming(ws, false, recorder, results), Error);
+  EXPECT_TRUE(dir.has("b.jpg"));
+  EXPECT_EQ(ws.renamed_count, 1u);
+  EXPECT_EQ(recorder.progress.back(), 0);
+  EXPECT_EQ(results.renamed_total, 0u);
+}
+
+TEST(Forecast, SimulatesEarlierPairsWithoutTouchingTheDisk) {
+  RunFixture run({"a.jpg", "b.jpg", "taken.jpg"});
+  run.workspace.list.assign({"b.jpg", "c", "a.jpg", "b", "x.jpg", "y", "taken.jpg", "", "c.jpg",
+                             "nosuchdir/q", "a.jpg", "taken"});
+  forecast_renaming(run.workspace, run.results);
+  EXPECT_EQ(run.results.renamed.rows(), (Rows{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(run.results.not_found.rows(), (Rows{"a.jpg", "x.jpg"}));  // a.jpg is gone by then
+  EXPECT_EQ(run.results.cannot_rename.rows(), (Rows{"c.jpg", "taken.jpg"}));
+  EXPECT_TRUE(run.dir.has("a.jpg"));
+  EXPECT_TRUE(run.dir.has("b.jpg"));
+  EXPECT_FALSE(run.dir.has("c.jpg"));
+  EXPECT_EQ(run.workspace.renamed_count, 0u);
+}
+
+}  // namespace
+}  // namespace brismont

@@ -1,1 +1,123 @@
 // SPDX-License-Identifier: MIT
+// Runs that write their undo file, and runs over the loaded undo file that turn them back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/files_list_load.hpp"
+#include "core/rename_run.hpp"
+#include "core/rtf_reader.hpp"
+#include "tests/run_recorder.hpp"
+#include "tests/temp_folder.hpp"
+
+namespace brismont {
+namespace {
+
+using test::RunRecorder;
+using test::TempFolder;
+using Rows = std::vector<std::string>;
+
+struct UndoRun {
+  TempFolder dir;
+  TempFolder elsewhere;  // the undo file lives outside the renamed folder
+  Workspace workspace;
+  ResultLists results;
+  RunRecorder recorder;
+
+  explicit UndoRun(const Rows& files) {
+    for (const std::string& f : files) dir.write(f);
+    workspace.folder = dir.folder();
+    recorder.undo_path = (elsewhere / "run.ubk").string();
+  }
+  void go(const Rows& rows, bool undo = true) {
+    workspace.list.assign(rows);
+    begin_renaming(workspace, undo, recorder, results);
+  }
+  Rows undo_lines() const { return read_undo_text(elsewhere.read("run.ubk")); }
+  // Loads the undo file into a fresh workspace and runs it without an undo file of its own.
+  void turn_back() {
+    workspace = Workspace();
+    workspace.renamed_count = 9;
+    EXPECT_EQ(load_files_list(workspace, *recorder.undo_path), LoadedKind::undo);
+    EXPECT_EQ(workspace.renamed_count, 0u);
+    begin_renaming(workspace, false, recorder, results);
+  }
+};
+
+TEST(UndoFile, HoldsTheFolderAndEachRenameInRunOrderAndTurnsItBack) {
+  UndoRun run({"a.jpg", "c.jpg", "x.jpg"});
+  run.go({"a.jpg", "b.jpg", "missing", "m", "c.jpg", "d", "x.jpg", "nosuchdir/y"});
+  EXPECT_EQ(run.undo_lines(), (Rows{run.dir.folder(), "b.jpg", "a.jpg", "d.jpg", "c.jpg"}));
+  run.turn_back();
+  EXPECT_EQ(run.workspace.folder, run.dir.folder());
+  EXPECT_EQ(run.workspace.list.rows(), (Rows{"b.jpg", "a.jpg", "d.jpg", "c.jpg"}));
+  EXPECT_EQ(run.workspace.file_count, 2u);
+  EXPECT_EQ(run.results.renamed_total, 2u);
+  for (const char* f : {"a.jpg", "c.jpg", "x.jpg"}) EXPECT_EQ(run.dir.read(f), f);
+}
+
+TEST(UndoFile, AnOldNameWithoutExtensionComesBackWithTheCurrentOne) {
+  UndoRun run({"README"});
+  run.go({"README", "notes.txt"});
+  EXPECT_EQ(run.undo_lines(), (Rows{run.dir.folder(), "notes.txt", "README"}));
+  run.turn_back();
+  EXPECT_EQ(run.dir.read("README.txt"), "README");
+}
+
+TEST(UndoFile, AMoveIntoASubfolderTurnsBackThatVeryFile) {
+  UndoRun run({"a.jpg", "b.jpg"});
+  std::filesystem::create_directory(run.dir / "old");
+  run.go({"a.jpg", "old/b"});
+  EXPECT_EQ(run.undo_lines(), (Rows{run.dir.folder(), "old/b.jpg", "a.jpg"}));
+  run.turn_back();
+  EXPECT_EQ(run.dir.read("a.jpg"), "a.jpg");
+  EXPECT_EQ(run.dir.read("b.jpg"), "b.jpg");  // the unrelated b.jpg is left alone
+  EXPECT_FALSE(run.dir.has("old/b.jpg"));
+}
+
+TEST(UndoFile, NamesOfAnyBytesRoundTripOnTheDisk) {
+  const Rows names = {"Фото 01.jpg", "café.png", "写真.gif", "🎉.txt", "back\\slash{}.x",
+                      "tab\tand\rcr\nlf.y", std::string("\xff\xfe raw.z")};
+  UndoRun run(names);
+  Rows rows;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    rows.push_back(names[i]);
+    rows.push_back("n" + std::to_string(i));
+  }
+  run.go(rows);
+  ASSERT_EQ(run.results.renamed_total, names.size());
+  run.turn_back();
+  for (const std::string& name : names) EXPECT_EQ(run.dir.read(name), name);
+}
+
+TEST(UndoFile, WhileTheRunWorksTheFileAlreadyHoldsEveryRenameDone) {
+  struct Peek : RunRecorder {
+    std::string path;
+    std::vector<Rows> seen;
+    void renamed_count_changed(std::size_t n) override {
+      RunRecorder::renamed_count_changed(n);
+      if (n > 0) seen.push_back(read_undo_text(TempFolder::read_path(path)));
+    }
+  };
+  UndoRun run({"a", "b"});
+  Peek peek;
+  peek.undo_path = run.recorder.undo_path;
+  peek.path = *peek.undo_path;
+  run.workspace.list.assign({"a", "x", "b", "y"});
+  begin_renaming(run.workspace, true, peek, run.results);
+  const std::string f = run.dir.folder();
+  ASSERT_EQ(peek.seen.size(), 2u);
+  EXPECT_EQ(peek.seen[0], (Rows{f, "x", "a"}));
+  EXPECT_EQ(peek.seen[1], (Rows{f, "x", "a", "y", "b"}));
+  const std::string bytes = run.elsewhere.read("run.ubk");
+  EXPECT_EQ(bytes[bytes.find_last_not_of("\r\n")], '}');  // the final save closes the document
+}
+
+TEST(UndoFile, AnEmptyRunLeavesTheFolderLineAlone) {
+  UndoRun run({});
+  run.go({});
+  EXPECT_EQ(run.undo_lines(), (Rows{run.dir.folder()}));
+}
+
+}  // namespace
+}  // namespace brismont

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/rename_run.hpp"
+
+namespace brismont::test {
+
+/// A scripted stand-in for the window: answers the run's questions as told and records what the
+/// run showed.
+struct RunRecorder : RunObserver {
+  std::optional<std::string> undo_path;  ///< the save dialog's answer; nothing = cancelled
+  bool answer_ok = false;                ///< the answer to the undo question
+  std::vector<UndoQuestion> questions;
+  std::vector<int> progress;
+  std::vector<std::size_t> counts;
+  int rereads = 0;
+
+  std::optional<std::string> choose_undo_file() override { return undo_path; }
+  bool continue_without_undo(UndoQuestion q) override {
+    questions.push_back(q);
+    return answer_ok;
+  }
+  void progress_changed(int position) override { progress.push_back(position); }
+  void renamed_count_changed(std::size_t n) override { counts.push_back(n); }
+  void reread_chooser() override { ++rereads; }
+};
+
+}  // namespace brismont::test
