@@ -95,8 +95,19 @@ char32_t next_character(std::string_view s, std::size_t& pos) {
 }
 
 int compare_ignoring_case(std::string_view a, std::string_view b) {
-  std::size_t i = 0;
-  std::size_t j = 0;
+  // Equal bytes compare equal whatever they encode, so the common prefix is skipped unread. The
+  // scan resumes where a character starts in both strings: at a byte that is not a continuation
+  // byte in either (the byte after a string's end counts as none).
+  const std::size_t shorter = a.size() < b.size() ? a.size() : b.size();
+  std::size_t same = 0;
+  while (same < shorter && a[same] == b[same]) ++same;
+  if (same == a.size() && same == b.size()) return 0;
+  const auto continues = [](std::string_view s, std::size_t k) {
+    return k < s.size() && is_continuation(static_cast<unsigned char>(s[k]));
+  };
+  while (same > 0 && (continues(a, same) || continues(b, same))) --same;
+  std::size_t i = same;
+  std::size_t j = same;
   while (i < a.size() && j < b.size()) {
     const auto ca = static_cast<unsigned char>(a[i]);
     const auto cb = static_cast<unsigned char>(b[j]);

@@ -1,2 +1,133 @@
-#!/bin/sh
-exit 0
+#!/usr/bin/env bash
+# The companion command run as a user runs it, on real folders under a temporary directory.
+set -u
+cli=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# expect NAME EXPECTED_STATUS EXPECTED_STDOUT -- COMMAND...
+expect() {
+  local name=$1 status=$2 want=$3; shift 4
+  local got rc
+  got=$("$@" 2>"$tmp/stderr"); rc=$?
+  [ "$rc" = "$status" ] || fail "$name: exit $rc, expected $status ($(cat "$tmp/stderr"))"
+  [ "$got" = "$want" ] || fail "$name: output was
+$got
+expected
+$want"
+}
+
+mkdir "$tmp/photos"
+for f in a.jpg b.jpg c.jpg Keep.txt .hidden; do echo "$f" > "$tmp/photos/$f"; done
+mkdir "$tmp/photos/sub.jpg"
+printf 'a.jpg\r\nx\r\nmissing.jpg\r\ny\r\nb.jpg\r\nKeep.txt\r\nc.jpg\r\n\r\n' > "$tmp/list.txt"
+
+expect "usage: no command" 2 "" -- "$cli"
+expect "usage: unknown option" 2 "" -- "$cli" show --frobnicate "$tmp/list.txt"
+expect "usage: list file without folder" 2 "" -- "$cli" run "$tmp/list.txt"
+expect "usage: undo file is the list file" 2 "" -- "$cli" run --folder "$tmp/photos" --undo "$tmp/list.txt" "$tmp/list.txt"
+"$cli" --help | grep -q "brismont-cli COMMAND" || fail "--help"
+
+expect "show list" 0 "kind: list
+rows: 8
+a.jpg
+x
+missing.jpg
+y
+b.jpg
+Keep.txt
+c.jpg" -- "$cli" show "$tmp/list.txt"
+
+expect "show list as JSON" 0 '{
+  "file_count": null,
+  "folder": null,
+  "kind": "list",
+  "rows": [
+    "a.jpg",
+    "x",
+    "missing.jpg",
+    "y",
+    "b.jpg",
+    "Keep.txt",
+    "c.jpg",
+    ""
+  ]
+}' -- "$cli" show --json "$tmp/list.txt"
+
+expect "ls" 0 "a.jpg
+b.jpg
+c.jpg
+Keep.txt" -- "$cli" ls "$tmp/photos"
+expect "ls with two patterns" 0 "a.jpg
+Keep.txt" -- "$cli" ls --mask 'a*;*.TXT' "$tmp/photos"
+expect "ls with an empty mask" 0 "" -- "$cli" ls --mask '' "$tmp/photos"
+expect "ls of a missing folder" 2 "" -- "$cli" ls "$tmp/none"
+
+expect "mask" 0 "IMG_098
+IMG_099
+IMG_100
+IMG_101" -- "$cli" mask IMG_098 4
+expect "mask without digits" 2 "" -- "$cli" mask photo 3
+expect "mask out of range" 2 "" -- "$cli" mask x2147483648 3
+grep -q "'2147483648' is not a valid integer value" "$tmp/stderr" || fail "mask: the system's message"
+
+expect "dry run" 1 '{
+  "cannot_rename": [
+    "b.jpg",
+    "c.jpg"
+  ],
+  "cannot_rename_reasons": [
+    "name taken",
+    "empty target"
+  ],
+  "handled": [
+    "a.jpg",
+    "b.jpg",
+    "c.jpg",
+    "missing.jpg"
+  ],
+  "not_found": [
+    "missing.jpg"
+  ],
+  "renamed": [
+    "a.jpg"
+  ],
+  "renamed_count": 1
+}' -- "$cli" run --dry-run --json --folder "$tmp/photos" "$tmp/list.txt"
+[ -f "$tmp/photos/a.jpg" ] || fail "the dry run touched the disk"
+
+expect "run with undo" 1 "Files for renaming: 4
+  a.jpg
+  b.jpg
+  c.jpg
+  missing.jpg
+Renamed files: 1
+  a.jpg
+Files do not exist: 1
+  missing.jpg
+Can not to rename: 2
+  b.jpg	(name taken)
+  c.jpg	(empty target)" -- "$cli" run --folder "$tmp/photos" --undo "$tmp/run.ubk" "$tmp/list.txt"
+[ "$(cat "$tmp/photos/x.jpg")" = a.jpg ] || fail "a.jpg was not renamed to x.jpg"
+[ "$(cat "$tmp/photos/Keep.txt")" = Keep.txt ] || fail "Keep.txt was overwritten"
+[ "$(ls -A "$tmp/photos" | tr '\n' ' ')" = ".hidden Keep.txt b.jpg c.jpg sub.jpg x.jpg " ] ||
+  fail "the folder holds more than the renamed files: $(ls -A "$tmp/photos")"
+
+expect "show undo" 0 "kind: undo
+folder: $tmp/photos/
+file count: 1
+rows: 2
+x.jpg
+a.jpg" -- "$cli" show "$tmp/run.ubk"
+expect "run the undo file back" 0 "$(printf 'Files for renaming: 1\n  x.jpg\nRenamed files: 1\n  x.jpg\nFiles do not exist: 0\nCan not to rename: 0')" \
+  -- "$cli" run "$tmp/run.ubk"
+[ "$(cat "$tmp/photos/a.jpg")" = a.jpg ] || fail "turning back did not give a.jpg back"
+
+expect "undo file cannot be made" 2 "" -- "$cli" run --folder "$tmp/photos" --undo "$tmp/none/u.ubk" "$tmp/list.txt"
+grep -q "Cannot create file $tmp/none/u.ubk" "$tmp/stderr" || fail "Cannot create file message"
+[ -f "$tmp/photos/a.jpg" ] || fail "renamed although the undo file could not be made"
+
+if [ "$failures" -gt 0 ]; then echo "$failures failure(s)"; exit 1; fi
+echo "all companion command checks passed"

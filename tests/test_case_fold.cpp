@@ -49,6 +49,8 @@ TEST(CaseFold, CompareTable) {
       {"raw/truncated-sequence", "\xD0", "А", 1},
       {"raw/overlong-is-not-ascii", "\xC1\x81", "a", 1},
       {"raw/encoded-surrogate", "\xED\xA0\x80", "\xED\x9F\xBF", 1},
+      {"raw/cut-short-before-whole", "a\xE2\x82", "A€", 1},
+      {"raw/lone-continuations", "ж\x80", "Ж\x81", -1},
       {"raw/same-bytes-equal", "x\xFF\xFEy", "X\xFF\xFEY", 0},
   };
   for (const CompareCase& c : cases) {
@@ -113,6 +115,8 @@ TEST(CaseFold, IsStrictWeakOrderOverMixedNames) {
       "É",      "e\xCC\x81", "ж",   "Ж",       "жа",     "Ё",        "я",        "\xD0",  "\xFF",
       "\xC3",   "ÿ",      "Ÿ",      "a\xFF",   "A\xFF",  "a\xFFz",   "\xF0\x9F\x98\x80", "σ", "ς",
       "İ",      "i",      "ı",      "file10",  "File2",  "file.TXT", "file.txt", "FILE",
+      "\xD0\x90", "\xD0x",  "a\xE2\x82", "a€",    "a\xE2\x82\xAD", "ж\x80", "ж\x80\x80",
+
   };
   for (const std::string& a : names) {
     EXPECT_EQ(compare_ignoring_case(a, a), 0) << testing::PrintToString(a);

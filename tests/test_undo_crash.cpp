@@ -32,12 +32,12 @@ std::string name(char c, std::size_t i) {
 // Starts the child; kills it after `delay` unless it is told to kill itself after n renames.
 int run_child(const TempFolder& dir, const std::string& undo, std::chrono::microseconds delay,
               std::size_t kill_after) {
-  const std::string count = std::to_string(files), kill = std::to_string(kill_after);
+  const std::string count = std::to_string(files), kill_at = std::to_string(kill_after);
   const std::string folder = dir.folder();
   const pid_t pid = fork();
   if (pid == 0) {
     execl(BRISMONT_CRASH_CHILD, BRISMONT_CRASH_CHILD, folder.c_str(), undo.c_str(), count.c_str(),
-          kill.c_str(), static_cast<char*>(nullptr));
+          kill_at.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   if (kill_after == 0) {
