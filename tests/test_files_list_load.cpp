@@ -1,1 +1,108 @@
 // SPDX-License-Identifier: MIT
+#include "core/files_list_load.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/error.hpp"
+#include "core/rtf_writer.hpp"
+#include "tests/temp_folder.hpp"
+
+namespace brismont {
+namespace {
+
+using test::TempFolder;
+using Rows = std::vector<std::string>;
+
+Workspace before_load() {
+  Workspace ws;
+  ws.folder = "/earlier/";
+  ws.folder_chosen = true;
+  ws.file_count = 7;
+  ws.renamed_count = 3;
+  ws.list.assign({"old"});
+  return ws;
+}
+
+TEST(LoadFilesList, TheExtensionDecidesTheKind) {
+  struct Case { const char* name; LoadedKind kind; };
+  const Case cases[] = {{"LIST.TXT", LoadedKind::list}, {"list.txt", LoadedKind::list},
+                        {"list.text", LoadedKind::undo}, {"list", LoadedKind::undo},
+                        {"run.ubk", LoadedKind::undo}, {"a.txt/list", LoadedKind::undo}};
+  for (const Case& c : cases) EXPECT_EQ(kind_of_file(c.name), c.kind) << c.name;
+}
+
+TEST(LoadFilesList, AListFileReplacesOnlyTheRows) {
+  TempFolder dir;
+  dir.write("list.txt", "a.jpg\nb.jpg\r\nc.jpg\rd.jpg");
+  Workspace ws = before_load();
+  EXPECT_EQ(load_files_list(ws, (dir / "list.txt").string()), LoadedKind::list);
+  EXPECT_EQ(ws.list.rows(), (Rows{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+  EXPECT_EQ(ws.folder, "/earlier/");
+  EXPECT_EQ(ws.file_count, 7u);
+  EXPECT_EQ(ws.renamed_count, 3u);
+}
+
+TEST(LoadFilesList, AnUndoFileReplacesRowsFolderAndCounts) {
+  struct Case { const char* name; std::string content; std::string folder; Rows rows; std::size_t files; };
+  const Case cases[] = {
+      {"rtf", write_rtf({"/p/", "b.jpg", "a.jpg", "d.jpg", "c.jpg"}), "/p/",
+       {"b.jpg", "a.jpg", "d.jpg", "c.jpg"}, 2},
+      {"plain-text", "/p/\r\nb.jpg\r\na.jpg\r\n", "/p/", {"b.jpg", "a.jpg"}, 1},
+      {"folder-only", write_rtf({"/p/"}), "/p/", {}, 0},
+      {"cut-short", write_rtf({"/p/", "b.jpg", "a.jpg", "d.jpg"}), "/p/", {"b.jpg", "a.jpg", "d.jpg"}, 1},
+      {"empty", "", "", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    dir.write("u.ubk", c.content);
+    if (c.content.empty()) std::ofstream(dir / "u.ubk", std::ios::trunc);
+    Workspace ws = before_load();
+    EXPECT_EQ(load_files_list(ws, (dir / "u.ubk").string()), LoadedKind::undo);
+    EXPECT_EQ(ws.folder, c.folder);
+    EXPECT_EQ(ws.list.rows(), c.rows);
+    EXPECT_EQ(ws.file_count, c.files);
+    EXPECT_EQ(ws.renamed_count, 0u);
+  }
+}
+
+TEST(LoadFilesList, AnUndoFileSavedAsTxtGivesItsSourceLines) {
+  TempFolder dir;
+  dir.write("u.txt", write_rtf({"/p/", "b", "a"}));
+  Workspace ws;
+  load_files_list(ws, (dir / "u.txt").string());
+  ASSERT_GT(ws.list.row_count(), 0u);
+  EXPECT_EQ(ws.list.row(0).rfind("{\\rtf", 0), 0u);
+}
+
+TEST(LoadFilesList, Failures) {
+  TempFolder dir;
+  {
+    Workspace ws = before_load();
+    const std::string path = (dir / "none.txt").string();
+    try {
+      load_files_list(ws, path);
+      FAIL();
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open file " + path);
+    }
+    EXPECT_EQ(ws.list.rows(), (Rows{"old"}));
+  }
+  {  // an undo file that opens but cannot be read: rows cleared and count 0, the rest kept
+    Workspace ws = before_load();
+    std::filesystem::create_directory(dir / "folder.ubk");
+    try {
+      load_files_list(ws, (dir / "folder.ubk").string());
+      FAIL();
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "Failed to Load Stream");
+    }
+    EXPECT_EQ(ws.list.row_count(), 0u);
+    EXPECT_EQ(ws.file_count, 0u);
+    EXPECT_EQ(ws.folder, "/earlier/");
+    EXPECT_EQ(ws.renamed_count, 3u);
+  }
+}
+
+}  // namespace
+}  // namespace brismont

@@ -58,7 +58,9 @@ void expect_turned_back(const char* label, std::chrono::microseconds delay, std:
 
   std::size_t renamed = 0;
   for (std::size_t i = 0; i < files; ++i) renamed += dir.has(name('g', i));
-  if (kill_after != 0) EXPECT_EQ(renamed, kill_after);
+  if (kill_after != 0) {
+    EXPECT_EQ(renamed, kill_after);
+  }
 
   if (!std::filesystem::exists(undo)) {  // killed before the undo file was made
     EXPECT_EQ(renamed, 0u);
@@ -66,7 +68,9 @@ void expect_turned_back(const char* label, std::chrono::microseconds delay, std:
   }
   Workspace ws;
   ASSERT_NO_THROW(load_files_list(ws, undo)) << "the killed run left no readable undo file";
-  if (renamed > 0) EXPECT_EQ(ws.folder, dir.folder());
+  if (renamed > 0) {
+    EXPECT_EQ(ws.folder, dir.folder());
+  }
   // Every line pair names a rename that happened, except at most the one in flight at the kill.
   EXPECT_GE(ws.file_count, renamed);
   EXPECT_LE(ws.file_count, renamed + 1);
@@ -90,7 +94,7 @@ TEST(UndoCrash, KilledAfterAGivenRename) {
 
 TEST(UndoCrash, KilledAtAnInstantFromOutside) {
   using std::chrono::microseconds;
-  for (int delay : {0, 2000, 8000, 20000, 50000}) {
+  for (int delay : {0, 5000, 15000, 30000, 60000}) {
     const std::string label = "killed after " + std::to_string(delay) + " us";
     expect_turned_back(label.c_str(), microseconds(delay), 0);
   }
