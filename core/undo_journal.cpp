@@ -7,7 +7,8 @@
 namespace brismont {
 
 namespace {
-// A sync per file would cost more than the rename itself; a power cut loses at most this many.
+// A sync per file would cost more than the rename itself. A power cut loses the renames since
+// the last sync: this many, plus those made while that sync was on its way.
 constexpr std::size_t renames_per_sync = 256;
 }  // namespace
 
@@ -16,6 +17,31 @@ UndoJournal::UndoJournal(std::string path, std::string folder_line)
   lines_.push_back(std::move(folder_line));
   if (file_.append(rtf_document_start() + rtf_paragraph(lines_.front())) != 0)
     throw Error("Cannot create file " + path_);
+  syncer_ = std::thread([this] { sync_loop(); });
+}
+
+UndoJournal::~UndoJournal() { stop_syncing(); }
+
+void UndoJournal::sync_loop() {
+  std::unique_lock lock(sync_mutex_);
+  for (;;) {
+    sync_wanted_.wait(lock, [this] { return sync_requested_ || stopping_; });
+    if (stopping_) return;
+    sync_requested_ = false;
+    lock.unlock();
+    file_.sync();
+    lock.lock();
+  }
+}
+
+void UndoJournal::stop_syncing() {
+  if (!syncer_.joinable()) return;
+  {
+    std::lock_guard lock(sync_mutex_);
+    stopping_ = true;
+  }
+  sync_wanted_.notify_one();
+  syncer_.join();
 }
 
 int UndoJournal::record(std::string_view new_name, std::string_view old_name) {
@@ -37,12 +63,17 @@ void UndoJournal::take_back() {
 
 void UndoJournal::confirm() {
   if (++unsynced_ >= renames_per_sync) {
-    file_.sync();
     unsynced_ = 0;
+    {
+      std::lock_guard lock(sync_mutex_);
+      sync_requested_ = true;
+    }
+    sync_wanted_.notify_one();
   }
 }
 
 void UndoJournal::finish() {
+  stop_syncing();
   file_.sync();
   fs::write_file_atomically(path_, write_rtf(lines_));
 }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/fs.hpp"
@@ -18,6 +21,9 @@ class UndoJournal {
   /// The test save: creates (or empties) the undo file holding only the folder line.
   /// Throws brismont::Error "Cannot create file <path>".
   UndoJournal(std::string path, std::string folder_line);
+  ~UndoJournal();
+  UndoJournal(const UndoJournal&) = delete;
+  UndoJournal& operator=(const UndoJournal&) = delete;
 
   /// The undo file's path.
   const std::string& path() const { return path_; }
@@ -44,6 +50,15 @@ class UndoJournal {
   std::vector<std::string> lines_;
   std::size_t length_before_record_ = 0;
   std::size_t unsynced_ = 0;
+
+  // Syncs run on a thread of their own, so the renames never wait for the disk.
+  void sync_loop();
+  void stop_syncing();
+  std::mutex sync_mutex_;
+  std::condition_variable sync_wanted_;
+  bool sync_requested_ = false;
+  bool stopping_ = false;
+  std::thread syncer_;
 };
 
 }  // namespace brismont
