@@ -81,32 +81,15 @@ std::size_t matching_patterns(const std::vector<std::string_view>& patterns, std
 
 #ifdef _WIN32
 // Built only on Windows, which these machines are not: see README.
-std::wstring wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string narrow(const wchar_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.pop_back();
-  return out;
-}
-
 template <typename Visit>
 void read_folder(const std::string& folder, Visit&& visit) {
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW(wide(fs::with_separator(folder) + "*").c_str(), &data);
+  HANDLE find = FindFirstFileW(fs::to_wide(fs::with_separator(folder) + "*").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) cannot_read(folder, "error " + std::to_string(GetLastError()));
   do {
     constexpr DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     if (data.dwFileAttributes & skipped) continue;
-    const std::string name = narrow(data.cFileName);
+    const std::string name = fs::from_wide(data.cFileName);
     if (name.empty() || name[0] == '.') continue;
     visit(name, [] { return true; });
   } while (FindNextFileW(find, &data));

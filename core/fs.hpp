@@ -95,6 +95,12 @@ class AppendFile {
 /// "Cannot create file <path>".
 void write_file_atomically(const std::string& path, std::string_view bytes);
 
+#ifdef _WIN32
+/// UTF-8 to the wide text of the Windows calls, and back.
+std::wstring to_wide(const std::string& utf8);
+std::string from_wide(const wchar_t* text);
+#endif
+
 namespace detail {
 /// The fallback used where a file system refuses the no-replace flag: a hard link, then removal
 /// of the old name. Exposed so tests reach it on file systems that accept the flag.

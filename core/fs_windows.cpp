@@ -20,15 +20,23 @@
 
 namespace brismont::fs {
 
-namespace {
-std::wstring wide(const std::string& utf8) {
+std::wstring to_wide(const std::string& utf8) {
   if (utf8.empty()) return {};
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring out(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
   return out;
 }
-}  // namespace
+
+std::string from_wide(const wchar_t* text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  out.pop_back();
+  return out;
+}
+
 
 namespace detail {
 int rename_by_link(int, const char*, int, const char*) { return ENOSYS; }
@@ -36,30 +44,30 @@ int rename_by_link(int, const char*, int, const char*) { return ENOSYS; }
 
 bool file_exists(const std::string& path) {
   if (path.empty()) return false;
-  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(to_wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool entry_exists(const std::string& path) {
-  return !path.empty() && GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return !path.empty() && GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool folder_exists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(path.empty() ? L"." : wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(path.empty() ? L"." : to_wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 int rename_no_replace(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty()) return ENOENT;
   // Without MOVEFILE_REPLACE_EXISTING the move fails when the new name is taken.
-  if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_COPY_ALLOWED)) return 0;
+  if (MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), MOVEFILE_COPY_ALLOWED)) return 0;
   return GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS ? EEXIST : EACCES;
 }
 
 std::string error_text(int error_number) { return std::strerror(error_number); }
 
 std::string read_file(const std::string& path, std::string_view read_failed) {
-  std::ifstream in(std::filesystem::path(wide(path)), std::ios::binary);
+  std::ifstream in(std::filesystem::path(to_wide(path)), std::ios::binary);
   if (!in) throw Error("Cannot open file " + path);
   std::string bytes(std::istreambuf_iterator<char>(in), {});
   if (in.bad()) throw Error(std::string(read_failed));
@@ -67,7 +75,7 @@ std::string read_file(const std::string& path, std::string_view read_failed) {
 }
 
 AppendFile::AppendFile(const std::string& path) {
-  if (_wsopen_s(&handle_, wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYWR,
+  if (_wsopen_s(&handle_, to_wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYWR,
                 _S_IREAD | _S_IWRITE) != 0)
     throw Error("Cannot create file " + path);
 }
@@ -92,12 +100,12 @@ void AppendFile::sync() { _commit(handle_); }
 void write_file_atomically(const std::string& path, std::string_view bytes) {
   const std::string temporary = path + ".tmp";
   {
-    std::ofstream out(std::filesystem::path(wide(temporary)), std::ios::binary | std::ios::trunc);
+    std::ofstream out(std::filesystem::path(to_wide(temporary)), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) throw Error("Cannot create file " + path);
   }
-  if (!MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
+  if (!MoveFileExW(to_wide(temporary).c_str(), to_wide(path).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     throw Error("Cannot create file " + path);
 }
