@@ -106,11 +106,14 @@ void BM_RenameRun(benchmark::State& state) {
   state.counters["heap_bytes_per_pair"] = static_cast<double>(heap) / static_cast<double>(folder.size());
 }
 
-// The floor: stat new, stat source, rename without replace, stat new, relative to the folder's
-// handle as the run makes them, with no bookkeeping at all.
+// The floor: stat new, stat source, rename without replace, stat new, with no bookkeeping at
+// all; relative to the folder's handle as the run works, or on absolute paths. The third argument
+// 3 leaves out the first look at the new name, as the run does (the no-replace rename refuses a
+// taken name by itself).
 void BM_Floor(benchmark::State& state) {
   Folder& folder = Folder::of(static_cast<std::size_t>(state.range(0)));
   const bool absolute = state.range(1) != 0;
+  const bool look_first = state.range(2) == 4;
   for (auto _ : state) {
     state.PauseTiming();
     const std::vector<std::string> rows = folder.next_rows();
@@ -125,7 +128,7 @@ void BM_Floor(benchmark::State& state) {
     for (std::size_t i = 0; i < sources.size(); ++i) {
       const char* from = sources[i].c_str();
       const char* to = targets[i].c_str();
-      benchmark::DoNotOptimize(fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW));
+      if (look_first) benchmark::DoNotOptimize(fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW));
       benchmark::DoNotOptimize(fstatat(dir, from, &st, AT_SYMLINK_NOFOLLOW));
       if (renameat2(dir, from, dir, to, RENAME_NOREPLACE) != 0) state.SkipWithError("rename failed");
       benchmark::DoNotOptimize(fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW));
@@ -139,8 +142,8 @@ void BM_Floor(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// {files, undo file}, {files, absolute paths}
-BENCHMARK(BM_Floor)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(6);
+// {files, absolute paths, system calls per file}, {files, undo file}
+BENCHMARK(BM_Floor)->ArgsProduct({{10000, 100000}, {0, 1}, {4, 3}})->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_RenameRun)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace

@@ -8,6 +8,7 @@ build=$(cd "${1:-build}" && pwd)
 files=${2:-100000}
 runs=${RUNS:-5}
 cli="$build/cli/brismont-cli"
+[ "$files" = 10000 ] || [ "$files" = 100000 ] || { echo "the floor is measured at 10000 or 100000 files" >&2; exit 1; }
 for tool in hyperfine file-rename python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: ./dev bench installs it" >&2; exit 1; }
 done
@@ -39,9 +40,9 @@ hyperfine --style basic --runs "$runs" --prepare "$prepare" --export-json "$work
   -n "rename (perl)" "cd '$work/d' && file-rename 's/^IMG_a/IMG_b/' < '$work/names'" \
   -n "python os.rename" "python3 '$work/loop.py' '$work/d' '$work/names'" >&2
 
-# The floor: the four system calls per file, in a bare loop of the benchmark binary.
-[ "$files" = 10000 ] || [ "$files" = 100000 ] || { echo "the floor is measured at 10000 or 100000 files" >&2; exit 1; }
-"$build/bench/bench_rename_run" --benchmark_filter="BM_Floor/$files/0/" \
+# The floor: the four system calls per file (stat new, stat source, rename without replace,
+# stat new) on the folder's handle, in a bare loop of the benchmark binary.
+"$build/bench/bench_rename_run" --benchmark_filter="BM_Floor/$files/0/4/" \
   --benchmark_format=json --benchmark_out="$work/floor.json" >/dev/null
 
 python3 - "$work/times.json" "$work/floor.json" "$files" <<'PY'

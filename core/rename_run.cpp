@@ -112,12 +112,9 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
     source_path.assign(folder).append(source);
     const std::string new_path = new_path_from(folder, source_path, list.target(k));
 
-    if (access.file_exists(new_path)) {
-      if (access.file_exists(source_path))
-        results.cannot_rename.add(source, "name taken");
-      else
-        results.not_found.add(source);
-    } else if (!access.file_exists(source_path)) {
+    // No separate look at the new name first: the no-replace rename itself refuses a taken one
+    // (also one taken a moment ago), which sorts every pair into the same list as a look would.
+    if (!access.file_exists(source_path)) {
       results.not_found.add(source);
     } else if (new_path.empty()) {
       results.cannot_rename.add(source, "empty target");

@@ -19,8 +19,10 @@ void SortedRows::clear() {
 
 const std::vector<SortedRows::Entry>& SortedRows::entries() const {
   if (!sorted_) {
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const Entry& a, const Entry& b) { return less_ignoring_case(a.row, b.row); });
+    const auto less = [](const Entry& a, const Entry& b) { return less_ignoring_case(a.row, b.row); };
+    // Rows picked in the chooser arrive in its order, which is this one: one pass then suffices.
+    if (!std::is_sorted(entries_.begin(), entries_.end(), less))
+      std::stable_sort(entries_.begin(), entries_.end(), less);
     sorted_ = true;
   }
   return entries_;
