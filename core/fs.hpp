@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace brismont::fs {
 
@@ -58,6 +60,19 @@ class Folder {
   bool file_exists(const std::string& path) const;
   /// As fs::rename_no_replace, for full paths.
   int rename_no_replace(const std::string& from, const std::string& to) const;
+
+  /// The name of a full path that lies directly in the folder (no further separator, not "."
+  /// or ".."), or an empty view.
+  std::string_view direct_name(const std::string& path) const;
+
+  /// Reads the names directly in the folder, each with whether it is a file (not a folder), as
+  /// long as there are at most `limit` of them. Empty when there are more, or on any failure.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using Names = std::unordered_map<std::string, bool, NameHash, std::equal_to<>>;
+  bool read_names(Names& names, std::size_t limit) const;
 
  private:
   struct Target;

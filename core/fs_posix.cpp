@@ -2,6 +2,7 @@
 #ifndef _WIN32
 #include "core/fs.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,6 +180,49 @@ Folder::Target Folder::at(const std::string& path) const {
   while (start < path.size() && path[start] == '/') ++start;
   if (start == path.size()) return {handle_, "."};
   return {handle_, path.c_str() + start};
+}
+
+std::string_view Folder::direct_name(const std::string& path) const {
+  if (handle_ < 0 || unusable(path)) return {};
+  const Target t = at(path);
+  if (t.dir != handle_) return {};
+  const std::string_view name(t.path);
+  if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return {};
+  return name;
+}
+
+bool Folder::read_names(Names& names, std::size_t limit) const {
+  names.clear();
+  if (handle_ < 0) return false;
+  const int fd = ::openat(handle_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return false;
+  }
+  names.reserve(limit);
+  bool complete = true;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      complete = errno == 0;
+      break;
+    }
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    if (names.size() >= limit) {
+      complete = false;
+      break;
+    }
+    bool is_file = entry->d_type != DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) is_file = exists_at(handle_, entry->d_name);
+    names.emplace(name, is_file);
+  }
+  ::closedir(dir);
+  if (!complete) names.clear();
+  return complete;
 }
 
 bool Folder::file_exists(const std::string& path) const {

@@ -15,14 +15,43 @@ namespace {
 
 class RealFolderAccess final : public FileAccess {
  public:
-  explicit RealFolderAccess(const std::string& folder) : folder_(folder) {}
+  RealFolderAccess(const std::string& folder, std::size_t pairs) : folder_(folder) {
+    // One read of the folder costs less than a look per source when the list covers a good
+    // part of it; a folder much larger than the list is not read.
+    if (pairs >= 256) listed_ = folder_.read_names(names_, 4 * pairs);
+  }
   bool file_exists(const std::string& path) override { return folder_.file_exists(path); }
+  bool source_exists(const std::string& path) override {
+    // Only a listed name is taken from the listing: a name it lacks may still be there under
+    // another spelling on a file system that ignores case, so the disk is asked.
+    if (listed_) {
+      const auto listed = names_.find(folder_.direct_name(path));
+      if (listed != names_.end()) return listed->second;
+    }
+    return folder_.file_exists(path);
+  }
   int rename_no_replace(const std::string& from, const std::string& to) override {
-    return folder_.rename_no_replace(from, to);
+    const int error = folder_.rename_no_replace(from, to);
+    if (error == 0 && listed_) {
+      const std::string_view new_name = folder_.direct_name(to);
+      const auto old_entry = names_.find(folder_.direct_name(from));
+      if (old_entry == names_.end() || new_name.empty()) {
+        // A path through a subfolder, or a name listed under another spelling: the listing
+        // cannot follow it, so the disk answers from here on.
+        listed_ = false;
+        names_.clear();
+      } else {
+        names_.erase(old_entry);
+        names_.emplace(new_name, true);
+      }
+    }
+    return error;
   }
 
  private:
   fs::Folder folder_;
+  fs::Folder::Names names_;
+  bool listed_ = false;
 };
 
 // The folder as it would be after the renames so far: names freed or taken by earlier pairs
@@ -114,7 +143,7 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
 
     // No separate look at the new name first: the no-replace rename itself refuses a taken one
     // (also one taken a moment ago), which sorts every pair into the same list as a look would.
-    if (!access.file_exists(source_path)) {
+    if (!access.source_exists(source_path)) {
       results.not_found.add(source);
     } else if (new_path.empty()) {
       results.cannot_rename.add(source, "empty target");
@@ -132,6 +161,8 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
         observer.renamed_count_changed(++renamed_count);
         results.renamed.add(source);
       } else {
+        // What moved is no file (a folder put in the file's place meanwhile): put it back.
+        if (error == 0) access.rename_no_replace(new_path, source_path);
         if (journal) journal->take_back();
         results.cannot_rename.add(source, error ? reason_of(error) : "not found under the new name");
       }
@@ -174,7 +205,7 @@ void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& ob
 
 void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
                     ResultLists& results) {
-  RealFolderAccess access(workspace.folder);
+  RealFolderAccess access(workspace.folder, workspace.list.pair_count());
   run(workspace.list, workspace.folder, workspace.renamed_count, create_undo_file, observer, results,
       access);
 }

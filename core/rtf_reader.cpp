@@ -1,1 +1,731 @@
 // SPDX-License-Identifier: MIT
+#include "core/rtf_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+#include "core/code_pages.hpp"
+#include "core/text_lines.hpp"
+
+namespace brismont {
+namespace {
+
+// Groups nested deeper than this share the state of the deepest stored one; they are only
+// counted, so that any nesting costs bounded memory.
+constexpr std::size_t kMaxStoredDepth = 4096;
+constexpr std::int64_t kParamLimit = 2147483647;
+
+enum class Dest : std::uint8_t { text, font_table, skip };
+
+struct Group {
+  int font = -1;  // -1: the document's default font
+  int uc = 1;
+  Dest dest = Dest::text;
+};
+
+enum class Action : std::uint8_t {
+  par,
+  character,
+  unicode,
+  uc,
+  bin,
+  font,
+  fcharset,
+  deff,
+  ansicpg,
+  plain,
+  font_table,
+  destination
+};
+
+struct Keyword {
+  std::string_view name;
+  Action action;
+  char16_t c;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"aftncn", Action::destination, 0},
+    {"aftnsep", Action::destination, 0},
+    {"aftnsepc", Action::destination, 0},
+    {"annotation", Action::destination, 0},
+    {"ansicpg", Action::ansicpg, 0},
+    {"atnauthor", Action::destination, 0},
+    {"atndate", Action::destination, 0},
+    {"atnicn", Action::destination, 0},
+    {"atnid", Action::destination, 0},
+    {"atnparent", Action::destination, 0},
+    {"atnref", Action::destination, 0},
+    {"atntime", Action::destination, 0},
+    {"atrfend", Action::destination, 0},
+    {"atrfstart", Action::destination, 0},
+    {"author", Action::destination, 0},
+    {"background", Action::destination, 0},
+    {"bin", Action::bin, 0},
+    {"bkmkend", Action::destination, 0},
+    {"bkmkstart", Action::destination, 0},
+    {"blipuid", Action::destination, 0},
+    {"bullet", Action::character, 0x2022},
+    {"buptim", Action::destination, 0},
+    {"category", Action::destination, 0},
+    {"colorschememapping", Action::destination, 0},
+    {"colortbl", Action::destination, 0},
+    {"comment", Action::destination, 0},
+    {"company", Action::destination, 0},
+    {"creatim", Action::destination, 0},
+    {"datafield", Action::destination, 0},
+    {"datastore", Action::destination, 0},
+    {"defchp", Action::destination, 0},
+    {"deff", Action::deff, 0},
+    {"defpap", Action::destination, 0},
+    {"do", Action::destination, 0},
+    {"doccomm", Action::destination, 0},
+    {"docvar", Action::destination, 0},
+    {"dptxbxtext", Action::destination, 0},
+    {"ebcend", Action::destination, 0},
+    {"ebcstart", Action::destination, 0},
+    {"emdash", Action::character, 0x2014},
+    {"emspace", Action::character, 0x2003},
+    {"endash", Action::character, 0x2013},
+    {"enspace", Action::character, 0x2002},
+    {"f", Action::font, 0},
+    {"factoidname", Action::destination, 0},
+    {"falt", Action::destination, 0},
+    {"fchars", Action::destination, 0},
+    {"fcharset", Action::fcharset, 0},
+    {"ffdeftext", Action::destination, 0},
+    {"ffentrymcr", Action::destination, 0},
+    {"ffexitmcr", Action::destination, 0},
+    {"ffformat", Action::destination, 0},
+    {"ffhelptext", Action::destination, 0},
+    {"ffl", Action::destination, 0},
+    {"ffname", Action::destination, 0},
+    {"ffstattext", Action::destination, 0},
+    {"file", Action::destination, 0},
+    {"filetbl", Action::destination, 0},
+    {"fldinst", Action::destination, 0},
+    {"fldtype", Action::destination, 0},
+    {"fname", Action::destination, 0},
+    {"fontemb", Action::destination, 0},
+    {"fontfile", Action::destination, 0},
+    {"fonttbl", Action::font_table, 0},
+    {"footer", Action::destination, 0},
+    {"footerf", Action::destination, 0},
+    {"footerl", Action::destination, 0},
+    {"footerr", Action::destination, 0},
+    {"footnote", Action::destination, 0},
+    {"formfield", Action::destination, 0},
+    {"ftncn", Action::destination, 0},
+    {"ftnsep", Action::destination, 0},
+    {"ftnsepc", Action::destination, 0},
+    {"g", Action::destination, 0},
+    {"generator", Action::destination, 0},
+    {"gridtbl", Action::destination, 0},
+    {"header", Action::destination, 0},
+    {"headerf", Action::destination, 0},
+    {"headerl", Action::destination, 0},
+    {"headerr", Action::destination, 0},
+    {"hl", Action::destination, 0},
+    {"hlfr", Action::destination, 0},
+    {"hlinkbase", Action::destination, 0},
+    {"hlloc", Action::destination, 0},
+    {"hlsrc", Action::destination, 0},
+    {"hsv", Action::destination, 0},
+    {"htmltag", Action::destination, 0},
+    {"info", Action::destination, 0},
+    {"keycode", Action::destination, 0},
+    {"keywords", Action::destination, 0},
+    {"latentstyles", Action::destination, 0},
+    {"lchars", Action::destination, 0},
+    {"ldblquote", Action::character, 0x201C},
+    {"levelnumbers", Action::destination, 0},
+    {"leveltext", Action::destination, 0},
+    {"lfolevel", Action::destination, 0},
+    {"line", Action::par, 0},
+    {"linkval", Action::destination, 0},
+    {"list", Action::destination, 0},
+    {"listlevel", Action::destination, 0},
+    {"listname", Action::destination, 0},
+    {"listoverride", Action::destination, 0},
+    {"listoverridetable", Action::destination, 0},
+    {"listpicture", Action::destination, 0},
+    {"liststylename", Action::destination, 0},
+    {"listtable", Action::destination, 0},
+    {"listtext", Action::destination, 0},
+    {"lquote", Action::character, 0x2018},
+    {"lsdlockedexcept", Action::destination, 0},
+    {"mailmerge", Action::destination, 0},
+    {"manager", Action::destination, 0},
+    {"mhtmltag", Action::destination, 0},
+    {"mmathPict", Action::destination, 0},
+    {"nesttableprops", Action::destination, 0},
+    {"nextfile", Action::destination, 0},
+    {"nonesttables", Action::destination, 0},
+    {"nonshppict", Action::destination, 0},
+    {"objalias", Action::destination, 0},
+    {"objclass", Action::destination, 0},
+    {"objdata", Action::destination, 0},
+    {"object", Action::destination, 0},
+    {"objname", Action::destination, 0},
+    {"objsect", Action::destination, 0},
+    {"objtime", Action::destination, 0},
+    {"oldcprops", Action::destination, 0},
+    {"oldpprops", Action::destination, 0},
+    {"oldsprops", Action::destination, 0},
+    {"oldtprops", Action::destination, 0},
+    {"oleclsid", Action::destination, 0},
+    {"operator", Action::destination, 0},
+    {"panose", Action::destination, 0},
+    {"par", Action::par, 0},
+    {"password", Action::destination, 0},
+    {"passwordhash", Action::destination, 0},
+    {"pgdsctbl", Action::destination, 0},
+    {"pgp", Action::destination, 0},
+    {"pgptbl", Action::destination, 0},
+    {"picprop", Action::destination, 0},
+    {"pict", Action::destination, 0},
+    {"plain", Action::plain, 0},
+    {"pn", Action::destination, 0},
+    {"pnseclvl", Action::destination, 0},
+    {"pntext", Action::destination, 0},
+    {"pntxta", Action::destination, 0},
+    {"pntxtb", Action::destination, 0},
+    {"printim", Action::destination, 0},
+    {"private", Action::destination, 0},
+    {"propname", Action::destination, 0},
+    {"protend", Action::destination, 0},
+    {"protstart", Action::destination, 0},
+    {"protusertbl", Action::destination, 0},
+    {"pxe", Action::destination, 0},
+    {"qmspace", Action::character, 0x2005},
+    {"rdblquote", Action::character, 0x201D},
+    {"revtbl", Action::destination, 0},
+    {"revtim", Action::destination, 0},
+    {"rquote", Action::character, 0x2019},
+    {"rsidtbl", Action::destination, 0},
+    {"rxe", Action::destination, 0},
+    {"shp", Action::destination, 0},
+    {"shpgrp", Action::destination, 0},
+    {"shpinst", Action::destination, 0},
+    {"shppict", Action::destination, 0},
+    {"shprslt", Action::destination, 0},
+    {"shptxt", Action::destination, 0},
+    {"sn", Action::destination, 0},
+    {"sp", Action::destination, 0},
+    {"staticval", Action::destination, 0},
+    {"stylesheet", Action::destination, 0},
+    {"subject", Action::destination, 0},
+    {"sv", Action::destination, 0},
+    {"svb", Action::destination, 0},
+    {"tab", Action::character, 0x0009},
+    {"tc", Action::destination, 0},
+    {"template", Action::destination, 0},
+    {"themedata", Action::destination, 0},
+    {"title", Action::destination, 0},
+    {"txe", Action::destination, 0},
+    {"u", Action::unicode, 0},
+    {"uc", Action::uc, 0},
+    {"userprops", Action::destination, 0},
+    {"wgrffmtfilter", Action::destination, 0},
+    {"windowcaption", Action::destination, 0},
+    {"writereservation", Action::destination, 0},
+    {"writereservhash", Action::destination, 0},
+    {"xe", Action::destination, 0},
+    {"xform", Action::destination, 0},
+    {"xmlattrname", Action::destination, 0},
+    {"xmlattrvalue", Action::destination, 0},
+    {"xmlclose", Action::destination, 0},
+    {"xmlname", Action::destination, 0},
+    {"xmlnstbl", Action::destination, 0},
+    {"xmlopen", Action::destination, 0},
+    {"zwj", Action::character, 0x200D},
+    {"zwnj", Action::character, 0x200C},
+};
+
+// Open addressing over a power-of-two table, built at compile time: a lookup costs one hash and
+// usually one comparison, which matters for the \par of every line.
+constexpr std::uint32_t hash_name(std::string_view name) {
+  std::uint32_t h = 2166136261U;
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619U;
+  return h;
+}
+
+constexpr std::size_t kSlots = 512;
+
+constexpr std::array<std::int16_t, kSlots> kSlotOf = [] {
+  std::array<std::int16_t, kSlots> slots{};
+  slots.fill(-1);
+  for (std::size_t i = 0; i < std::size(kKeywords); ++i) {
+    std::size_t h = hash_name(kKeywords[i].name) & (kSlots - 1);
+    while (slots[h] >= 0) h = (h + 1) & (kSlots - 1);
+    slots[h] = static_cast<std::int16_t>(i);
+  }
+  return slots;
+}();
+
+const Keyword* find_keyword(std::string_view name) {
+  for (std::size_t h = hash_name(name) & (kSlots - 1); kSlotOf[h] >= 0;
+       h = (h + 1) & (kSlots - 1)) {
+    const Keyword& k = kKeywords[kSlotOf[h]];
+    if (k.name.size() == name.size() && k.name[0] == name[0] && k.name == name) return &k;
+  }
+  return nullptr;
+}
+
+enum ByteClass : std::uint8_t { kText, kBackslash, kOpen, kClose, kNewline, kTab, kHigh, kNul };
+
+constexpr std::array<ByteClass, 256> kClass = [] {
+  std::array<ByteClass, 256> classes{};
+  for (int b = 0; b < 256; ++b) classes[b] = b >= 0x80 ? kHigh : kText;
+  classes['\\'] = kBackslash;
+  classes['{'] = kOpen;
+  classes['}'] = kClose;
+  classes['\r'] = kNewline;
+  classes['\n'] = kNewline;
+  classes['\t'] = kTab;
+  classes[0] = kNul;
+  return classes;
+}();
+
+bool is_alpha(unsigned char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
+bool is_digit(unsigned char b) { return b >= '0' && b <= '9'; }
+
+// The line being read. It grows but never shrinks, and is written through a pointer after one
+// capacity check per piece rather than per byte.
+class LineBuffer {
+ public:
+  LineBuffer() : data_(256) {}
+
+  char* reserve(std::size_t n) {
+    if (data_.size() - size_ < n) data_.resize(std::max(data_.size() * 2, size_ + n));
+    return data_.data() + size_;
+  }
+
+  void commit(std::size_t n) { size_ += n; }
+
+  void put(char32_t c) {
+    char* out = reserve(4);
+    if (c < 0x80) {
+      out[0] = static_cast<char>(c);
+      size_ += 1;
+    } else if (c < 0x800) {
+      out[0] = static_cast<char>(0xC0 | (c >> 6));
+      out[1] = static_cast<char>(0x80 | (c & 0x3F));
+      size_ += 2;
+    } else {
+      size_ += encode_utf8(c, out);
+    }
+  }
+
+  std::string_view view() const { return {data_.data(), size_}; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+
+ private:
+  std::vector<char> data_;
+  std::size_t size_ = 0;
+};
+
+constexpr std::array<std::int8_t, 256> kHexValue = [] {
+  std::array<std::int8_t, 256> values{};
+  values.fill(-1);
+  for (int d = 0; d < 10; ++d) values['0' + d] = static_cast<std::int8_t>(d);
+  for (int d = 0; d < 6; ++d) {
+    values['a' + d] = static_cast<std::int8_t>(10 + d);
+    values['A' + d] = static_cast<std::int8_t>(10 + d);
+  }
+  return values;
+}();
+
+// True when one of the eight bytes is not plain text: a control byte, DEL, a byte above 127, a
+// backslash or a brace. Used to skip plain runs a word at a time.
+inline bool has_special_byte(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  const std::uint64_t below_space = (x - kOnes * 0x20) & ~x & kHighs;
+  const std::uint64_t del_or_high = ((x + kOnes) | x) & kHighs;
+  return (below_space | del_or_high | has_zero(x ^ (kOnes * '\\')) | has_zero(x ^ (kOnes * '{')) |
+          has_zero(x ^ (kOnes * '}'))) != 0;
+}
+
+class RtfReader {
+ public:
+  explicit RtfReader(std::string_view bytes)
+      : p_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(p_ + bytes.size()) {}
+
+  std::vector<std::string> run() {
+    while (p_ < end_) {
+      const unsigned char b = *p_;
+      switch (kClass[b]) {
+        case kText:
+          if (state_.dest != Dest::text) {
+            while (p_ < end_ && kClass[*p_] == kText) ++p_;
+          } else if (skip_ > 0) {
+            --skip_;
+            ++p_;
+          } else {
+            text_run();
+          }
+          break;
+        case kHigh:
+          ++p_;
+          if (skip_ > 0) {
+            --skip_;
+          } else if (state_.dest == Dest::text) {
+            emit(current_table()[b - 0x80]);
+          }
+          break;
+        case kBackslash:
+          if (state_.dest == Dest::text && skip_ == 0 && starts_fast_escape()) {
+            text_run();
+          } else {
+            control();
+          }
+          break;
+        case kOpen:
+          ++p_;
+          open_group();
+          break;
+        case kClose:
+          ++p_;
+          if (close_group()) p_ = end_;
+          break;
+        case kTab:
+          ++p_;
+          character('\t');
+          break;
+        case kNewline:
+        case kNul: ++p_; break;
+      }
+    }
+    flush_high();
+    if (!line_.empty()) lines_.emplace_back(line_.view());
+    return std::move(lines_);
+  }
+
+ private:
+  // The body text of an undo file in one loop: plain bytes, \'xx escapes and plain \par marks
+  // with the line breaks after them; anything else goes back to the general dispatch. Output is
+  // written through a local pointer into room reserved per chunk of input: a plain byte gives
+  // one byte and a four-byte escape at most three, so a chunk never outgrows its room.
+  void text_run() {
+    constexpr std::ptrdiff_t kChunk = 4096;
+    flush_high();
+    const char16_t* const table = current_table();
+    const unsigned char* p = p_;
+    const unsigned char* const end = end_;
+    bool leave = false;
+    while (!leave && p < end) {
+      const unsigned char* const stop = p + std::min(end - p, kChunk);
+      char* out = line_.reserve(kChunk + 4);
+      char* out_start = out;
+      while (p < stop) {
+        while (stop - p >= 8) {
+          std::uint64_t word;
+          std::memcpy(&word, p, 8);
+          if (has_special_byte(word)) break;
+          std::memcpy(out, p, 8);
+          out += 8;
+          p += 8;
+        }
+        while (p < stop && kClass[*p] == kText) *out++ = static_cast<char>(*p++);
+        if (p == stop) break;
+        leave = true;
+        if (end - p < 4 || p[0] != '\\') break;
+        if (p[1] == '\'') {
+          const int high = kHexValue[p[2]];
+          const int low = kHexValue[p[3]];
+          if (high < 0 || low < 0) break;
+          leave = false;
+          const int value = high * 16 + low;
+          p += 4;
+          if (value < 0x80) {
+            *out++ = static_cast<char>(value);
+            continue;
+          }
+          const char16_t c = table[value - 0x80];
+          if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+          } else {
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+          }
+          *out++ = static_cast<char>(0x80 | (c & 0x3F));
+          continue;
+        }
+        if (p[1] != 'p' || p[2] != 'a' || p[3] != 'r') break;
+        if (end - p > 4 && (is_alpha(p[4]) || is_digit(p[4]) || p[4] == '-')) break;
+        leave = false;
+        p += 4;
+        if (p < end && *p == ' ') ++p;
+        line_.commit(static_cast<std::size_t>(out - out_start));
+        end_line();
+        while (p < end && (*p == '\r' || *p == '\n')) ++p;
+        out = out_start = line_.reserve(kChunk + 4);
+      }
+      line_.commit(static_cast<std::size_t>(out - out_start));
+    }
+    p_ = p;
+  }
+
+  // A \'xx or a plain \par at the position, which text_run takes itself.
+  bool starts_fast_escape() const {
+    if (end_ - p_ < 4) return false;
+    if (p_[1] == '\'') return kHexValue[p_[2]] >= 0 && kHexValue[p_[3]] >= 0;
+    return p_[1] == 'p' && p_[2] == 'a' && p_[3] == 'r' &&
+           (end_ - p_ == 4 || !(is_alpha(p_[4]) || is_digit(p_[4]) || p_[4] == '-'));
+  }
+
+  void control() {
+    ++p_;
+    if (p_ == end_) return;
+    const unsigned char c = *p_;
+    if (!is_alpha(c)) {
+      ++p_;
+      symbol(c);
+      return;
+    }
+    const unsigned char* name = p_;
+    while (p_ < end_ && is_alpha(*p_)) ++p_;
+    const std::string_view word(reinterpret_cast<const char*>(name),
+                                static_cast<std::size_t>(p_ - name));
+    bool has_param = false;
+    std::int64_t param = 0;
+    if (p_ < end_ && (is_digit(*p_) || (*p_ == '-' && p_ + 1 < end_ && is_digit(p_[1])))) {
+      has_param = true;
+      const bool negative = *p_ == '-';
+      if (negative) ++p_;
+      // Parameters of any length saturate instead of overflowing.
+      while (p_ < end_ && is_digit(*p_)) {
+        if (param < kParamLimit) param = param * 10 + (*p_ - '0');
+        ++p_;
+      }
+      param = std::min(param, kParamLimit);
+      if (negative) param = -param;
+    }
+    if (p_ < end_ && *p_ == ' ') ++p_;
+    keyword(word, has_param, static_cast<int>(param));
+  }
+
+  void keyword(std::string_view word, bool has_param, int param) {
+    if (word == "par" && skip_ == 0) {
+      if (state_.dest == Dest::text) end_line();
+      return;
+    }
+    const Keyword* k = find_keyword(word);
+    if (k == nullptr) {
+      if (skip_ > 0) --skip_;
+      return;
+    }
+    if (k->action == Action::bin) {
+      // The data is skipped even where the keyword itself is a skipped fallback character.
+      const auto count = static_cast<std::size_t>(std::max(param, 0));
+      p_ += std::min(count, static_cast<std::size_t>(end_ - p_));
+      if (skip_ > 0) --skip_;
+      return;
+    }
+    if (skip_ > 0) {
+      --skip_;
+      return;
+    }
+    switch (k->action) {
+      case Action::par:
+        if (state_.dest == Dest::text) end_line();
+        break;
+      case Action::character: character(k->c); break;
+      case Action::unicode:
+        if (state_.dest == Dest::text && has_param) {
+          unicode(param);
+          skip_ = state_.uc;
+        }
+        break;
+      case Action::uc: state_.uc = has_param ? std::max(param, 0) : 1; break;
+      case Action::font:
+        if (state_.dest == Dest::font_table) {
+          defining_font_ = param;
+        } else if (state_.dest == Dest::text) {
+          state_.font = param;
+        }
+        break;
+      case Action::fcharset:
+        if (state_.dest == Dest::font_table && defining_font_ >= 0) {
+          fonts_[defining_font_] = param;
+          table_ = nullptr;
+        }
+        break;
+      case Action::deff:
+        deff_ = param;
+        table_ = nullptr;
+        break;
+      case Action::ansicpg:
+        ansicpg_ = param > 0 ? static_cast<unsigned>(param) : 0;
+        table_ = nullptr;
+        break;
+      case Action::plain: state_.font = -1; break;
+      case Action::font_table:
+        if (state_.dest == Dest::text) {
+          state_.dest = Dest::font_table;
+          defining_font_ = -1;
+        }
+        break;
+      case Action::destination: state_.dest = Dest::skip; break;
+      case Action::bin: break;
+    }
+  }
+
+  void symbol(unsigned char c) {
+    if (c == '\'') {
+      hex();
+      return;
+    }
+    if (skip_ > 0) {
+      --skip_;
+      return;
+    }
+    switch (c) {
+      case '\\':
+      case '{':
+      case '}':
+      case '\t': character(c); break;
+      case '~': character(0x00A0); break;
+      case '-': character(0x00AD); break;
+      case '_': character(0x2011); break;
+      case '\r':
+      case '\n':
+        if (state_.dest == Dest::text) end_line();
+        break;
+      case '*': state_.dest = Dest::skip; break;
+      default: break;
+    }
+  }
+
+  void hex() {
+    int value = 0;
+    int digits = 0;
+    while (digits < 2 && p_ < end_) {
+      const int v = kHexValue[*p_];
+      if (v < 0) break;
+      value = value * 16 + v;
+      ++digits;
+      ++p_;
+    }
+    if (skip_ > 0) {
+      --skip_;
+      return;
+    }
+    if (digits == 0 || state_.dest != Dest::text) return;
+    emit(value < 0x80 ? static_cast<char32_t>(value) : current_table()[value - 0x80]);
+  }
+
+  void unicode(std::int64_t n) {
+    if (n < 0) n += 65536;
+    if (n < 0 || n > 0x10FFFF) n = 0xFFFD;
+    const auto c = static_cast<char32_t>(n);
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      flush_high();
+      high_ = c;
+      return;
+    }
+    if (c >= 0xDC00 && c <= 0xDFFF && high_ != 0) {
+      line_.put(0x10000 + ((high_ - 0xD800) << 10) + (c - 0xDC00));
+      high_ = 0;
+      return;
+    }
+    emit(c);
+  }
+
+  void character(char32_t c) {
+    if (skip_ > 0) {
+      --skip_;
+      return;
+    }
+    if (state_.dest == Dest::text) emit(c);
+  }
+
+  void emit(char32_t c) {
+    flush_high();
+    line_.put(c);
+  }
+
+  void flush_high() {
+    if (high_ != 0) {
+      line_.put(0xFFFD);
+      high_ = 0;
+    }
+  }
+
+  void end_line() {
+    flush_high();
+    lines_.emplace_back(line_.view());
+    line_.clear();
+  }
+
+  void open_group() {
+    skip_ = 0;
+    if (stack_.size() < kMaxStoredDepth) {
+      stack_.push_back(state_);
+    } else {
+      ++overflow_;
+    }
+    if (state_.dest == Dest::font_table) defining_font_ = -1;
+  }
+
+  // True when the brace closed the outer group.
+  bool close_group() {
+    skip_ = 0;
+    if (overflow_ > 0) {
+      --overflow_;
+      return false;
+    }
+    if (stack_.empty()) return false;
+    state_ = stack_.back();
+    stack_.pop_back();
+    return stack_.empty();
+  }
+
+  const char16_t* current_table() {
+    const int font = state_.font >= 0 ? state_.font : deff_;
+    if (table_ == nullptr || font != table_font_) {
+      unsigned code_page = 0;
+      if (font >= 0) {
+        const auto it = fonts_.find(font);
+        if (it != fonts_.end()) code_page = code_page_of_charset(it->second).value_or(0);
+      }
+      if (code_page == 0) code_page = ansicpg_ != 0 ? ansicpg_ : 1252;
+      table_ = code_page_high_half(code_page);
+      table_font_ = font;
+    }
+    return table_;
+  }
+
+  const unsigned char* p_;
+  const unsigned char* const end_;
+  std::vector<std::string> lines_;
+  LineBuffer line_;
+  std::vector<Group> stack_;
+  std::size_t overflow_ = 0;
+  Group state_;
+  int skip_ = 0;                        // fallback characters of the last \uN still to skip
+  char32_t high_ = 0;                   // a high surrogate waiting for its low half
+  std::unordered_map<int, int> fonts_;  // font number -> \fcharset
+  int defining_font_ = -1;
+  int deff_ = -1;
+  unsigned ansicpg_ = 0;
+  const char16_t* table_ = nullptr;  // code page of table_font_, null when to be looked up
+  int table_font_ = -1;
+};
+
+}  // namespace
+
+std::vector<std::string> read_rtf(std::string_view bytes) { return RtfReader(bytes).run(); }
+
+std::vector<std::string> read_undo_text(std::string_view bytes) {
+  if (bytes.starts_with("{\\rtf")) return read_rtf(bytes);
+  return read_list_lines(bytes);
+}
+
+}  // namespace brismont

@@ -16,6 +16,9 @@ std::string rtf_document_start();
 /// control characters as \'xx, bytes that are not valid UTF-8 as \uN of U+DC80 + byte.
 std::string rtf_paragraph(std::string_view line);
 
+/// Appends the paragraph of one line (as rtf_paragraph gives it) to out.
+void append_rtf_paragraph(std::string& out, std::string_view line);
+
 /// The end of an undo file: the brace closing the outer group.
 std::string rtf_document_end();
 

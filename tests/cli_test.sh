@@ -112,8 +112,8 @@ Can not to rename: 2
   c.jpg	(empty target)" -- "$cli" run --folder "$tmp/photos" --undo "$tmp/run.ubk" "$tmp/list.txt"
 [ "$(cat "$tmp/photos/x.jpg")" = a.jpg ] || fail "a.jpg was not renamed to x.jpg"
 [ "$(cat "$tmp/photos/Keep.txt")" = Keep.txt ] || fail "Keep.txt was overwritten"
-[ "$(ls -A "$tmp/photos" | tr '\n' ' ')" = ".hidden Keep.txt b.jpg c.jpg sub.jpg x.jpg " ] ||
-  fail "the folder holds more than the renamed files: $(ls -A "$tmp/photos")"
+[ "$(LC_ALL=C ls -A "$tmp/photos" | tr '\n' ' ')" = ".hidden Keep.txt b.jpg c.jpg sub.jpg x.jpg " ] ||
+  fail "the folder holds more than the renamed files: $(LC_ALL=C ls -A "$tmp/photos")"
 
 expect "show undo" 0 "kind: undo
 folder: $tmp/photos/

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/error.hpp"
@@ -262,6 +263,84 @@ TEST(Forecast, SimulatesEarlierPairsWithoutTouchingTheDisk) {
   EXPECT_TRUE(run.dir.has("b.jpg"));
   EXPECT_FALSE(run.dir.has("c.jpg"));
   EXPECT_EQ(run.workspace.renamed_count, 0u);
+}
+
+}  // namespace
+}  // namespace brismont
+
+namespace brismont {
+namespace {
+
+// Every look on the disk itself: what a long run must agree with, whatever it reads up front.
+class LookEveryTime final : public FileAccess {
+ public:
+  explicit LookEveryTime(const std::string& folder) : folder_(folder) {}
+  bool file_exists(const std::string& path) override { return folder_.file_exists(path); }
+  int rename_no_replace(const std::string& from, const std::string& to) override {
+    return folder_.rename_no_replace(from, to);
+  }
+
+ private:
+  fs::Folder folder_;
+};
+
+std::string numbered(const char* prefix, int i, const char* suffix = "") {
+  std::string name = prefix;
+  name += std::to_string(i);
+  name += suffix;
+  return name;
+}
+
+std::vector<std::string> folder_contents(const TempFolder& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+    names.push_back(e.path().lexically_relative(dir.path()).string() + "=" +
+                    (e.is_directory() ? "dir" : TempFolder::read_path(e.path())));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(RenameRun, ALongRunGivesWhatALookPerPairGives) {
+  // Over 256 pairs the run reads the folder once; order effects, missing names, folders and a
+  // move into a subfolder halfway must come out as they do with a look at the disk per pair.
+  auto stage = [](TempFolder& dir, Workspace& ws) {
+    for (int i = 0; i < 400; ++i) dir.write(numbered("f", i, ".jpg"));
+    std::filesystem::create_directory(dir / "folder.jpg");
+    std::filesystem::create_directory(dir / "sub");
+    ws.folder = dir.folder();
+    std::vector<std::string> rows;
+    auto pair = [&](std::string a, std::string b) {
+      rows.push_back(std::move(a));
+      rows.push_back(std::move(b));
+    };
+    pair("f1.jpg", "f0");           // taken
+    pair("f0.jpg", "g0");           // frees f0.jpg
+    pair("f1.jpg", "f0");           // now free
+    pair("folder.jpg", "x");        // a folder is never renamed
+    pair("missing.jpg", "y");
+    pair("g0.jpg", "f1");           // f1 was freed above
+    pair("F2.JPG", "case");         // another spelling of a listed name
+    for (int i = 3; i < 200; ++i) pair(numbered("f", i, ".jpg"), numbered("h", i));
+    pair("f200.jpg", "sub/moved");  // the listing cannot follow this
+    pair("h3.jpg", "f200");
+    for (int i = 201; i < 400; ++i) pair(numbered("f", i, ".jpg"), numbered("k", i));
+    ws.list.assign(std::move(rows));
+  };
+  TempFolder listed_dir, looked_dir;
+  Workspace listed_ws, looked_ws;
+  stage(listed_dir, listed_ws);
+  stage(looked_dir, looked_ws);
+  ResultLists listed, looked;
+  RunRecorder r1, r2;
+  begin_renaming(listed_ws, false, r1, listed);
+  LookEveryTime every(looked_dir.folder());
+  begin_renaming(looked_ws, false, r2, looked, every);
+  EXPECT_EQ(listed.renamed.rows(), looked.renamed.rows());
+  EXPECT_EQ(listed.not_found.rows(), looked.not_found.rows());
+  EXPECT_EQ(listed.cannot_rename.rows(), looked.cannot_rename.rows());
+  EXPECT_EQ(folder_contents(listed_dir), folder_contents(looked_dir));
+  EXPECT_EQ(listed.not_found.rows(), (Rows{"F2.JPG", "folder.jpg", "missing.jpg"}));
+  EXPECT_EQ(listed.renamed_total, 401u);
 }
 
 }  // namespace

@@ -1,1 +1,320 @@
 // SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/code_pages.hpp"
+#include "core/rtf_reader.hpp"
+#include "core/rtf_writer.hpp"
+
+namespace brismont {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An .expected.txt holds one line per LF.
+Lines expected_lines(const std::string& text) {
+  Lines lines;
+  std::size_t start = 0;
+  for (std::size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1) {
+    lines.push_back(text.substr(start, lf - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// ---- Documents of other writers -----------------------------------------------------------
+
+class SharedDocument : public testing::TestWithParam<const char*> {};
+
+TEST_P(SharedDocument, ReadsTheLinesOfARichEditControl) {
+  const fs::path folder = fs::path(BRISMONT_SHARED_TESTDATA) / "rtf";
+  if (!fs::is_directory(folder)) {
+    GTEST_SKIP() << "folder of shared RTF documents is absent: " << folder;
+  }
+  const std::string name = GetParam();
+  const fs::path rtf = folder / (name + ".rtf");
+  const fs::path expected = folder / (name + ".expected.txt");
+  ASSERT_TRUE(fs::exists(rtf)) << rtf;
+  ASSERT_TRUE(fs::exists(expected)) << expected;
+  EXPECT_EQ(read_undo_text(read_bytes(rtf)), expected_lines(read_bytes(expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rtf, SharedDocument,
+    testing::Values("01-msftedit-wordpad-simple3", "02-riched20-colors-info",
+                    "03-riched20-surrogate-pair", "04-msftedit-cp1250",
+                    "05-wordpad-czech-fcharset238", "06-msftedit-special-chars",
+                    "07-fcharset204-cyrillic", "08-word2002-cp1251-braces",
+                    "09-word2003-empty-paragraphs", "10-richedit30-ukrainian-court",
+                    "11-pandoc-unicode-uc", "12-libreoffice-extra-brace",
+                    "13-libreoffice-bin-skipping", "14-missing-final-brace", "15-not-rtf-plain"),
+    [](const testing::TestParamInfo<const char*>& info) {
+      std::string name = info.param;
+      for (char& c : name) {
+        if (c == '-') c = '_';
+      }
+      return name;
+    });
+
+// ---- Writer: every name comes back byte for byte ----------------------------------------
+
+struct RoundTrip {
+  const char* name;
+  Lines lines;
+};
+
+const RoundTrip kRoundTrips[] = {
+    {"no-lines", {}},
+    {"folder-only", {"/home/user/Фото/"}},
+    {"cyrillic", {"Отпуск 2023 №5 ёЁ ЎўЄєЇїІіҐґ «»–—€.jpg"}},
+    {"latin-accents", {"café crème Ångström Łódź Ærø Straße.png"}},
+    {"cjk", {"写真 東京 사진 ひらがな.jpg"}},
+    {"emoji-astral", {"party 🎉😀 𝄞 𠀋.txt", "🎉"}},
+    {"rtf-specials", {"a\\b{c}d \\par {\\rtf1} \\'e0 \\u1046? \\", "}", "{"}},
+    {"line-breaks-inside-names", {"a\tb", "c\rd", "e\nf", "g\r\nh", "\r", "\n"}},
+    {"control-chars", {std::string("\x01\x02\x1b\x7f nul:\0:", 11), std::string(1, '\0')}},
+    {"invalid-utf8",
+     {"\x80\xff", "bad \xc3( seq", "overlong \xc0\xaf", "surrogate \xed\xa0\x80", "cut \xe2\x82",
+      "\xf4\x90\x80\x80", "Ж\xd0"}},
+    {"astral-then-raw-byte", {"😀\x80", "\xed\xb2\x80"}},
+    {"empty-lines", {"", "a", "", "", "b", ""}},
+    {"spaces", {" a ", "  ", " "}},
+    {"outside-1251", {"\u0098 \u0080 \u00a0 \u00ff \ufffd \ufeff \uffff"}},
+};
+
+TEST(RtfWriter, EveryNameRoundTrips) {
+  for (const auto& c : kRoundTrips) {
+    SCOPED_TRACE(c.name);
+    const std::string rtf = write_rtf(c.lines);
+    EXPECT_EQ(read_undo_text(rtf), c.lines);
+    for (const char ch : rtf) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << "7-bit RTF";
+  }
+}
+
+TEST(RtfWriter, EveryCharacterAndByteRoundTrips) {
+  Lines lines;
+  for (int b = 0; b < 256; ++b) lines.emplace_back(1, static_cast<char>(b));
+  std::string bmp;
+  for (char32_t c = 0x80; c < 0x10000; ++c) {
+    if (c < 0xD800 || c > 0xDFFF) append_utf8(bmp, c);
+    if (c % 64 == 0) lines.push_back(std::exchange(bmp, {}));
+  }
+  std::string astral;
+  for (char32_t c = 0x10000; c <= 0x10FFFF; c += 97) append_utf8(astral, c);
+  lines.push_back(astral);
+  EXPECT_EQ(read_undo_text(write_rtf(lines)), lines);
+}
+
+TEST(RtfWriter, EncodesAsARichEditControlOnACyrillicSystem) {
+  const std::string start = rtf_document_start();
+  EXPECT_TRUE(start.starts_with("{\\rtf1\\ansi\\ansicpg1251")) << start;
+  EXPECT_NE(start.find("\\fcharset204"), std::string::npos) << start;
+  EXPECT_NE(start.find("\\uc1"), std::string::npos) << start;
+  EXPECT_EQ(rtf_document_end().find('}'), 0U);
+
+  const struct {
+    const char* line;
+    const char* rtf;
+  } cases[] = {
+      {"a.jpg", "a.jpg"},
+      {"Жё№", "\\'c6\\'b8\\'b9"},
+      {"é", "\\u233?"},
+      {"😀", "\\u-10179?\\u-8704?"},
+      {"\x80\xff", "\\u-9088?\\u-8961?"},
+      {"\\{}", "\\\\\\{\\}"},
+      {"\t\r\n\x7f", "\\'09\\'0d\\'0a\\'7f"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rtf_paragraph(c.line), std::string(c.rtf) + "\\par\r\n") << c.line;
+  }
+}
+
+TEST(RtfWriter, AFileCutOffAfterAnyParagraphReadsTheLinesWrittenSoFar) {
+  const Lines lines = {"/home/user/Фото/", "b.jpg", "a.jpg", "Ж {x}.png"};
+  std::string live = rtf_document_start();
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    EXPECT_EQ(read_undo_text(live), Lines(lines.begin(), lines.begin() + n));
+    append_rtf_paragraph(live, lines[n]);
+  }
+  EXPECT_EQ(live + rtf_document_end(), write_rtf(lines));
+}
+
+// ---- Reader rules -----------------------------------------------------------------------
+
+struct ReaderCase {
+  const char* name;
+  std::string rtf;
+  Lines lines;
+};
+
+const ReaderCase kReaderCases[] = {
+    {"par-and-line", "{\\rtf1 a\\par b\\line c\\par}", {"a", "b", "c"}},
+    {"final-mark-not-counted", "{\\rtf1\\par\\par a\\par\\par}", {"", "", "a", ""}},
+    {"last-line-without-mark", "{\\rtf1 a\\par b}", {"a", "b"}},
+    {"no-text", "{\\rtf1\\ansi}", {}},
+    {"one-space-ends-a-word", "{\\rtf1\\b  two\\b0\\par}", {" two"}},
+    {"backslash-cr-lf-ends-line", "{\\rtf1 a\\\rb\\\nc\\par}", {"a", "b", "c"}},
+    {"literal-cr-lf-ignored", "{\\rtf1 a\r\nb\rc\nd\\par}", {"abcd"}},
+    {"tab", "{\\rtf1 a\\tab b\tc\\par}", {"a\tb\tc"}},
+    {"symbols",
+     "{\\rtf1\\~\\-\\_\\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote"
+     "\\emspace\\enspace\\qmspace\\par}",
+     {"\u00a0\u00ad\u2011—–•‘’“”\u2003\u2002\u2005"}},
+    {"escaped-specials", "{\\rtf1 \\\\\\{\\}\\par}", {"\\{}"}},
+    {"cp-bare-ansi-is-1252", "{\\rtf1\\ansi \\'e0\\'80\\par}", {"à€"}},
+    {"cp-ansicpg", "{\\rtf1\\ansi\\ansicpg1251 \\'e0\\par}", {"а"}},
+    {"cp-font-before-ansicpg",
+     "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset238 A;}}\\f0\\'e8\\par}",
+     {"č"}},
+    {"cp-default-font",
+     "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 B;}}\\'e0\\par}",
+     {"а"}},
+    {"cp-font-group-scoped",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 B;}}\\f0{\\f1\\'e0}\\'e0\\par}",
+     {"аà"}},
+    {"cp-plain-back-to-default",
+     "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 "
+     "B;}}\\f0\\'e0\\plain\\'e0\\par}",
+     {"àа"}},
+    {"cp-unknown-charset-uses-ansicpg",
+     "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0\\'e0\\par}",
+     {"а"}},
+    {"cp-font-table-without-groups",
+     "{\\rtf1{\\fonttbl\\f0\\fcharset0 A;\\f1\\fcharset204 B;}\\f1\\'e0\\par}",
+     {"а"}},
+    {"cp-raw-8-bit-text", "{\\rtf1\\ansi\\ansicpg1251 \xe0\\par}", {"а"}},
+    {"unicode-negative-and-pair", "{\\rtf1\\u-3913?\\u-10179?\\u-8704?\\par}", {"\uf0b7😀"}},
+    {"unicode-fallback-uc2", "{\\rtf1\\uc2\\u1046\\'e0x\\u1046 yz\\par}", {"ЖЖ"}},
+    {"uc-group-scoped", "{\\rtf1{\\uc2\\u1046ab}\\u1046cd\\par}", {"ЖЖd"}},
+    {"uc0-skips-nothing", "{\\rtf1\\uc0\\u1046?\\par}", {"Ж?"}},
+    {"fallback-stops-at-brace", "{\\rtf1\\uc3\\u1046{x}y\\par}", {"Жxy"}},
+    {"lone-high-surrogate", "{\\rtf1\\u-10179?a\\u-10179?\\par}", {"\ufffda\ufffd"}},
+    {"raw-byte-escapes", "{\\rtf1\\u-9088?\\u-8961?\\par}", {"\x80\xff"}},
+    {"destinations-give-no-text",
+     "{\\rtf1{\\*\\generator W;}{\\info{\\title T}{\\author A}}{\\colortbl;\\red0\\green0\\blue0;}"
+     "{\\stylesheet{\\s0 Normal;}}{\\pict\\pngblip 89504e}{\\header H\\par}{\\*\\unknown{\\x y}}"
+     "{\\field{\\*\\fldinst HYPERLINK}{\\fldrslt shown}}\\par}",
+     {"shown"}},
+    {"bin-data-skipped", "{\\rtf1 a\\bin3 }\\}b\\par}", {"ab"}},
+    {"text-after-outer-group", "{\\rtf1 a\\par}b\\par}", {"a"}},
+    {"missing-closing-braces", "{\\rtf1{\\b a\\par b", {"a", "b"}},
+};
+
+TEST(RtfReader, FollowsTheRulesOfARichEditControl) {
+  for (const auto& c : kReaderCases) {
+    EXPECT_EQ(read_undo_text(c.rtf), c.lines) << c.name;
+  }
+}
+
+TEST(RtfReader, DecodesEscapesByTheCodePageOfEachCharset) {
+  const struct {
+    int charset;
+    const char* hex;
+    const char* text;
+  } cases[] = {
+      {0, "80", "€"},   {204, "c0", "А"}, {238, "8a", "Š"}, {161, "c1", "Α"}, {162, "d0", "Ğ"},
+      {177, "e0", "א"}, {178, "c7", "ا"}, {186, "c0", "Ą"}, {163, "c3", "Ă"}, {222, "a1", "ก"},
+  };
+  for (const auto& c : cases) {
+    const std::string rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset" +
+                            std::to_string(c.charset) + " X;}}\\f0\\'" + c.hex + "\\par}";
+    EXPECT_EQ(read_undo_text(rtf), Lines{c.text}) << "fcharset" << c.charset;
+  }
+}
+
+TEST(CodePages, Windows1251EncodesExactlyItsOwnCharacters) {
+  for (int b = 0x80; b < 0x100; ++b) {
+    const char32_t c = decode_code_page_byte(1251, static_cast<unsigned char>(b));
+    if (c == 0xFFFD) {
+      EXPECT_EQ(b, 0x98);
+      continue;
+    }
+    EXPECT_EQ(encode_windows_1251(c), static_cast<unsigned char>(b)) << std::hex << b;
+  }
+  EXPECT_EQ(encode_windows_1251(U'é'), std::nullopt);
+  EXPECT_EQ(encode_windows_1251(U'a'), std::nullopt);
+  EXPECT_EQ(decode_code_page_byte(932, 0x80), U'€') << "unknown code pages read as 1252";
+}
+
+TEST(RtfReader, NotRtfIsReadAsPlainText) {
+  EXPECT_EQ(read_undo_text("\\foobar\n"), Lines{"\\foobar"});
+  EXPECT_EQ(read_undo_text("{\\rt x\r\ny"), (Lines{"{\\rt x", "y"}));
+  EXPECT_EQ(read_undo_text(""), Lines{});
+}
+
+// ---- Hostile input: lines come back, never a crash or a hang ------------------------------
+
+TEST(RtfReader, SurvivesDeepNesting) {
+  const std::string open(100000, '{');
+  const std::string close(100000, '}');
+  EXPECT_EQ(read_undo_text("{\\rtf1 " + open + "x"), Lines{"x"});
+  EXPECT_EQ(read_undo_text("{\\rtf1\\ansicpg1251 " + open + "\\'e0\\par" + close + "\\'e1\\par}"),
+            (Lines{"а", "б"}));
+  // State changed in groups beyond the stored depth is dropped when they close.
+  EXPECT_EQ(read_undo_text("{\\rtf1 " + open + "\\uc0" + close + "\\u1046?\\par}"), Lines{"Ж"});
+  EXPECT_EQ(read_undo_text("{\\rtf1 " + close + "x\\par}"), Lines{});
+}
+
+TEST(RtfReader, SurvivesCutOffAndOversizedControlWords) {
+  const std::string digits(300, '9');
+  const ReaderCase cases[] = {
+      {"huge-bin", "{\\rtf1 a\\bin" + digits + " xyz\\par}", {"a"}},
+      {"negative-bin", "{\\rtf1 a\\bin-5 b\\par}", {"ab"}},
+      {"huge-unicode", "{\\rtf1\\u" + digits + "?\\par}", {"\ufffd"}},
+      {"huge-negative-unicode", "{\\rtf1\\u-" + digits + "?\\par}", {"\ufffd"}},
+      {"huge-uc", "{\\rtf1{\\uc" + digits + "\\u1046 abc}d\\par}", {"Жd"}},
+      {"huge-font-and-code-page",
+       "{\\rtf1\\ansicpg" + digits + "{\\fonttbl{\\f" + digits + "\\fcharset" + digits +
+           " X;}}\\f" + digits + "\\'e0\\par}",
+       {"à"}},
+      {"long-word", "{\\rtf1\\" + std::string(1000, 'x') + " a\\par}", {"a"}},
+      {"cut-hex", "{\\rtf1 a\\'", {"a"}},
+      {"cut-hex-one-digit", "{\\rtf1 a\\'4", {"a\x04"}},
+      {"cut-backslash", "{\\rtf1 a\\", {"a"}},
+      {"cut-unicode", "{\\rtf1 a\\u", {"a"}},
+      {"minus-without-digits-is-text", "{\\rtf1 a\\u-", {"a-"}},
+      {"cut-surrogate", "{\\rtf1 a\\u-10179?", {"a\ufffd"}},
+      {"nul-bytes", std::string("{\\rtf1 a\0b\\par}", 15), {"ab"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_undo_text(c.rtf), c.lines) << c.name;
+  }
+}
+
+TEST(RtfReader, ReadsLargeFilesInOnePass) {
+  // A reader that rescans or nests per token would not finish these in any useful time.
+  auto repeat = [](std::string_view piece, std::size_t bytes) {
+    std::string out;
+    out.reserve(bytes + piece.size());
+    while (out.size() < bytes) out.append(piece);
+    return out;
+  };
+  constexpr std::size_t kSize = 16 << 20;
+  const std::string lines = "{\\rtf1 " + repeat("name.jpg\\par ", kSize) + "}";
+  EXPECT_EQ(read_undo_text(lines).size(), kSize / 13 + 1);
+
+  const std::string one_line = "{\\rtf1\\ansicpg1251 " + repeat("\\u1046?\\'e0{\\b x}", kSize);
+  const auto read = read_undo_text(one_line);
+  ASSERT_EQ(read.size(), 1U);
+  EXPECT_EQ(read[0].size(), (kSize / 17 + 1) * 5);
+
+  EXPECT_EQ(read_undo_text("{\\rtf1 " + std::string(kSize, '{') + "x" + std::string(kSize, '}')),
+            Lines{"x"});
+  EXPECT_EQ(read_undo_text("{\\rtf1{\\*\\skipped " + repeat("\\'e0 text \\par ", kSize) + "}}"),
+            Lines{});
+}
+
+}  // namespace
+}  // namespace brismont

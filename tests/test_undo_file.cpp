@@ -82,7 +82,7 @@ TEST(UndoFile, NamesOfAnyBytesRoundTripOnTheDisk) {
   Rows rows;
   for (std::size_t i = 0; i < names.size(); ++i) {
     rows.push_back(names[i]);
-    rows.push_back("n" + std::to_string(i));
+    rows.push_back(std::string("n").append(std::to_string(i)));
   }
   run.go(rows);
   ASSERT_EQ(run.results.renamed_total, names.size());
@@ -101,8 +101,8 @@ TEST(UndoFile, WhileTheRunWorksTheFileAlreadyHoldsEveryRenameDone) {
   };
   UndoRun run({"a", "b"});
   Peek peek;
-  peek.undo_path = run.recorder.undo_path;
-  peek.path = *peek.undo_path;
+  peek.path = (run.elsewhere / "run.ubk").string();
+  peek.undo_path = peek.path;
   run.workspace.list.assign({"a", "x", "b", "y"});
   begin_renaming(run.workspace, true, peek, run.results);
   const std::string f = run.dir.folder();
