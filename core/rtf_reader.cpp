@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -340,17 +341,31 @@ constexpr std::array<std::int8_t, 256> kHexValue = [] {
   return values;
 }();
 
-// True when one of the eight bytes is not plain text: a control byte, DEL, a byte above 127, a
-// backslash or a brace. Used to skip plain runs a word at a time.
-inline bool has_special_byte(std::uint64_t x) {
+// The high bit of each of the eight bytes that is not plain text: a control byte, DEL, a byte
+// above 127, a backslash or a brace. A borrow or carry can mark a byte wrongly only above a
+// byte that is marked rightly, so the lowest mark is always exact.
+inline std::uint64_t special_bytes(std::uint64_t x) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
   const std::uint64_t below_space = (x - kOnes * 0x20) & ~x & kHighs;
   const std::uint64_t del_or_high = ((x + kOnes) | x) & kHighs;
-  return (below_space | del_or_high | has_zero(x ^ (kOnes * '\\')) | has_zero(x ^ (kOnes * '{')) |
-          has_zero(x ^ (kOnes * '}'))) != 0;
+  return below_space | del_or_high | zero_bytes(x ^ (kOnes * '\\')) |
+         zero_bytes(x ^ (kOnes * '{')) | zero_bytes(x ^ (kOnes * '}'));
 }
+
+// Index of the first of eight bytes loaded from memory whose mark special_bytes set.
+inline int first_marked_byte(std::uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(marks) / 8;
+  return std::countl_zero(marks) / 8;
+}
+
+// The UTF-8 bytes of one character of a single-byte code page (all in the BMP: three at most).
+struct Utf8Char {
+  char bytes[3];
+  std::uint8_t size;
+};
+static_assert(sizeof(Utf8Char) == 4, "written whole, the room after a character has slack");
 
 class RtfReader {
  public:
@@ -415,46 +430,51 @@ class RtfReader {
   void text_run() {
     constexpr std::ptrdiff_t kChunk = 4096;
     flush_high();
-    const char16_t* const table = current_table();
+    const Utf8Char* const utf8 = utf8_of_bytes();
     const unsigned char* p = p_;
     const unsigned char* const end = end_;
     bool leave = false;
     while (!leave && p < end) {
       const unsigned char* const stop = p + std::min(end - p, kChunk);
-      char* out = line_.reserve(kChunk + 4);
+      char* out = line_.reserve(kChunk + 8);
       char* out_start = out;
       while (p < stop) {
+        // Eight bytes are copied even where fewer are plain: the room has slack for it.
         while (stop - p >= 8) {
           std::uint64_t word;
           std::memcpy(&word, p, 8);
-          if (has_special_byte(word)) break;
           std::memcpy(out, p, 8);
+          if (const std::uint64_t marks = special_bytes(word)) {
+            const int plain = first_marked_byte(marks);
+            p += plain;
+            out += plain;
+            break;
+          }
           out += 8;
           p += 8;
         }
+        // The tail of the chunk, and control bytes that are marked but are text all the same.
         while (p < stop && kClass[*p] == kText) *out++ = static_cast<char>(*p++);
         if (p == stop) break;
         leave = true;
         if (end - p < 4 || p[0] != '\\') break;
         if (p[1] == '\'') {
-          const int high = kHexValue[p[2]];
-          const int low = kHexValue[p[3]];
-          if (high < 0 || low < 0) break;
+          // Escapes come in runs, one per letter of a word.
+          bool bad = false;
+          do {
+            const int high = kHexValue[p[2]];
+            const int low = kHexValue[p[3]];
+            if ((high | low) < 0) {
+              bad = true;
+              break;
+            }
+            const Utf8Char& c = utf8[high * 16 + low];
+            std::memcpy(out, &c, sizeof c);
+            out += c.size;
+            p += 4;
+          } while (p < stop && end - p >= 4 && p[0] == '\\' && p[1] == '\'');
+          if (bad) break;
           leave = false;
-          const int value = high * 16 + low;
-          p += 4;
-          if (value < 0x80) {
-            *out++ = static_cast<char>(value);
-            continue;
-          }
-          const char16_t c = table[value - 0x80];
-          if (c < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (c >> 6));
-          } else {
-            *out++ = static_cast<char>(0xE0 | (c >> 12));
-            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-          }
-          *out++ = static_cast<char>(0x80 | (c & 0x3F));
           continue;
         }
         if (p[1] != 'p' || p[2] != 'a' || p[3] != 'r') break;
@@ -465,7 +485,7 @@ class RtfReader {
         line_.commit(static_cast<std::size_t>(out - out_start));
         end_line();
         while (p < end && (*p == '\r' || *p == '\n')) ++p;
-        out = out_start = line_.reserve(kChunk + 4);
+        out = out_start = line_.reserve(kChunk + 8);
       }
       line_.commit(static_cast<std::size_t>(out - out_start));
     }
@@ -687,6 +707,21 @@ class RtfReader {
     return stack_.empty();
   }
 
+  // The UTF-8 of every byte in the current code page, for text_run.
+  const Utf8Char* utf8_of_bytes() {
+    const char16_t* const table = current_table();
+    if (table != utf8_table_) {
+      for (int b = 0; b < 0x80; ++b) utf8_[b] = {{static_cast<char>(b), 0, 0}, 1};
+      for (int b = 0x80; b < 0x100; ++b) {
+        Utf8Char& c = utf8_[b];
+        c = {};
+        c.size = static_cast<std::uint8_t>(encode_utf8(table[b - 0x80], c.bytes));
+      }
+      utf8_table_ = table;
+    }
+    return utf8_.data();
+  }
+
   const char16_t* current_table() {
     const int font = state_.font >= 0 ? state_.font : deff_;
     if (table_ == nullptr || font != table_font_) {
@@ -717,6 +752,8 @@ class RtfReader {
   unsigned ansicpg_ = 0;
   const char16_t* table_ = nullptr;  // code page of table_font_, null when to be looked up
   int table_font_ = -1;
+  std::array<Utf8Char, 256> utf8_{};
+  const char16_t* utf8_table_ = nullptr;  // the table utf8_ was built from
 };
 
 }  // namespace

@@ -13,7 +13,8 @@ std::string rtf_document_start();
 
 /// One line of the undo text as one RTF paragraph (ended by \par). Every name round-trips:
 /// Windows-1251 characters above 127 as \'xx, other characters as \uN with one fallback,
-/// control characters as \'xx, bytes that are not valid UTF-8 as \uN of U+DC80 + byte.
+/// control characters as \'xx, bytes that are not valid UTF-8 as \uN of U+DC80..U+DCFF (U+DC00
+/// + byte).
 std::string rtf_paragraph(std::string_view line);
 
 /// Appends the paragraph of one line (as rtf_paragraph gives it) to out.

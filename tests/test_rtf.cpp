@@ -117,6 +117,21 @@ TEST(RtfWriter, EveryCharacterAndByteRoundTrips) {
   EXPECT_EQ(read_undo_text(write_rtf(lines)), lines);
 }
 
+TEST(RtfWriter, LongLinesRoundTrip) {
+  // Lengths about the reader's 4 KiB pieces of input, in plain bytes, escapes and both mixed.
+  Lines lines;
+  for (const std::size_t n : {1000, 1020, 1021, 1022, 1024, 2047, 2048, 4095, 4096, 4097, 10000}) {
+    lines.push_back(std::string(n, 'a'));
+    std::string cyrillic;
+    for (std::size_t i = 0; i < n; ++i) cyrillic += "ж";
+    lines.push_back(cyrillic);
+    std::string mixed;
+    for (std::size_t i = 0; mixed.size() < n; ++i) mixed += i % 7 == 0 ? "Жx" : i % 3 ? "ab" : "ё";
+    lines.push_back(mixed);
+  }
+  EXPECT_EQ(read_undo_text(write_rtf(lines)), lines);
+}
+
 TEST(RtfWriter, EncodesAsARichEditControlOnACyrillicSystem) {
   const std::string start = rtf_document_start();
   EXPECT_TRUE(start.starts_with("{\\rtf1\\ansi\\ansicpg1251")) << start;
