@@ -46,9 +46,10 @@ void UndoJournal::stop_syncing() {
 
 int UndoJournal::record(std::string_view new_name, std::string_view old_name) {
   length_before_record_ = file_.length();
-  std::string bytes = rtf_paragraph(new_name);
-  bytes += rtf_paragraph(old_name);
-  const int error = file_.append(bytes);
+  record_.clear();
+  append_rtf_paragraph(record_, new_name);
+  append_rtf_paragraph(record_, old_name);
+  const int error = file_.append(record_);
   if (error == 0) {
     lines_.emplace_back(new_name);
     lines_.emplace_back(old_name);

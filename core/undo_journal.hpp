@@ -48,6 +48,7 @@ class UndoJournal {
   std::string path_;
   fs::AppendFile file_;
   std::vector<std::string> lines_;
+  std::string record_;  // the bytes of the last record, reused from rename to rename
   std::size_t length_before_record_ = 0;
   std::size_t unsynced_ = 0;
 
