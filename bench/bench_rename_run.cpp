@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The rename run beside the floor of the bare system calls it makes per pair, in one binary and
-// one folder of files. Each iteration renames every file and the next one renames them back.
+// The rename run beside the floor of the bare system calls a safe rename makes per pair, in one
+// binary and one folder of files. Each pass renames every file and the next renames them back.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/floor_loop.hpp"
 #include "core/rename_run.hpp"
 
 namespace {
@@ -79,71 +81,81 @@ class Folder {
   char side_ = 'a';
 };
 
-void BM_RenameRun(benchmark::State& state) {
+// One pass of the rename run over the folder; returns the seconds it took.
+double run_pass(Folder& folder, bool undo, QuietObserver& observer, std::size_t& heap) {
+  Workspace ws;
+  ws.folder = folder.path();
+  ws.list.assign(folder.next_rows());
+  const std::size_t before = mallinfo2().uordblks;
+  ResultLists results;
+  const auto start = std::chrono::steady_clock::now();
+  begin_renaming(ws, undo, observer, results);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  heap = mallinfo2().uordblks - before;  // what the run keeps: the four result lists
+  if (ws.renamed_count != folder.size()) std::abort();
+  return took.count();
+}
+
+// One pass of the floor, relative to the folder's handle as the run works, or on absolute
+// paths. With `calls` 3 the first look at the new name is left out, as the run does (the
+// no-replace rename refuses a taken name by itself).
+double floor_pass(Folder& folder, bool absolute, int calls) {
+  const std::vector<std::string> rows = folder.next_rows();
+  std::vector<std::string> sources, targets;
+  for (std::size_t i = 0; i < rows.size(); i += 2) {
+    sources.push_back((absolute ? folder.path() : "") + rows[i]);
+    targets.push_back((absolute ? folder.path() : "") + rows[i + 1] + ".jpg");
+  }
+  const int dir = absolute ? AT_FDCWD : ::open(folder.path().c_str(), O_PATH | O_DIRECTORY);
+  const auto start = std::chrono::steady_clock::now();
+  if (bench::floor_renames(dir, sources, targets, calls) != 0) std::abort();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (!absolute) ::close(dir);
+  return took.count();
+}
+
+// The disk of a shared machine drifts by up to 2x within minutes, so each iteration times a
+// floor pass and a run pass back to back on the same folder and the ratio is their quotient.
+// The time reported is the run's.
+void BM_RunBesideFloor(benchmark::State& state) {
   Folder& folder = Folder::of(static_cast<std::size_t>(state.range(0)));
   const bool undo = state.range(1) != 0;
   QuietObserver observer;
   observer.undo_path = folder.path() + "../undo-bench.ubk";
+  double floor_total = 0, run_total = 0;
   std::size_t heap = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    Workspace ws;
-    ws.folder = folder.path();
-    ws.list.assign(folder.next_rows());
-    const std::size_t before = mallinfo2().uordblks;
-    ResultLists results;
-    state.ResumeTiming();
-    begin_renaming(ws, undo, observer, results);
-    state.PauseTiming();
-    if (ws.renamed_count != folder.size()) state.SkipWithError("not every file was renamed");
-    heap = mallinfo2().uordblks - before;  // what the run keeps: the four result lists
-    state.ResumeTiming();
+    floor_total += floor_pass(folder, false, 4);
+    const double run = run_pass(folder, undo, observer, heap);
+    run_total += run;
+    state.SetIterationTime(run);
   }
   std::remove(observer.undo_path.c_str());
-  state.counters["us_per_file"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * folder.size()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["heap_bytes_per_pair"] = static_cast<double>(heap) / static_cast<double>(folder.size());
+  const auto n = static_cast<double>(state.iterations());
+  const auto files = static_cast<double>(folder.size());
+  state.counters["floor_us_per_file"] = floor_total / n / files * 1e6;
+  state.counters["run_us_per_file"] = run_total / n / files * 1e6;
+  state.counters["ratio"] = run_total / floor_total;
+  state.counters["heap_bytes_per_pair"] = static_cast<double>(heap) / files;
 }
 
-// The floor: stat new, stat source, rename without replace, stat new, with no bookkeeping at
-// all; relative to the folder's handle as the run works, or on absolute paths. The third argument
-// 3 leaves out the first look at the new name, as the run does (the no-replace rename refuses a
-// taken name by itself).
-void BM_Floor(benchmark::State& state) {
+// The floor's variants, back to back the same way: absolute paths, and three calls per file.
+void BM_FloorVariants(benchmark::State& state) {
   Folder& folder = Folder::of(static_cast<std::size_t>(state.range(0)));
-  const bool absolute = state.range(1) != 0;
-  const bool look_first = state.range(2) == 4;
+  double handle4 = 0, absolute4 = 0, handle3 = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    const std::vector<std::string> rows = folder.next_rows();
-    std::vector<std::string> sources, targets;
-    for (std::size_t i = 0; i < rows.size(); i += 2) {
-      sources.push_back((absolute ? folder.path() : "") + rows[i]);
-      targets.push_back((absolute ? folder.path() : "") + rows[i + 1] + ".jpg");
-    }
-    const int dir = absolute ? AT_FDCWD : ::open(folder.path().c_str(), O_PATH | O_DIRECTORY);
-    state.ResumeTiming();
-    struct stat st;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-      const char* from = sources[i].c_str();
-      const char* to = targets[i].c_str();
-      if (look_first) benchmark::DoNotOptimize(fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW));
-      benchmark::DoNotOptimize(fstatat(dir, from, &st, AT_SYMLINK_NOFOLLOW));
-      if (renameat2(dir, from, dir, to, RENAME_NOREPLACE) != 0) state.SkipWithError("rename failed");
-      benchmark::DoNotOptimize(fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW));
-    }
-    state.PauseTiming();
-    if (!absolute) ::close(dir);
-    state.ResumeTiming();
+    handle4 += floor_pass(folder, false, 4);
+    absolute4 += floor_pass(folder, true, 4);
+    handle3 += floor_pass(folder, false, 3);
+    state.SetIterationTime(handle4);
   }
-  state.counters["us_per_file"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * folder.size()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["absolute_vs_handle"] = absolute4 / handle4;
+  state.counters["three_calls_vs_four"] = handle3 / handle4;
 }
 
-// {files, absolute paths, system calls per file}, {files, undo file}
-BENCHMARK(BM_Floor)->ArgsProduct({{10000, 100000}, {0, 1}, {4, 3}})->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_RenameRun)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(6);
+// {files, undo file}
+BENCHMARK(BM_RunBesideFloor)->ArgsProduct({{10000, 100000}, {0, 1}})->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_FloorVariants)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -112,7 +112,8 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 AppendFile::AppendFile(const std::string& path) {
-  handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // O_NONBLOCK: a pipe chosen as the undo file fails at once instead of waiting for a reader.
+  handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (handle_ < 0) throw Error("Cannot create file " + path);
 }
 
@@ -140,6 +141,16 @@ void AppendFile::truncate(std::size_t length) {
 void AppendFile::sync() { ::fdatasync(handle_); }
 
 void write_file_atomically(const std::string& path, std::string_view bytes) {
+  // Only a regular file is replaced: a link, a device such as /dev/null or a pipe is written
+  // through, never swapped for a file of ours.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+    const bool written = fd >= 0 && write_all(fd, bytes);
+    if (fd >= 0) ::close(fd);
+    if (!written) throw Error("Cannot create file " + path);
+    return;
+  }
   std::string temporary = std::string(folder_part(path)) + "." + std::string(name_part(path)) + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) throw Error("Cannot create file " + path);

@@ -129,5 +129,12 @@ expect "undo file cannot be made" 2 "" -- "$cli" run --folder "$tmp/photos" --un
 grep -q "Cannot create file $tmp/none/u.ubk" "$tmp/stderr" || fail "Cannot create file message"
 [ -f "$tmp/photos/a.jpg" ] || fail "renamed although the undo file could not be made"
 
+# A name that is not UTF-8 keeps its bytes in the run and shows as U+FFFD in JSON.
+printf '{\\rtf1\\ansi %s/\\par caf\\u-8983?.jpg\\par x\\par}' "$tmp/photos" > "$tmp/raw.ubk"
+"$cli" show --json "$tmp/raw.ubk" | grep -q '"caf�.jpg"' || fail "show --json: invalid UTF-8 as U+FFFD"
+printf 'raw' > "$tmp/photos/caf"$'\xe9'".jpg"
+"$cli" run "$tmp/raw.ubk" >/dev/null || fail "renaming a name that is not UTF-8"
+[ "$(cat "$tmp/photos/x.jpg" 2>/dev/null)" = raw ] || fail "the name that is not UTF-8 was not renamed"
+
 if [ "$failures" -gt 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "all companion command checks passed"

@@ -124,3 +124,23 @@ TEST(ReadFile, NamesTheErrorOfEachFailure) {
 
 }  // namespace
 }  // namespace brismont
+
+namespace brismont {
+namespace {
+
+TEST(AppendFile, OnlyARegularFileIsReplaced) {
+  test::TempFolder dir;
+  dir.write("real", "old");
+  std::filesystem::create_symlink(dir / "real", dir / "link");
+  fs::write_file_atomically((dir / "link").string(), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+  EXPECT_EQ(dir.read("real"), "new");
+  // A pipe (as a device would be) is written through; with no reader that fails at once.
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  EXPECT_THROW(fs::AppendFile((dir / "pipe").string()), Error);
+  EXPECT_THROW(fs::write_file_atomically((dir / "pipe").string(), "x"), Error);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+}
+
+}  // namespace
+}  // namespace brismont
