@@ -144,10 +144,11 @@ void BM_FloorVariants(benchmark::State& state) {
   Folder& folder = Folder::of(static_cast<std::size_t>(state.range(0)));
   double handle4 = 0, absolute4 = 0, handle3 = 0;
   for (auto _ : state) {
-    handle4 += floor_pass(folder, false, 4);
+    const double pass = floor_pass(folder, false, 4);
+    handle4 += pass;
     absolute4 += floor_pass(folder, true, 4);
     handle3 += floor_pass(folder, false, 3);
-    state.SetIterationTime(handle4);
+    state.SetIterationTime(pass);
   }
   state.counters["absolute_vs_handle"] = absolute4 / handle4;
   state.counters["three_calls_vs_four"] = handle3 / handle4;
