@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,13 +66,16 @@ class Folder {
   /// or ".."), or an empty view.
   std::string_view direct_name(const std::string& path) const;
 
-  /// Reads the names directly in the folder, each with whether it is a file (not a folder), as
-  /// long as there are at most `limit` of them. Empty when there are more, or on any failure.
+  /// Names directly in the folder, each with whether it is a file (not a folder); looked up by
+  /// string views without a copy.
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   using Names = std::unordered_map<std::string, bool, NameHash, std::equal_to<>>;
+
+  /// Reads the names directly in the folder as long as there are at most `limit` of them.
+  /// False, with `names` empty, when there are more or on any failure.
   bool read_names(Names& names, std::size_t limit) const;
 
  private:
@@ -106,7 +110,8 @@ class AppendFile {
 };
 
 /// Replaces the file at `path` with `bytes` so that a crash leaves either the old or the new
-/// file: a temporary file beside it, flushed, then renamed over it. Throws brismont::Error
+/// file: a temporary file beside it, flushed, then renamed over it. A link, a device or a pipe
+/// at `path` is written through instead, never replaced. Throws brismont::Error
 /// "Cannot create file <path>".
 void write_file_atomically(const std::string& path, std::string_view bytes);
 
