@@ -81,7 +81,7 @@ class CommandObserver final : public RunObserver {
     refused_ = true;
     return false;
   }
-  void progress_changed(int position) override { bar_.show(position_ = position, renamed_); }
+  void progress_changed(int position) override { bar_.show(position, renamed_); }
   void renamed_count_changed(std::size_t n) override { renamed_ = n; }
   void reread_chooser() override { bar_.finish(); }
   bool refused() const { return refused_; }
@@ -90,7 +90,6 @@ class CommandObserver final : public RunObserver {
   std::optional<std::string> undo_;
   bool yes_;
   bool refused_ = false;
-  int position_ = 0;
   std::size_t renamed_ = 0;
   ProgressBar bar_{stderr};
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/rename_run.hpp"
+#include "tests/temp_folder.hpp"
 
 namespace brismont::test {
 
@@ -27,6 +28,24 @@ struct RunRecorder : RunObserver {
   void progress_changed(int position) override { progress.push_back(position); }
   void renamed_count_changed(std::size_t n) override { counts.push_back(n); }
   void reread_chooser() override { ++rereads; }
+};
+
+/// One rename run staged on the disk: a folder of files, a workspace on it and the recorder.
+struct RunFixture {
+  TempFolder dir;
+  Workspace workspace;
+  ResultLists results;
+  RunRecorder recorder;
+
+  explicit RunFixture(const std::vector<std::string>& files) {
+    for (const std::string& f : files) dir.write(f);
+    workspace.folder = dir.folder();
+  }
+  /// Runs these rows over the folder.
+  void go(const std::vector<std::string>& rows, bool undo = false) {
+    workspace.list.assign(rows);
+    begin_renaming(workspace, undo, recorder, results);
+  }
 };
 
 }  // namespace brismont::test

@@ -16,25 +16,10 @@
 namespace brismont {
 namespace {
 
+using test::RunFixture;
 using test::RunRecorder;
 using test::TempFolder;
 using Rows = std::vector<std::string>;
-
-struct RunFixture {
-  TempFolder dir;
-  Workspace workspace;
-  ResultLists results;
-  RunRecorder recorder;
-
-  explicit RunFixture(const Rows& files) {
-    for (const std::string& f : files) dir.write(f);
-    workspace.folder = dir.folder();
-  }
-  void go(const Rows& rows, bool undo = false) {
-    workspace.list.assign(rows);
-    begin_renaming(workspace, undo, recorder, results);
-  }
-};
 
 TEST(NewPath, TakesTheSourceExtensionOnlyWhenTheTargetHasNone) {
   struct Case { const char* source; const char* target; const char* expected; };

@@ -17,22 +17,13 @@ using test::RunRecorder;
 using test::TempFolder;
 using Rows = std::vector<std::string>;
 
-struct UndoRun {
-  TempFolder dir;
+struct UndoRun : test::RunFixture {
   TempFolder elsewhere;  // the undo file lives outside the renamed folder
-  Workspace workspace;
-  ResultLists results;
-  RunRecorder recorder;
 
-  explicit UndoRun(const Rows& files) {
-    for (const std::string& f : files) dir.write(f);
-    workspace.folder = dir.folder();
+  explicit UndoRun(const Rows& files) : RunFixture(files) {
     recorder.undo_path = (elsewhere / "run.ubk").string();
   }
-  void go(const Rows& rows, bool undo = true) {
-    workspace.list.assign(rows);
-    begin_renaming(workspace, undo, recorder, results);
-  }
+  void go(const Rows& rows) { RunFixture::go(rows, true); }
   Rows undo_lines() const { return read_undo_text(elsewhere.read("run.ubk")); }
   // Loads the undo file into a fresh workspace and runs it without an undo file of its own.
   void turn_back() {
