@@ -94,10 +94,15 @@ class CommandObserver final : public RunObserver {
   ProgressBar bar_{stderr};
 };
 
+// A list of 100,000 rows is built in one buffer and written in one go.
 void print_list(const char* title, const SortedRows& list, bool with_reasons) {
-  print_line(std::string(title) + ": " + std::to_string(list.size()));
-  for (const SortedRows::Entry& e : list.entries())
-    print_line(with_reasons ? "  " + e.row + "\t(" + e.reason + ")" : "  " + e.row);
+  std::string out = std::string(title) + ": " + std::to_string(list.size()) + "\n";
+  for (const SortedRows::Entry& e : list.entries()) {
+    out.append("  ").append(e.row);
+    if (with_reasons) out.append("\t(").append(e.reason).append(")");
+    out += '\n';
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 int run(const Options& options) {

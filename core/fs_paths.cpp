@@ -3,21 +3,24 @@
 
 namespace brismont::fs {
 
-bool is_separator(char c) {
-#ifdef _WIN32
-  return c == '\\' || c == '/' || c == ':';
-#else
-  return c == '/';
-#endif
-}
-
 namespace {
+#ifdef _WIN32
+constexpr std::string_view separators = "\\/:";
+#else
+constexpr std::string_view separators = "/";
+#endif
+
 std::size_t after_last_separator(std::string_view path) {
-  for (std::size_t i = path.size(); i > 0; --i)
-    if (is_separator(path[i - 1])) return i;
-  return 0;
+#ifdef _WIN32
+  const std::size_t last = path.find_last_of(separators);
+#else
+  const std::size_t last = path.rfind('/');  // one byte to look for: no set to scan per byte
+#endif
+  return last == std::string_view::npos ? 0 : last + 1;
 }
 }  // namespace
+
+bool is_separator(char c) { return separators.find(c) != std::string_view::npos; }
 
 std::string_view extension(std::string_view path) {
   const std::size_t start = after_last_separator(path);

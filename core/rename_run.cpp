@@ -41,8 +41,11 @@ class RealFolderAccess final : public FileAccess {
         listed_ = false;
         names_.clear();
       } else {
-        names_.erase(old_entry);
-        names_.emplace(new_name, true);
+        // The node of the old name carries the new one: no allocation per rename.
+        auto node = names_.extract(old_entry);
+        node.key().assign(new_name);
+        node.mapped() = true;
+        names_.insert(std::move(node));
       }
     }
     return error;
@@ -121,12 +124,13 @@ UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObse
   return choice;
 }
 
-std::string new_path_from(const std::string& folder, const std::string& source_path,
-                          const std::string& target_row) {
-  if (target_row.empty()) return {};
-  std::string path = folder + target_row;
-  if (fs::extension(path).empty()) path += fs::extension(source_path);
-  return path;
+// Writes the new path of a pair into `path`, whose buffer is reused from pair to pair.
+void new_path_into(std::string& path, const std::string& folder, const std::string& source_path,
+                   const std::string& target_row) {
+  path.clear();
+  if (target_row.empty()) return;
+  path.append(folder).append(target_row);
+  if (fs::extension(path).empty()) path.append(fs::extension(source_path));
 }
 
 void rename_pairs(const RenameList& list, const std::string& folder, std::size_t& renamed_count,
@@ -134,12 +138,12 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
                   ResultLists& results) {
   const std::size_t pairs = list.pair_count();
   int shown_progress = -1;
-  std::string source_path;
+  std::string source_path, new_path;
   for (std::size_t k = 0; k < pairs; ++k) {
     const std::string& source = list.source(k);
     results.handled.add(source);
     source_path.assign(folder).append(source);
-    const std::string new_path = new_path_from(folder, source_path, list.target(k));
+    new_path_into(new_path, folder, source_path, list.target(k));
 
     // No separate look at the new name first: the no-replace rename itself refuses a taken one
     // (also one taken a moment ago), which sorts every pair into the same list as a look would.
@@ -194,7 +198,9 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
 
 std::string new_path_of(const std::string& folder, const std::string& source_row,
                         const std::string& target_row) {
-  return new_path_from(folder, folder + source_row, target_row);
+  std::string path;
+  new_path_into(path, folder, folder + source_row, target_row);
+  return path;
 }
 
 void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
