@@ -136,5 +136,19 @@ printf 'raw' > "$tmp/photos/caf"$'\xe9'".jpg"
 "$cli" run "$tmp/raw.ubk" >/dev/null || fail "renaming a name that is not UTF-8"
 [ "$(cat "$tmp/photos/x.jpg" 2>/dev/null)" = raw ] || fail "the name that is not UTF-8 was not renamed"
 
+# On a terminal a long run shows its progress on standard error; in a pipe it shows none.
+mkdir "$tmp/many"
+for i in $(seq 300); do : > "$tmp/many/f$i.jpg"; printf 'f%s.jpg\ng%s\n' "$i" "$i"; done > "$tmp/many.txt"
+cp -a "$tmp/many" "$tmp/many-piped"
+if script -qec true /dev/null >/dev/null 2>&1; then
+  script -qec "'$cli' run --folder '$tmp/many' '$tmp/many.txt' >/dev/null" /dev/null > "$tmp/tty" 2>&1 ||
+    fail "run on a terminal"
+  grep -q '100%' "$tmp/tty" || fail "no progress bar on a terminal"
+else
+  echo "skipped the progress bar check: no pseudo-terminal here"
+fi
+"$cli" run --folder "$tmp/many-piped" "$tmp/many.txt" >/dev/null 2>"$tmp/stderr" || fail "piped run"
+[ ! -s "$tmp/stderr" ] || fail "progress written to a stream that is not a terminal"
+
 if [ "$failures" -gt 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "all companion command checks passed"
