@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/case_fold.hpp"
 
+#include "core/code_pages.hpp"
+
 namespace brismont {
 
 namespace {
@@ -53,45 +55,11 @@ char32_t fold_case(char32_t c) {
 }
 
 char32_t next_character(std::string_view s, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(pos);
-  const std::size_t left = s.size() - pos;
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  std::size_t length = 0;
-  unsigned char low = 0x80;  // the range allowed for the second byte rules out overlong forms,
-  unsigned char high = 0xBF;  // surrogates and code points above U+10FFFF
-  char32_t value = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  }
-  if (length == 0 || left < length || byte(pos + 1) < low || byte(pos + 1) > high) {
-    ++pos;
-    return raw_byte_key(lead);
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char c = byte(pos + i);
-    if (!is_continuation(c)) {
-      ++pos;
-      return raw_byte_key(lead);
-    }
-    value = (value << 6) | (c & 0x3F);
-  }
+  char32_t c;
+  const std::size_t length = decode_utf8(s.substr(pos), c);
+  if (length == 0) return raw_byte_key(static_cast<unsigned char>(s[pos++]));
   pos += length;
-  return value;
+  return c;
 }
 
 int compare_ignoring_case(std::string_view a, std::string_view b) {
