@@ -155,11 +155,8 @@ int mask(const Options& options) {
   if (count > (std::uint64_t{1} << 62)) throw UsageError("COUNT is too large");
   const NumberMask mask = NumberMask::split(options.operands[0]);
   const std::int64_t start = mask.start_number();  // the system's error for a bad digit run
-  std::string out;
-  for (std::uint64_t k = 0; k < count; ++k) {
-    out = mask.numbered_name(start + static_cast<std::int64_t>(k));
-    print_line(out);
-  }
+  for (std::uint64_t k = 0; k < count; ++k)
+    print_line(mask.numbered_name(start + static_cast<std::int64_t>(k)));
   return 0;
 }
 

@@ -62,7 +62,6 @@ class RealFolderAccess final : public FileAccess {
 class ForecastAccess final : public FileAccess {
  public:
   bool file_exists(const std::string& path) override {
-    if (path.empty()) return false;
     const auto known = overlay_.find(key(path));
     return known != overlay_.end() ? known->second : fs::file_exists(path);
   }

@@ -122,11 +122,6 @@ TEST(ReadFile, NamesTheErrorOfEachFailure) {
   }
 }
 
-}  // namespace
-}  // namespace brismont
-
-namespace brismont {
-namespace {
 
 TEST(AppendFile, OnlyARegularFileIsReplaced) {
   test::TempFolder dir;

@@ -250,11 +250,6 @@ TEST(Forecast, SimulatesEarlierPairsWithoutTouchingTheDisk) {
   EXPECT_EQ(run.workspace.renamed_count, 0u);
 }
 
-}  // namespace
-}  // namespace brismont
-
-namespace brismont {
-namespace {
 
 // Every look on the disk itself: what a long run must agree with, whatever it reads up front.
 class LookEveryTime final : public FileAccess {
