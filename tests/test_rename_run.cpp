@@ -157,19 +157,30 @@ TEST(RenameRun, AVanishedFolderSendsEveryPairToNotFound) {
   EXPECT_EQ(run.results.not_found_total, 2u);
 }
 
-// Stands for another program that takes the new name between the check and the rename.
-class RacingAccess final : public FileAccess {
+// Every look on the disk itself: what a long run must agree with, whatever it reads up front.
+class LookEveryTime : public FileAccess {
  public:
-  explicit RacingAccess(TempFolder& dir) : dir_(dir), real_(dir.folder()) {}
-  bool file_exists(const std::string& path) override { return real_.file_exists(path); }
+  explicit LookEveryTime(const std::string& folder) : folder_(folder) {}
+  bool file_exists(const std::string& path) override { return folder_.file_exists(path); }
+  int rename_no_replace(const std::string& from, const std::string& to) override {
+    return folder_.rename_no_replace(from, to);
+  }
+
+ private:
+  fs::Folder folder_;
+};
+
+// Stands for another program that takes the new name between the check and the rename.
+class RacingAccess final : public LookEveryTime {
+ public:
+  explicit RacingAccess(TempFolder& dir) : LookEveryTime(dir.folder()), dir_(dir) {}
   int rename_no_replace(const std::string& from, const std::string& to) override {
     dir_.write(std::string(fs::name_part(to)), "other program");
-    return real_.rename_no_replace(from, to);
+    return LookEveryTime::rename_no_replace(from, to);
   }
 
  private:
   TempFolder& dir_;
-  fs::Folder real_;
 };
 
 TEST(RenameRun, ANameTakenAfterTheCheckIsNeitherReplacedNorCounted) {
@@ -250,19 +261,6 @@ TEST(Forecast, SimulatesEarlierPairsWithoutTouchingTheDisk) {
   EXPECT_EQ(run.workspace.renamed_count, 0u);
 }
 
-
-// Every look on the disk itself: what a long run must agree with, whatever it reads up front.
-class LookEveryTime final : public FileAccess {
- public:
-  explicit LookEveryTime(const std::string& folder) : folder_(folder) {}
-  bool file_exists(const std::string& path) override { return folder_.file_exists(path); }
-  int rename_no_replace(const std::string& from, const std::string& to) override {
-    return folder_.rename_no_replace(from, to);
-  }
-
- private:
-  fs::Folder folder_;
-};
 
 std::string numbered(const char* prefix, int i, const char* suffix = "") {
   std::string name = prefix;
