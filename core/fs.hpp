@@ -2,10 +2,9 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace brismont::fs {
 
@@ -66,17 +65,9 @@ class Folder {
   /// or ".."), or an empty view.
   std::string_view direct_name(const std::string& path) const;
 
-  /// Names directly in the folder, each with whether it is a file (not a folder); looked up by
-  /// string views without a copy.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  using Names = std::unordered_map<std::string, bool, NameHash, std::equal_to<>>;
-
-  /// Reads the names directly in the folder as long as there are at most `limit` of them.
-  /// False, with `names` empty, when there are more or on any failure.
-  bool read_names(Names& names, std::size_t limit) const;
+  /// Reads the names of the folders directly in the folder, as long as it holds at most `limit`
+  /// entries in all. False, with `folders` empty, when there are more or on any failure.
+  bool read_folder_names(std::vector<std::string>& folders, std::size_t limit) const;
 
  private:
   struct Target;

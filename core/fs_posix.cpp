@@ -202,8 +202,8 @@ std::string_view Folder::direct_name(const std::string& path) const {
   return name;
 }
 
-bool Folder::read_names(Names& names, std::size_t limit) const {
-  names.clear();
+bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t limit) const {
+  folders.clear();
   if (handle_ < 0) return false;
   const int fd = ::openat(handle_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -212,8 +212,8 @@ bool Folder::read_names(Names& names, std::size_t limit) const {
     ::close(fd);
     return false;
   }
-  names.reserve(limit);
   bool complete = true;
+  std::size_t entries = 0;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
@@ -223,16 +223,17 @@ bool Folder::read_names(Names& names, std::size_t limit) const {
     }
     const std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
-    if (names.size() >= limit) {
+    if (++entries > limit) {
       complete = false;
       break;
     }
-    bool is_file = entry->d_type != DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) is_file = exists_at(handle_, entry->d_name);
-    names.emplace(name, is_file);
+    // A type the file system does not report is looked up; a name gone meanwhile counts as a
+    // folder, which only costs that name a look of its own later.
+    if (entry->d_type == DT_DIR || (entry->d_type == DT_UNKNOWN && !exists_at(handle_, entry->d_name)))
+      folders.emplace_back(name);
   }
   ::closedir(dir);
-  if (!complete) names.clear();
+  if (!complete) folders.clear();
   return complete;
 }
 

@@ -115,8 +115,8 @@ Folder::Folder(const std::string& folder) : base_(folder) {}
 Folder::~Folder() = default;
 bool Folder::file_exists(const std::string& path) const { return fs::file_exists(path); }
 std::string_view Folder::direct_name(const std::string&) const { return {}; }
-bool Folder::read_names(Names& names, std::size_t) const {
-  names.clear();
+bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t) const {
+  folders.clear();
   return false;
 }
 int Folder::rename_no_replace(const std::string& from, const std::string& to) const {

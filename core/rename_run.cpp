@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
+#include "core/case_fold.hpp"
 #include "core/fs.hpp"
 #include "core/undo_journal.hpp"
 
@@ -18,42 +21,33 @@ class RealFolderAccess final : public FileAccess {
   RealFolderAccess(const std::string& folder, std::size_t pairs) : folder_(folder) {
     // One read of the folder costs less than a look per source when the list covers a good
     // part of it; a folder much larger than the list is not read.
-    if (pairs >= 256) listed_ = folder_.read_names(names_, 4 * pairs);
+    std::vector<std::string> folders;
+    if (pairs >= 256 && folder_.read_folder_names(folders, 4 * pairs)) {
+      listed_ = true;
+      for (const std::string& name : folders) folders_.insert(folded(name));
+    }
   }
   bool file_exists(const std::string& path) override { return folder_.file_exists(path); }
-  bool source_exists(const std::string& path) override {
-    // Only a listed name is taken from the listing: a name it lacks may still be there under
-    // another spelling on a file system that ignores case, so the disk is asked.
-    if (listed_) {
-      const auto listed = names_.find(folder_.direct_name(path));
-      if (listed != names_.end()) return listed->second;
-    }
-    return folder_.file_exists(path);
+  bool known_no_folder(const std::string& path) override {
+    if (!listed_) return false;
+    const std::string_view name = folder_.direct_name(path);
+    // Folders are compared ignoring case, so that on a file system that ignores it another
+    // spelling of a folder's name is still looked at before anything is renamed.
+    return !name.empty() && (folders_.empty() || !folders_.contains(folded(name)));
   }
   int rename_no_replace(const std::string& from, const std::string& to) override {
-    const int error = folder_.rename_no_replace(from, to);
-    if (error == 0 && listed_) {
-      const std::string_view new_name = folder_.direct_name(to);
-      const auto old_entry = names_.find(folder_.direct_name(from));
-      if (old_entry == names_.end() || new_name.empty()) {
-        // A path through a subfolder, or a name listed under another spelling: the listing
-        // cannot follow it, so the disk answers from here on.
-        listed_ = false;
-        names_.clear();
-      } else {
-        // The node of the old name carries the new one: no allocation per rename.
-        auto node = names_.extract(old_entry);
-        node.key().assign(new_name);
-        node.mapped() = true;
-        names_.insert(std::move(node));
-      }
-    }
-    return error;
+    return folder_.rename_no_replace(from, to);
   }
 
  private:
+  static std::u32string folded(std::string_view name) {
+    std::u32string key;
+    for (std::size_t pos = 0; pos < name.size();) key.push_back(fold_case(next_character(name, pos)));
+    return key;
+  }
+
   fs::Folder folder_;
-  fs::Folder::Names names_;
+  std::unordered_set<std::u32string> folders_;  // the folder's subfolders, folded
   bool listed_ = false;
 };
 
@@ -146,29 +140,42 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
 
     // No separate look at the new name first: the no-replace rename itself refuses a taken one
     // (also one taken a moment ago), which sorts every pair into the same list as a look would.
-    if (!access.source_exists(source_path)) {
+    // A source known to be no folder is not looked at either: a failed rename tells whether it
+    // was missing.
+    const bool at_once = access.known_no_folder(source_path);
+    const auto missing = [&] { return !access.file_exists(source_path); };
+    // A pair that does not go through, with a source never looked at, may be one whose source
+    // is missing.
+    const auto not_renamed = [&](std::string reason) {
+      if (at_once && missing()) {
+        results.not_found.add(source);
+      } else {
+        results.cannot_rename.add(source, std::move(reason));
+      }
+    };
+    if (!at_once && missing()) {
       results.not_found.add(source);
     } else if (new_path.empty()) {
-      results.cannot_rename.add(source, "empty target");
-    } else {
-      // The undo lines reach the file before the rename, so no rename is ever without them.
-      const std::string_view new_name = std::string_view(new_path).substr(folder.size());
-      const int unrecorded = journal ? journal->record(new_name, source) : 0;
-      const int error = unrecorded ? 0 : access.rename_no_replace(source_path, new_path);
+      not_renamed("empty target");
+    } else if (const int unrecorded =
+                   journal ? journal->record(std::string_view(new_path).substr(folder.size()), source) : 0) {
+      // The undo lines, with the new name relative to the folder, reach the file before the
+      // rename, so no rename is ever without them.
+      not_renamed("undo file cannot be written: " + fs::error_text(unrecorded));
+    } else if (const int error = access.rename_no_replace(source_path, new_path)) {
+      if (journal) journal->take_back();
+      not_renamed(reason_of(error));
+    } else if (access.file_exists(new_path)) {
       // Done only when the call succeeded and the file is there: a name taken meanwhile by
       // another program is neither overwritten nor counted.
-      if (unrecorded) {
-        results.cannot_rename.add(source, "undo file cannot be written: " + fs::error_text(unrecorded));
-      } else if (error == 0 && access.file_exists(new_path)) {
-        if (journal) journal->confirm();
-        observer.renamed_count_changed(++renamed_count);
-        results.renamed.add(source);
-      } else {
-        // What moved is no file (a folder put in the file's place meanwhile): put it back.
-        if (error == 0) access.rename_no_replace(new_path, source_path);
-        if (journal) journal->take_back();
-        results.cannot_rename.add(source, error ? reason_of(error) : "not found under the new name");
-      }
+      if (journal) journal->confirm();
+      observer.renamed_count_changed(++renamed_count);
+      results.renamed.add(source);
+    } else {
+      // What moved is no file (a folder put in the file's place meanwhile): put it back.
+      access.rename_no_replace(new_path, source_path);
+      if (journal) journal->take_back();
+      results.cannot_rename.add(source, "not found under the new name");
     }
 
     if (pairs > 1) {

@@ -38,9 +38,9 @@ class FileAccess {
   virtual ~FileAccess() = default;
   /// True when a file (not a folder) exists at the full path.
   virtual bool file_exists(const std::string& path) = 0;
-  /// The look at a source before its rename: as file_exists, but it may answer from a listing
-  /// of the folder read at the start and kept up to date with the run's own renames.
-  virtual bool source_exists(const std::string& path) { return file_exists(path); }
+  /// True when the path is known to name no folder without a look at the disk. The run then
+  /// renames such a source at once and learns from the rename itself whether it was there.
+  virtual bool known_no_folder(const std::string& /*path*/) { return false; }
   /// Renames without replacing anything; 0 or the system's error number.
   virtual int rename_no_replace(const std::string& from, const std::string& to) = 0;
 };

@@ -278,9 +278,17 @@ std::vector<std::string> folder_contents(const TempFolder& dir) {
   return names;
 }
 
+// The moment an entry last changed, which a rename of it moves on.
+struct timespec changed_at(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0);
+  return st.st_ctim;
+}
+
 TEST(RenameRun, ALongRunGivesWhatALookPerPairGives) {
-  // Over 256 pairs the run reads the folder once; order effects, missing names, folders and a
-  // move into a subfolder halfway must come out as they do with a look at the disk per pair.
+  // Over 256 pairs the run reads the folder once and renames a source it knows to be no folder
+  // without a look; order effects, missing names, folders, empty targets and a move into a
+  // subfolder must come out as they do with a look at the disk per pair, undo file included.
   auto stage = [](TempFolder& dir, Workspace& ws) {
     for (int i = 0; i < 400; ++i) dir.write(numbered("f", i, ".jpg"));
     std::filesystem::create_directory(dir / "folder.jpg");
@@ -295,30 +303,52 @@ TEST(RenameRun, ALongRunGivesWhatALookPerPairGives) {
     pair("f0.jpg", "g0");           // frees f0.jpg
     pair("f1.jpg", "f0");           // now free
     pair("folder.jpg", "x");        // a folder is never renamed
+    pair("folder.jpg", "f3");       // ... also when the new name is taken
     pair("missing.jpg", "y");
+    pair("missing.jpg", "");
+    pair("f4.jpg", "");
     pair("g0.jpg", "f1");           // f1 was freed above
     pair("F2.JPG", "case");         // another spelling of a listed name
-    for (int i = 3; i < 200; ++i) pair(numbered("f", i, ".jpg"), numbered("h", i));
-    pair("f200.jpg", "sub/moved");  // the listing cannot follow this
-    pair("h3.jpg", "f200");
+    pair("f5.jpg", "nowhere/f5");   // no such subfolder
+    for (int i = 6; i < 200; ++i) pair(numbered("f", i, ".jpg"), numbered("h", i));
+    pair("f200.jpg", "sub/moved");
+    pair("h6.jpg", "f200");
     for (int i = 201; i < 400; ++i) pair(numbered("f", i, ".jpg"), numbered("k", i));
     ws.list.assign(std::move(rows));
   };
-  TempFolder listed_dir, looked_dir;
+  TempFolder listed_dir, looked_dir, undo_dir;
   Workspace listed_ws, looked_ws;
   stage(listed_dir, listed_ws);
   stage(looked_dir, looked_ws);
+  const struct timespec folder_changed = changed_at(listed_dir / "folder.jpg");
   ResultLists listed, looked;
   RunRecorder r1, r2;
-  begin_renaming(listed_ws, false, r1, listed);
+  r1.undo_path = (undo_dir / "listed.ubk").string();
+  r2.undo_path = (undo_dir / "looked.ubk").string();
+  begin_renaming(listed_ws, true, r1, listed);
   LookEveryTime every(looked_dir.folder());
-  begin_renaming(looked_ws, false, r2, looked, every);
+  begin_renaming(looked_ws, true, r2, looked, every);
+
   EXPECT_EQ(listed.renamed.rows(), looked.renamed.rows());
   EXPECT_EQ(listed.not_found.rows(), looked.not_found.rows());
-  EXPECT_EQ(listed.cannot_rename.rows(), looked.cannot_rename.rows());
+  ASSERT_EQ(listed.cannot_rename.rows(), looked.cannot_rename.rows());
+  for (std::size_t i = 0; i < listed.cannot_rename.entries().size(); ++i)
+    EXPECT_EQ(listed.cannot_rename.entries()[i].reason, looked.cannot_rename.entries()[i].reason);
   EXPECT_EQ(folder_contents(listed_dir), folder_contents(looked_dir));
-  EXPECT_EQ(listed.not_found.rows(), (Rows{"F2.JPG", "folder.jpg", "missing.jpg"}));
-  EXPECT_EQ(listed.renamed_total, 401u);
+  // The same undo lines after the folder line, which names each run's own folder.
+  const auto undo_lines = [&](const char* name) {
+    const std::string text = undo_dir.read(name);
+    return text.substr(text.find("\\par\r\n"));
+  };
+  EXPECT_TRUE(undo_lines("listed.ubk") == undo_lines("looked.ubk"));
+  EXPECT_EQ(listed.not_found.rows(), (Rows{"F2.JPG", "folder.jpg", "folder.jpg", "missing.jpg", "missing.jpg"}));
+  EXPECT_EQ(listed.cannot_rename.rows(), (Rows{"f1.jpg", "f4.jpg", "f5.jpg"}));
+  EXPECT_EQ(listed.renamed_total, 398u);
+  EXPECT_EQ(listed_ws.renamed_count, 398u);
+  // The folder was never moved, not even for a moment.
+  const struct timespec folder_now = changed_at(listed_dir / "folder.jpg");
+  EXPECT_EQ(folder_now.tv_sec, folder_changed.tv_sec);
+  EXPECT_EQ(folder_now.tv_nsec, folder_changed.tv_nsec);
 }
 
 }  // namespace
