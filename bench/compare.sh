@@ -53,13 +53,13 @@ python3 - "$files" "$work"/times-*.json <<'PY'
 import json, statistics, sys
 n = int(sys.argv[1])
 rounds = [json.load(open(f))["results"] for f in sys.argv[2:]]
-times = [{"command": r["command"], "median": statistics.median(x[i]["mean"] for x in rounds)}
-         for i, r in enumerate(rounds[0])]
-floor = times[0]["median"]
+# The ratio is taken within each round, against that round's floor, so that the drift between
+# rounds cancels; the last column is its median over the rounds.
 print(f"{n} files, median of {len(rounds)} rounds, each tool a whole process on a fresh copy")
 print(f"| {'tool':<22} | {'seconds':>8} | {'us/file':>8} | {'x floor':>7} |")
 print(f"|{'-'*24}|{'-'*10}:|{'-'*10}:|{'-'*9}:|")
-for r in times:
-    t = r["median"]
-    print(f"| {r['command']:<22} | {t:8.3f} | {t / n * 1e6:8.1f} | {t / floor:7.2f} |")
+for i, r in enumerate(rounds[0]):
+    t = statistics.median(x[i]["mean"] for x in rounds)
+    ratio = statistics.median(x[i]["mean"] / x[0]["mean"] for x in rounds)
+    print(f"| {r['command']:<22} | {t:8.3f} | {t / n * 1e6:8.1f} | {ratio:7.2f} |")
 PY

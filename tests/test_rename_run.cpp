@@ -278,6 +278,40 @@ std::vector<std::string> folder_contents(const TempFolder& dir) {
   return names;
 }
 
+// A long list over a folder of 400 files, a folder and a subfolder: order effects (also between
+// neighbouring pairs), missing names, folders, empty targets and moves into subfolders.
+void stage_long_run(TempFolder& dir, Workspace& ws) {
+  for (int i = 0; i < 400; ++i) dir.write(numbered("f", i, ".jpg"));
+  std::filesystem::create_directory(dir / "folder.jpg");
+  std::filesystem::create_directory(dir / "sub");
+  ws.folder = dir.folder();
+  std::vector<std::string> rows;
+  auto pair = [&](std::string a, std::string b) {
+    rows.push_back(std::move(a));
+    rows.push_back(std::move(b));
+  };
+  pair("f1.jpg", "f0");           // taken
+  pair("f0.jpg", "g0");           // frees f0.jpg
+  pair("f1.jpg", "f0");           // now free
+  pair("folder.jpg", "x");        // a folder is never renamed
+  pair("folder.jpg", "f3");       // ... also when the new name is taken
+  pair("missing.jpg", "y");
+  pair("missing.jpg", "");
+  pair("f4.jpg", "");
+  pair("g0.jpg", "f1");           // f1 was freed above
+  pair("F2.JPG", "case");         // another spelling of a listed name
+  pair("f5.jpg", "nowhere/f5");   // no such subfolder
+  for (int i = 6; i < 200; ++i) pair(numbered("f", i, ".jpg"), numbered("h", i));
+  pair("f200.jpg", "sub/moved");
+  pair("h6.jpg", "f200");
+  pair("f201.jpg", "m201");       // renamed on at once by the next pair
+  pair("m201.jpg", "n201");
+  pair("f202.jpg", "m202");       // its old name is taken at once by the next pair
+  pair("f203.jpg", "f202");
+  for (int i = 204; i < 400; ++i) pair(numbered("f", i, ".jpg"), numbered("k", i));
+  ws.list.assign(std::move(rows));
+}
+
 // The moment an entry last changed, which a rename of it moves on.
 struct timespec changed_at(const std::filesystem::path& path) {
   struct stat st {};
@@ -285,41 +319,25 @@ struct timespec changed_at(const std::filesystem::path& path) {
   return st.st_ctim;
 }
 
+// The two runs of the long list gave the same lists, reasons, folder and undo lines.
+void expect_same_runs(const ResultLists& a, const ResultLists& b, const TempFolder& dir_a,
+                      const TempFolder& dir_b) {
+  EXPECT_EQ(a.renamed.rows(), b.renamed.rows());
+  EXPECT_EQ(a.not_found.rows(), b.not_found.rows());
+  ASSERT_EQ(a.cannot_rename.rows(), b.cannot_rename.rows());
+  for (std::size_t i = 0; i < a.cannot_rename.entries().size(); ++i)
+    EXPECT_EQ(a.cannot_rename.entries()[i].reason, b.cannot_rename.entries()[i].reason);
+  EXPECT_EQ(folder_contents(dir_a), folder_contents(dir_b));
+  EXPECT_EQ(a.renamed_total, 399u);
+}
+
 TEST(RenameRun, ALongRunGivesWhatALookPerPairGives) {
-  // Over 256 pairs the run reads the folder once and renames a source it knows to be no folder
-  // without a look; order effects, missing names, folders, empty targets and a move into a
-  // subfolder must come out as they do with a look at the disk per pair, undo file included.
-  auto stage = [](TempFolder& dir, Workspace& ws) {
-    for (int i = 0; i < 400; ++i) dir.write(numbered("f", i, ".jpg"));
-    std::filesystem::create_directory(dir / "folder.jpg");
-    std::filesystem::create_directory(dir / "sub");
-    ws.folder = dir.folder();
-    std::vector<std::string> rows;
-    auto pair = [&](std::string a, std::string b) {
-      rows.push_back(std::move(a));
-      rows.push_back(std::move(b));
-    };
-    pair("f1.jpg", "f0");           // taken
-    pair("f0.jpg", "g0");           // frees f0.jpg
-    pair("f1.jpg", "f0");           // now free
-    pair("folder.jpg", "x");        // a folder is never renamed
-    pair("folder.jpg", "f3");       // ... also when the new name is taken
-    pair("missing.jpg", "y");
-    pair("missing.jpg", "");
-    pair("f4.jpg", "");
-    pair("g0.jpg", "f1");           // f1 was freed above
-    pair("F2.JPG", "case");         // another spelling of a listed name
-    pair("f5.jpg", "nowhere/f5");   // no such subfolder
-    for (int i = 6; i < 200; ++i) pair(numbered("f", i, ".jpg"), numbered("h", i));
-    pair("f200.jpg", "sub/moved");
-    pair("h6.jpg", "f200");
-    for (int i = 201; i < 400; ++i) pair(numbered("f", i, ".jpg"), numbered("k", i));
-    ws.list.assign(std::move(rows));
-  };
+  // Over 256 pairs the run reads the folder once, renames a source it knows to be no folder
+  // without a look, and looks that the file arrived beside the next rename.
   TempFolder listed_dir, looked_dir, undo_dir;
   Workspace listed_ws, looked_ws;
-  stage(listed_dir, listed_ws);
-  stage(looked_dir, looked_ws);
+  stage_long_run(listed_dir, listed_ws);
+  stage_long_run(looked_dir, looked_ws);
   const struct timespec folder_changed = changed_at(listed_dir / "folder.jpg");
   ResultLists listed, looked;
   RunRecorder r1, r2;
@@ -329,12 +347,7 @@ TEST(RenameRun, ALongRunGivesWhatALookPerPairGives) {
   LookEveryTime every(looked_dir.folder());
   begin_renaming(looked_ws, true, r2, looked, every);
 
-  EXPECT_EQ(listed.renamed.rows(), looked.renamed.rows());
-  EXPECT_EQ(listed.not_found.rows(), looked.not_found.rows());
-  ASSERT_EQ(listed.cannot_rename.rows(), looked.cannot_rename.rows());
-  for (std::size_t i = 0; i < listed.cannot_rename.entries().size(); ++i)
-    EXPECT_EQ(listed.cannot_rename.entries()[i].reason, looked.cannot_rename.entries()[i].reason);
-  EXPECT_EQ(folder_contents(listed_dir), folder_contents(looked_dir));
+  expect_same_runs(listed, looked, listed_dir, looked_dir);
   // The same undo lines after the folder line, which names each run's own folder.
   const auto undo_lines = [&](const char* name) {
     const std::string text = undo_dir.read(name);
@@ -343,12 +356,77 @@ TEST(RenameRun, ALongRunGivesWhatALookPerPairGives) {
   EXPECT_TRUE(undo_lines("listed.ubk") == undo_lines("looked.ubk"));
   EXPECT_EQ(listed.not_found.rows(), (Rows{"F2.JPG", "folder.jpg", "folder.jpg", "missing.jpg", "missing.jpg"}));
   EXPECT_EQ(listed.cannot_rename.rows(), (Rows{"f1.jpg", "f4.jpg", "f5.jpg"}));
-  EXPECT_EQ(listed.renamed_total, 398u);
-  EXPECT_EQ(listed_ws.renamed_count, 398u);
+  EXPECT_EQ(listed_ws.renamed_count, 399u);
+  EXPECT_EQ(r1.counts.back(), 399u);
   // The folder was never moved, not even for a moment.
   const struct timespec folder_now = changed_at(listed_dir / "folder.jpg");
   EXPECT_EQ(folder_now.tv_sec, folder_changed.tv_sec);
   EXPECT_EQ(folder_now.tv_nsec, folder_changed.tv_nsec);
+
+  // Without the undo file too.
+  TempFolder plain_dir;
+  Workspace plain_ws;
+  stage_long_run(plain_dir, plain_ws);
+  ResultLists plain;
+  RunRecorder r3;
+  begin_renaming(plain_ws, false, r3, plain);
+  expect_same_runs(plain, looked, plain_dir, looked_dir);
+}
+
+// Makes each look as late as the run allows: when its answer is taken, after whatever later
+// rename the run let go ahead meanwhile.
+class LateLook final : public LookEveryTime {
+ public:
+  using LookEveryTime::LookEveryTime;
+  void look_for_arrival(const std::string& path) override { path_ = path; }
+  bool arrived() override { return file_exists(path_); }
+
+ private:
+  std::string path_;
+};
+
+TEST(RenameRun, ALookThatComesLateGivesWhatALookAtOnceGives) {
+  TempFolder late_dir, looked_dir;
+  Workspace late_ws, looked_ws;
+  stage_long_run(late_dir, late_ws);
+  stage_long_run(looked_dir, looked_ws);
+  ResultLists late, looked;
+  RunRecorder r1, r2;
+  LateLook late_access(late_dir.folder());
+  LookEveryTime every(looked_dir.folder());
+  begin_renaming(late_ws, false, r1, late, late_access);
+  begin_renaming(looked_ws, false, r2, looked, every);
+  expect_same_runs(late, looked, late_dir, looked_dir);
+}
+
+// Stands for another program that puts a folder in the place of a listed file while the run
+// works.
+struct SwapsAFileForAFolder : RunRecorder {
+  TempFolder* dir = nullptr;
+  void progress_changed(int position) override {
+    RunRecorder::progress_changed(position);
+    if (position == 50) {
+      std::filesystem::remove(*dir / "f390.jpg");
+      std::filesystem::create_directory(*dir / "f390.jpg");
+    }
+  }
+};
+
+TEST(RenameRun, AFolderPutInAListedFilesPlaceIsPutBackAndNotCounted) {
+  TempFolder dir, undo_dir;
+  Workspace ws;
+  stage_long_run(dir, ws);
+  SwapsAFileForAFolder recorder;
+  recorder.dir = &dir;
+  recorder.undo_path = (undo_dir / "run.ubk").string();
+  ResultLists results;
+  begin_renaming(ws, true, recorder, results);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "f390.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "k390.jpg"));
+  ASSERT_EQ(results.cannot_rename.rows(), (Rows{"f1.jpg", "f390.jpg", "f4.jpg", "f5.jpg"}));
+  EXPECT_EQ(results.cannot_rename.entries()[1].reason, "not found under the new name");
+  EXPECT_EQ(ws.renamed_count, 398u);
+  EXPECT_EQ(undo_dir.read("run.ubk").find("k390"), std::string::npos);
 }
 
 }  // namespace
