@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -13,30 +12,21 @@
 namespace brismont {
 
 /// The rename run's way to a real folder. A long run reads the folder once, so that a source
-/// that is no folder is renamed without a look first, and looks that each renamed file arrived
-/// on a helper thread while the next pair is renamed.
+/// that is no folder is renamed without a look first.
 class FolderAccess final : public FileAccess {
  public:
   FolderAccess(const std::string& folder, std::size_t pairs);
-  ~FolderAccess() override;
-  FolderAccess(const FolderAccess&) = delete;
-  FolderAccess& operator=(const FolderAccess&) = delete;
 
   bool file_exists(const std::string& path) override { return folder_.file_exists(path); }
   bool known_no_folder(const std::string& path) override;
   int rename_no_replace(const std::string& from, const std::string& to) override {
     return folder_.rename_no_replace(from, to);
   }
-  void look_for_arrival(const std::string& path) override;
-  bool arrived() override;
 
  private:
-  class Looker;
-
   fs::Folder folder_;
   std::unordered_set<std::u32string> folders_;  // the folder's subfolders, case folded
   bool listed_ = false;
-  std::unique_ptr<Looker> looker_;  // none for a short run or a single processor
 };
 
 }  // namespace brismont

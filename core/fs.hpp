@@ -24,11 +24,6 @@ std::string_view folder_part(std::string_view path);
 /// The folder with one separator added when it does not end with one.
 std::string with_separator(std::string folder);
 
-/// False only when two rows of one folder can never name the same entry on any file system this
-/// runs on: both plain ASCII without a separator, "~" (short names) or ":" (streams), and
-/// different even ignoring letter case and trailing dots and spaces. True in every other case.
-bool may_name_one_entry(std::string_view a, std::string_view b);
-
 /// True when an entry that is not a folder exists at the path (a link counts as itself and is
 /// never followed). An empty path does not exist.
 bool file_exists(const std::string& path);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/fs.hpp"
 
-#include <algorithm>
-
 namespace brismont::fs {
 
 namespace {
@@ -43,27 +41,6 @@ std::string with_separator(std::string folder) {
 #endif
   if (!folder.empty() && !is_separator(folder.back())) folder += separator;
   return folder;
-}
-
-bool may_name_one_entry(std::string_view a, std::string_view b) {
-  const auto plain = [](std::string_view row) {
-    for (const char c : row) {
-      if (static_cast<unsigned char>(c) >= 0x80 || c == '/' || c == '\\' || c == '~' || c == ':')
-        return false;
-    }
-    return true;
-  };
-  if (!plain(a) || !plain(b)) return true;
-  // Some file systems drop trailing dots and spaces; many ignore letter case.
-  const auto trimmed = [](std::string_view row) {
-    while (!row.empty() && (row.back() == '.' || row.back() == ' ')) row.remove_suffix(1);
-    return row;
-  };
-  a = trimmed(a);
-  b = trimmed(b);
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace brismont::fs

@@ -89,60 +89,17 @@ void new_path_into(std::string& path, const std::string& folder, const std::stri
   if (fs::extension(path).empty()) path.append(fs::extension(source_path));
 }
 
-// A renamed pair whose look that the file arrived is still out.
-struct Pending {
-  const std::string* source = nullptr;  // its source row; nullptr when none is out
-  std::string source_path, new_path;
-};
-
-// True when renaming the pair of these two paths cannot touch the names of the pending one, so
-// it may go ahead before the pending one is settled.
-bool independent(const Pending& pending, std::size_t folder_size, const std::string& source_path,
-                 const std::string& new_path) {
-  if (!pending.source) return true;
-  const auto row = [&](const std::string& path) { return std::string_view(path).substr(folder_size); };
-  for (const std::string* mine : {&source_path, &new_path}) {
-    for (const std::string* theirs : {&pending.source_path, &pending.new_path}) {
-      if (fs::may_name_one_entry(row(*mine), row(*theirs))) return false;
-    }
-  }
-  return true;
-}
-
 void rename_pairs(const RenameList& list, const std::string& folder, std::size_t& renamed_count,
                   FileAccess& access, UndoJournal* journal, RunObserver& observer,
                   ResultLists& results) {
   const std::size_t pairs = list.pair_count();
   int shown_progress = -1;
   std::string source_path, new_path;
-  Pending pending;
-  // Takes the answer of the pending pair's look and sorts that pair, before any later pair.
-  const auto settle = [&] {
-    if (!pending.source) return;
-    const std::string& source = *pending.source;
-    pending.source = nullptr;
-    // Done only when the call succeeded and the file is there: a name taken meanwhile by
-    // another program is neither overwritten nor counted.
-    if (access.arrived()) {
-      if (journal) journal->confirm();
-      observer.renamed_count_changed(++renamed_count);
-      results.renamed.add(source);
-    } else {
-      // What moved is no file (a folder put in the file's place meanwhile): put it back.
-      access.rename_no_replace(pending.new_path, pending.source_path);
-      if (journal) journal->take_back();
-      results.cannot_rename.add(source, "not found under the new name");
-    }
-  };
-
   for (std::size_t k = 0; k < pairs; ++k) {
     const std::string& source = list.source(k);
     results.handled.add(source);
     source_path.assign(folder).append(source);
     new_path_into(new_path, folder, source_path, list.target(k));
-    // The pending pair stays out during this pair's rename only when this pair cannot touch
-    // its names, and never with an undo file, whose lines must be settled in order.
-    if (journal || !independent(pending, folder.size(), source_path, new_path)) settle();
 
     // No separate look at the new name first: the no-replace rename itself refuses a taken one
     // (also one taken a moment ago), which sorts every pair into the same list as a look would.
@@ -153,7 +110,6 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
     // A pair that does not go through, with a source never looked at, may be one whose source
     // is missing.
     const auto not_renamed = [&](std::string reason) {
-      settle();
       if (at_once && missing()) {
         results.not_found.add(source);
       } else {
@@ -161,7 +117,6 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
       }
     };
     if (!at_once && missing()) {
-      settle();
       results.not_found.add(source);
     } else if (new_path.empty()) {
       not_renamed("empty target");
@@ -173,12 +128,17 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
     } else if (const int error = access.rename_no_replace(source_path, new_path)) {
       if (journal) journal->take_back();
       not_renamed(reason_of(error));
+    } else if (access.file_exists(new_path)) {
+      // Done only when the call succeeded and the file is there: a name taken meanwhile by
+      // another program is neither overwritten nor counted.
+      if (journal) journal->confirm();
+      observer.renamed_count_changed(++renamed_count);
+      results.renamed.add(source);
     } else {
-      settle();
-      access.look_for_arrival(new_path);
-      pending.source = &source;
-      pending.source_path.swap(source_path);
-      pending.new_path.swap(new_path);
+      // What moved is no file (a folder put in the file's place meanwhile): put it back.
+      access.rename_no_replace(new_path, source_path);
+      if (journal) journal->take_back();
+      results.cannot_rename.add(source, "not found under the new name");
     }
 
     if (pairs > 1) {
@@ -186,7 +146,6 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
       if (position != shown_progress) observer.progress_changed(shown_progress = position);
     }
   }
-  settle();
 }
 
 void run(const RenameList& list, const std::string& folder, std::size_t& renamed_count,

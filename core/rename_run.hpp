@@ -43,15 +43,6 @@ class FileAccess {
   virtual bool known_no_folder(const std::string& /*path*/) { return false; }
   /// Renames without replacing anything; 0 or the system's error number.
   virtual int rename_no_replace(const std::string& from, const std::string& to) = 0;
-  /// Starts the look that a renamed file arrived at the full path (a file, not a folder, stands
-  /// there); arrived() answers it. The look may run beside the next pair's rename, which the run
-  /// lets go ahead only when it cannot touch the name looked at. The default looks at once.
-  virtual void look_for_arrival(const std::string& path) { arrived_ = file_exists(path); }
-  /// The answer of the look started last.
-  virtual bool arrived() { return arrived_; }
-
- private:
-  bool arrived_ = false;
 };
 
 /// The new path of a pair: empty for an empty target row; else folder + target, with the source's

@@ -39,29 +39,6 @@ TEST(Paths, ExtensionNameAndFolderPart) {
   EXPECT_EQ(fs::with_separator(""), "");
 }
 
-TEST(Paths, RowsThatMayNameOneEntry) {
-  // Whatever some file system could take for one entry counts as one; only plain ASCII names
-  // that differ in more than case and trailing dots and spaces are told apart.
-  struct Case { const char* a; const char* b; bool may; };
-  const Case cases[] = {
-      {"a.jpg", "b.jpg", false},
-      {"IMG_001.jpg", "IMG_0010.jpg", false},
-      {"a.jpg", "a.jpg", true},
-      {"a.jpg", "A.JPG", true},
-      {"a.jpg", "a.jpg.", true},
-      {"a.jpg", "a.jpg  ", true},
-      {"PHOTO~1.JPG", "x.jpg", true},     // a short name may stand for any long one
-      {"a.jpg:stream", "b.jpg", true},
-      {"\xd1\x91.jpg", "x.jpg", true},    // letters beyond ASCII fold and normalise in many ways
-      {"sub/a.jpg", "a.jpg", true},
-      {"..", ".", true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(fs::may_name_one_entry(c.a, c.b), c.may) << c.a << " / " << c.b;
-    EXPECT_EQ(fs::may_name_one_entry(c.b, c.a), c.may) << c.b << " / " << c.a;
-  }
-}
-
 TEST(FileExists, FilesAndLinksButNeverFolders) {
   TempFolder dir;
   dir.write("f");

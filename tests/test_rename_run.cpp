@@ -332,8 +332,8 @@ void expect_same_runs(const ResultLists& a, const ResultLists& b, const TempFold
 }
 
 TEST(RenameRun, ALongRunGivesWhatALookPerPairGives) {
-  // Over 256 pairs the run reads the folder once, renames a source it knows to be no folder
-  // without a look, and looks that the file arrived beside the next rename.
+  // Over 256 pairs the run reads the folder once and renames a source it knows to be no folder
+  // without a look.
   TempFolder listed_dir, looked_dir, undo_dir;
   Workspace listed_ws, looked_ws;
   stage_long_run(listed_dir, listed_ws);
@@ -371,32 +371,6 @@ TEST(RenameRun, ALongRunGivesWhatALookPerPairGives) {
   RunRecorder r3;
   begin_renaming(plain_ws, false, r3, plain);
   expect_same_runs(plain, looked, plain_dir, looked_dir);
-}
-
-// Makes each look as late as the run allows: when its answer is taken, after whatever later
-// rename the run let go ahead meanwhile.
-class LateLook final : public LookEveryTime {
- public:
-  using LookEveryTime::LookEveryTime;
-  void look_for_arrival(const std::string& path) override { path_ = path; }
-  bool arrived() override { return file_exists(path_); }
-
- private:
-  std::string path_;
-};
-
-TEST(RenameRun, ALookThatComesLateGivesWhatALookAtOnceGives) {
-  TempFolder late_dir, looked_dir;
-  Workspace late_ws, looked_ws;
-  stage_long_run(late_dir, late_ws);
-  stage_long_run(looked_dir, looked_ws);
-  ResultLists late, looked;
-  RunRecorder r1, r2;
-  LateLook late_access(late_dir.folder());
-  LookEveryTime every(looked_dir.folder());
-  begin_renaming(late_ws, false, r1, late, late_access);
-  begin_renaming(looked_ws, false, r2, looked, every);
-  expect_same_runs(late, looked, late_dir, looked_dir);
 }
 
 // Stands for another program that puts a folder in the place of a listed file while the run
