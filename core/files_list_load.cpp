@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/files_list_load.hpp"
 
+#include "core/case_fold.hpp"
 #include "core/fs.hpp"
 #include "core/rtf_reader.hpp"
 #include "core/text_lines.hpp"
@@ -8,10 +9,7 @@
 namespace brismont {
 
 LoadedKind kind_of_file(const std::string& path) {
-  std::string extension(fs::extension(path));
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension == ".txt" ? LoadedKind::list : LoadedKind::undo;
+  return compare_ignoring_case(fs::extension(path), ".txt") == 0 ? LoadedKind::list : LoadedKind::undo;
 }
 
 LoadedKind load_files_list(Workspace& workspace, const std::string& path) {

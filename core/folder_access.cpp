@@ -1,21 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "core/folder_access.hpp"
 
+#include <iterator>
 #include <vector>
 
 #include "core/case_fold.hpp"
 
 namespace brismont {
 
-namespace {
-
-std::u32string folded(std::string_view name) {
-  std::u32string key;
-  for (std::size_t pos = 0; pos < name.size();) key.push_back(fold_case(next_character(name, pos)));
-  return key;
+bool FolderAccess::IgnoringCase::operator()(std::string_view a, std::string_view b) const {
+  return less_ignoring_case(a, b);
 }
-
-}  // namespace
 
 FolderAccess::FolderAccess(const std::string& folder, std::size_t pairs) : folder_(folder) {
   // One read of the folder costs less than a look per source when the list covers a good part
@@ -23,7 +18,7 @@ FolderAccess::FolderAccess(const std::string& folder, std::size_t pairs) : folde
   std::vector<std::string> folders;
   if (pairs >= 256 && folder_.read_folder_names(folders, 4 * pairs)) {
     listed_ = true;
-    for (const std::string& name : folders) folders_.insert(folded(name));
+    folders_.insert(std::make_move_iterator(folders.begin()), std::make_move_iterator(folders.end()));
   }
 }
 
@@ -32,7 +27,7 @@ bool FolderAccess::known_no_folder(const std::string& path) {
   const std::string_view name = folder_.direct_name(path);
   // Folders are compared ignoring case, so that on a file system that ignores it another
   // spelling of a folder's name is still looked at before anything is renamed.
-  return !name.empty() && (folders_.empty() || !folders_.contains(folded(name)));
+  return !name.empty() && !folders_.contains(name);
 }
 
 }  // namespace brismont

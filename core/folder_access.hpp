@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <set>
 
 #include "core/fs.hpp"
 #include "core/rename_run.hpp"
@@ -24,8 +24,14 @@ class FolderAccess final : public FileAccess {
   }
 
  private:
+  // Ordered ignoring case, so that a name is found under any spelling of it.
+  struct IgnoringCase {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+
   fs::Folder folder_;
-  std::unordered_set<std::u32string> folders_;  // the folder's subfolders, case folded
+  std::set<std::string, IgnoringCase> folders_;  // the folder's subfolders
   bool listed_ = false;
 };
 
