@@ -19,28 +19,20 @@ brismont::RenameList camera_list(std::size_t pairs) {
   return list;
 }
 
+void BM_Autofill(benchmark::State& state, const char* mask) {
+  const auto pairs = static_cast<std::size_t>(state.range(0));
+  brismont::RenameList list = camera_list(pairs);
+  for (auto _ : state) {
+    brismont::autofill(list, mask);
+    benchmark::DoNotOptimize(list.target(pairs - 1));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pairs));
+}
 // Names that fit the short-string buffer: the loop itself, no allocation per name.
-void BM_AutofillShortNames(benchmark::State& state) {
-  const auto pairs = static_cast<std::size_t>(state.range(0));
-  brismont::RenameList list = camera_list(pairs);
-  for (auto _ : state) {
-    brismont::autofill(list, "IMG_0000001");
-    benchmark::DoNotOptimize(list.target(pairs - 1));
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pairs));
-}
-BENCHMARK(BM_AutofillShortNames)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-
+BENCHMARK_CAPTURE(BM_Autofill, ShortNames, "IMG_0000001")
+    ->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 // Names longer than the short-string buffer, as holiday photos get: one allocation per name.
-void BM_AutofillLongNames(benchmark::State& state) {
-  const auto pairs = static_cast<std::size_t>(state.range(0));
-  brismont::RenameList list = camera_list(pairs);
-  for (auto _ : state) {
-    brismont::autofill(list, "Holiday in the mountains, day 0000001");
-    benchmark::DoNotOptimize(list.target(pairs - 1));
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pairs));
-}
-BENCHMARK(BM_AutofillLongNames)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Autofill, LongNames, "Holiday in the mountains, day 0000001")
+    ->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,25 +37,18 @@ const std::string& undo_file() {
   return bytes;
 }
 
-void BM_read_undo_text(benchmark::State& state) {
+// One pass of a reader over the undo file's bytes.
+template <auto read>
+void BM_read(benchmark::State& state) {
   const std::string& bytes = undo_file();
   for (auto _ : state) {
-    auto lines = brismont::read_undo_text(bytes);
+    auto lines = read(bytes);
     benchmark::DoNotOptimize(lines.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_read_undo_text)->Unit(benchmark::kMillisecond);
-
-void BM_split_lines_floor(benchmark::State& state) {
-  const std::string& bytes = undo_file();
-  for (auto _ : state) {
-    auto lines = brismont::split_lines(bytes);
-    benchmark::DoNotOptimize(lines.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-}
-BENCHMARK(BM_split_lines_floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read<brismont::read_undo_text>)->Name("BM_read_undo_text")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read<brismont::split_lines>)->Name("BM_split_lines_floor")->Unit(benchmark::kMillisecond);
 
 // The machines here slow down and speed up by up to 2x over seconds; timing the reader and the
 // floor alternately in one loop gives a ratio that such drift does not skew.
