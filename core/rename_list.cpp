@@ -1,9 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "core/rename_list.hpp"
 
+#include "core/error.hpp"
 #include "core/fs.hpp"
 
 namespace brismont {
+
+void RenameList::write_row(std::size_t i, std::string row) {
+  if (i < rows_.size()) {
+    rows_[i] = std::move(row);
+  } else if (i == rows_.size()) {
+    rows_.push_back(std::move(row));
+  } else {
+    throw Error("Unable to insert a line");
+  }
+}
 
 void fill_from_chosen(Workspace& workspace, const std::vector<ChooserEntry>& entries,
                       const std::string& selected_path, bool duplicate_names) {

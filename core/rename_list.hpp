@@ -21,6 +21,9 @@ class RenameList {
   void append(std::string row) { rows_.push_back(std::move(row)); }
   /// Gives row i a new text, keeping its place.
   void replace(std::size_t i, std::string row) { rows_.at(i) = std::move(row); }
+  /// Writes row i as the in-place editor does: an index equal to the row count adds the text as a
+  /// new last row. Throws brismont::Error "Unable to insert a line" for a larger index.
+  void write_row(std::size_t i, std::string row);
   /// Removes all rows.
   void clear() { rows_.clear(); }
   /// Replaces all rows.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/rename_list.hpp"
 
+#include "core/error.hpp"
+
 #include <gtest/gtest.h>
 
 namespace brismont {
@@ -16,6 +18,21 @@ TEST(RenameList, PairsByPositionWithTheOddLastRowInNoPair) {
   EXPECT_EQ(list.target(1), "d");
   list.set_target(0, "B");
   EXPECT_EQ(list.rows(), (Rows{"a", "B", "c", "d", "e"}));
+}
+
+TEST(RenameList, WriteRowReplacesAddsAtTheEndAndRefusesBeyond) {
+  RenameList list;
+  list.assign({"a", "b", "c"});
+  list.write_row(1, "");
+  list.write_row(3, "d");
+  EXPECT_EQ(list.rows(), (Rows{"a", "", "c", "d"}));
+  try {
+    list.write_row(5, "x");
+    FAIL() << "a row past the end was written";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "Unable to insert a line");
+  }
+  EXPECT_EQ(list.row_count(), 4u);
 }
 
 TEST(Fill, TakesTheCheckedEntriesInOrder) {
