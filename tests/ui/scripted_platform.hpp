@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "ui/platform.hpp"
+
+namespace brismont::test {
+
+/// Answers the windows' questions from a script primed by the test, and records every question.
+/// A question the script holds no answer for fails the test and is answered "cancel"/"No".
+struct ScriptedPlatform : ui::Platform {
+  struct Box {
+    QString title;
+    QString text;
+  };
+
+  std::deque<std::optional<QString>> open_answers;
+  std::deque<std::optional<QString>> save_answers;
+  std::deque<bool> warning_answers;
+  bool links_fail = false;
+
+  std::vector<ui::FileDialogSettings> open_requests;
+  std::vector<ui::FileDialogSettings> save_requests;
+  std::vector<QString> warnings;
+  std::vector<Box> errors;
+  std::vector<QString> links;
+
+  std::optional<QString> open_file(QWidget*, ui::FileDialogSettings& s) override {
+    open_requests.push_back(s);
+    return remembered(answer(open_answers, "open dialog"), s);
+  }
+  std::optional<QString> save_file(QWidget*, ui::FileDialogSettings& s) override {
+    save_requests.push_back(s);
+    std::optional<QString> path = answer(save_answers, "save dialog");
+    if (path && !path->section(QLatin1Char('/'), -1).contains(QLatin1Char('.')))
+      *path += QLatin1Char('.') + s.default_suffix;
+    return remembered(path, s);
+  }
+  bool ask_warning(QWidget*, const QString& text) override {
+    warnings.push_back(text);
+    if (warning_answers.empty()) {
+      ADD_FAILURE() << "unexpected question: " << text.toStdString();
+      return false;
+    }
+    bool a = warning_answers.front();
+    warning_answers.pop_front();
+    return a;
+  }
+  void show_error(QWidget*, const QString& title, const QString& text) override {
+    errors.push_back({title, text});
+  }
+  void open_link(const QString& url, std::function<void()> failed) override {
+    links.push_back(url);
+    if (links_fail) failed();
+  }
+
+ private:
+  static std::optional<QString> answer(std::deque<std::optional<QString>>& answers,
+                                       const char* what) {
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected " << what;
+      return std::nullopt;
+    }
+    std::optional<QString> a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  // A chosen path is remembered for the next showing, as the real dialog does.
+  static std::optional<QString> remembered(std::optional<QString> path, ui::FileDialogSettings& s) {
+    if (path) {
+      s.directory = path->section(QLatin1Char('/'), 0, -2);
+      s.file = path->section(QLatin1Char('/'), -1);
+    }
+    return path;
+  }
+};
+
+}  // namespace brismont::test

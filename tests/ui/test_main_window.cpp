@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: MIT
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <fstream>
+
+#include "tests/ui/window_fixture.hpp"
+#include "ui/captions.hpp"
+
+namespace brismont::test {
+namespace {
+
+using ui::TForm1;
+
+/// The enabled states of the three buttons and the two counts.
+struct State {
+  bool begin, details, fill;
+  QString files, renamed;
+  bool operator==(const State&) const = default;
+};
+
+class MainWindow : public WindowTest {
+ protected:
+  TForm1& f() { return windows->Form1; }
+  QString path_of(const TempFolder& dir, const char* name) {
+    return QString::fromStdString((dir / name).string());
+  }
+  void fill(const TempFolder& dir, std::vector<std::string> names) {
+    std::vector<ChooserEntry> entries;
+    for (auto& n : names) entries.push_back({n, true});
+    f().fill_from_chooser(entries, dir.folder() + names.front(), false);
+  }
+  State state() {
+    return {f().Button1->isEnabled(), f().Button5->isEnabled(), f().Button4->isEnabled(),
+            f().Label7->text(), f().Label9->text()};
+  }
+};
+
+void PrintTo(const State& s, std::ostream* os) {
+  *os << "begin=" << s.begin << " details=" << s.details << " fill=" << s.fill
+      << " files=" << s.files.toStdString() << " renamed=" << s.renamed.toStdString();
+}
+
+TEST_F(MainWindow, FreshStartShowsTheLayoutsInitialState) {
+  EXPECT_EQ(f().windowTitle(), "Brismont 2.0e");
+  EXPECT_EQ(f().centralWidget()->size(), QSize(385, 303));
+  EXPECT_FALSE(f().windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(state(), (State{false, false, false, "0", "0"}));
+  EXPECT_EQ(f().Label3->text(), ui::prompt_caption(false));
+  EXPECT_EQ(f().Label3->text().size(), 60);
+  EXPECT_TRUE(f().Label3->toolTip().isEmpty());
+  EXPECT_EQ(f().Label10->text(), "...");
+  EXPECT_FALSE(f().CheckBox1->isChecked());
+  EXPECT_TRUE(f().N6->isChecked());
+  EXPECT_FALSE(f().N7->isChecked());
+  EXPECT_FALSE(f().Edit1->isVisible());
+  EXPECT_EQ(f().ListBox1->model()->rowCount(), 0);
+  // Every control is found under its designer name, with its English caption.
+  const std::pair<const char*, const char*> captions[] = {
+      {"Button1", "Begin renaming"}, {"Button5", "Details..."}, {"Button4", "fill in the list"},
+      {"CheckBox1", "create undo file"}, {"GroupBox1", "Mask for autofilling"},
+      {"Label4", "of"}, {"Label6", "Renamed:"}, {"Label11", "Next name:"},
+      {"Label14", "Developer:"}, {"N1", "Files"}, {"N2", "Language"},
+      {"N3", "Choose files for renaming..."}, {"N4", "Load files list..."},
+      {"N5", "Close the program"}, {"N6", "English"}, {"N7", "Russian"}};
+  for (auto [name, caption] : captions) EXPECT_EQ(text1(name), caption) << name;
+  EXPECT_TRUE(f().Button1->font().bold() && f().Button1->font().underline());
+  EXPECT_EQ(f().Button1->geometry(), QRect(200, 152, 169, 57));
+  EXPECT_EQ(f().ListBox1->geometry(), QRect(16, 32, 177, 177));
+}
+
+TEST_F(MainWindow, CommandsSetTheControlStates) {
+  TempFolder dir;
+  dir.write("a.jpg");
+  dir.write("b.jpg");
+  std::ofstream(dir / "list.txt") << "x\ny\n";
+  std::ofstream(dir / "run.ubk") << dir.folder() << "\nb.jpg\na.jpg\n";
+
+  // A list file changes only the rows: after a fresh start "Begin renaming" stays disabled.
+  platform.open_answers = {path_of(dir, "list.txt")};
+  f().N4Click();
+  EXPECT_EQ(state(), (State{false, false, false, "0", "0"}));
+  EXPECT_EQ(shown_rows(f().ListBox1), (QStringList{"x", "y"}));
+  EXPECT_EQ(f().Label3->text(), ui::prompt_caption(false));
+
+  // The chooser's fill: rows, folder, counts and buttons.
+  fill(dir, {"a.jpg", "b.jpg"});
+  EXPECT_EQ(state(), (State{true, false, false, "2", "0"}));
+  EXPECT_EQ(f().Label3->text(), QString::fromStdString(dir.folder()));
+  EXPECT_EQ(f().Label3->toolTip(), QString::fromStdString(dir.folder()));
+  EXPECT_EQ(shown_rows(f().ListBox1), (QStringList{"a.jpg", "", "b.jpg", ""}));
+
+  // A mask with a number enables the fill over rows; the fill writes every target row.
+  f().Edit2->setText("IMG_009");
+  EXPECT_EQ(f().Label10->text(), "IMG_010");
+  f().Button4->click();
+  EXPECT_EQ(shown_rows(f().ListBox1), (QStringList{"a.jpg", "IMG_009", "b.jpg", "IMG_010"}));
+
+  // A run without the undo file renames and enables "Details...".
+  f().Button1->click();
+  EXPECT_EQ(state(), (State{true, true, true, "2", "2"}));
+  EXPECT_TRUE(dir.has("IMG_009.jpg") && dir.has("IMG_010.jpg"));
+  EXPECT_EQ(f().ProgressBar1->value(), 0);
+  EXPECT_EQ(windows->Form2.results().renamed_total, 2u);
+
+  // An undo file: rows, folder, counts; "Begin renaming" on, "Details..." off.
+  platform.open_answers = {path_of(dir, "run.ubk")};
+  f().N4Click();
+  EXPECT_EQ(state(), (State{true, false, true, "1", "0"}));
+  EXPECT_EQ(shown_rows(f().ListBox1), (QStringList{"b.jpg", "a.jpg"}));
+
+  // The open dialog opens again with the file chosen last.
+  ASSERT_EQ(platform.open_requests.size(), 2u);
+  EXPECT_EQ(platform.open_requests[1].file, "list.txt");
+  EXPECT_EQ(platform.open_requests[0].title, "Load files list");
+  EXPECT_EQ(platform.open_requests[0].filter, "Text files (*.txt)|*.txt|Undo files (*.ubk)|*.ubk");
+  EXPECT_TRUE(platform.errors.empty());
+}
+
+TEST_F(MainWindow, AnUndoFileThatFailsToLoadEmptiesTheListAndKeepsTheRest) {
+  TempFolder dir;
+  dir.write("a.jpg");
+  fill(dir, {"a.jpg"});
+  platform.open_answers = {path_of(dir, "missing.ubk")};
+  f().N4Click();
+  ASSERT_EQ(platform.errors.size(), 1u);
+  EXPECT_EQ(platform.errors[0].title, "Brismont 2.0e");
+  EXPECT_TRUE(platform.errors[0].text.startsWith("Cannot open file ")) << platform.errors[0].text.toStdString();
+  EXPECT_TRUE(platform.errors[0].text.endsWith("."));
+  EXPECT_EQ(f().ListBox1->model()->rowCount(), 0);
+  EXPECT_EQ(state(), (State{true, false, false, "0", "0"}));
+  EXPECT_EQ(f().Label3->text(), QString::fromStdString(dir.folder()));
+}
+
+TEST_F(MainWindow, TheUndoQuestionAnsweredEitherWay) {
+  struct Case {
+    const char* name;
+    bool ok;
+    bool renamed;
+  };
+  for (const Case c : {Case{"no", false, false}, Case{"ok", true, true}}) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    dir.write("a.jpg");
+    fill(dir, {"a.jpg"});
+    f().ListBox1->setCurrentIndex(f().ListBox1->model()->index(1, 0));
+    f().ListBox1KeyDown(Qt::Key_Return);
+    f().Edit1->setText("b.jpg");
+    f().Edit1KeyDown(Qt::Key_Return);
+    f().CheckBox1->setChecked(true);
+    platform.save_answers = {std::nullopt};
+    platform.warning_answers = {c.ok};
+    platform.warnings.clear();
+    f().Button1->click();
+    ASSERT_EQ(platform.warnings.size(), 1u);
+    EXPECT_EQ(platform.warnings[0], ui::message(ui::Message::undo_dialog_cancelled, false));
+    EXPECT_EQ(dir.has("b.jpg"), c.renamed);
+    EXPECT_TRUE(f().Button5->isEnabled());  // a declined run reaches its end too
+    EXPECT_EQ(f().Label9->text(), c.renamed ? "1" : "0");
+  }
+}
+
+TEST_F(MainWindow, ARunWithTheUndoFileTurnsBackFromTheWindow) {
+  TempFolder dir;
+  dir.write("a.jpg");
+  fill(dir, {"a.jpg"});
+  f().Edit2->setText("n1");
+  f().Button4->click();
+  f().CheckBox1->setChecked(true);
+  platform.save_answers = {path_of(dir, "undo")};  // the extension is added
+  f().Button1->click();
+  ASSERT_TRUE(dir.has("n1.jpg"));
+  ASSERT_TRUE(dir.has("undo.ubk"));
+  EXPECT_EQ(platform.save_requests[0].title, "Creating of undo file");
+  EXPECT_EQ(platform.save_requests[0].default_suffix, "ubk");
+
+  platform.open_answers = {path_of(dir, "undo.ubk")};
+  f().N4Click();
+  f().CheckBox1->setChecked(false);
+  f().Button1->click();
+  EXPECT_TRUE(dir.has("a.jpg"));
+  EXPECT_FALSE(dir.has("n1.jpg"));
+  // The save dialog opens at the path chosen the run before.
+  f().CheckBox1->setChecked(true);
+  platform.save_answers = {std::nullopt};
+  platform.warning_answers = {false};
+  f().Button1->click();
+  EXPECT_EQ(platform.save_requests[1].file, "undo.ubk");
+}
+
+TEST_F(MainWindow, TheMaskErrorKeepsThePreviewAndTheButton) {
+  TempFolder dir;
+  dir.write("a.jpg");
+  fill(dir, {"a.jpg"});
+  f().Edit2->setText("x7");
+  f().Edit2->setText("x2147483648");
+  ASSERT_EQ(platform.errors.size(), 1u);
+  EXPECT_EQ(platform.errors[0].text, "'2147483648' is not a valid integer value.");
+  EXPECT_EQ(f().Label10->text(), "x8");
+  EXPECT_TRUE(f().Button4->isEnabled());
+  f().Edit2->setText("5photo");
+  EXPECT_EQ(f().Label10->text(), "...");
+  EXPECT_FALSE(f().Button4->isEnabled());
+}
+
+TEST_F(MainWindow, LinksOpenAndReportAFailureInTheLanguageOfTheClick) {
+  f().Label16Click();
+  f().Label17Click();
+  EXPECT_EQ(platform.links, (std::vector<QString>{"mailto:brismont@example.org",
+                                                  "https://example.org/brismont/index.htm"}));
+  EXPECT_TRUE(platform.errors.empty());
+  platform.links_fail = true;
+  f().Label16Click();
+  f().N7Click();
+  f().Label17Click();
+  ASSERT_EQ(platform.errors.size(), 2u);
+  EXPECT_EQ(platform.errors[0].title, "Error");
+  EXPECT_EQ(platform.errors[0].text, "I can not load mail program");
+  EXPECT_EQ(platform.errors[1].title, "Error");
+  EXPECT_EQ(platform.errors[1].text, QString::fromUtf8("Не удается запустить интернет-браузер"));
+}
+
+TEST_F(MainWindow, ClosingEndsWithoutAQuestion) {
+  TempFolder dir;
+  dir.write("a.jpg");
+  fill(dir, {"a.jpg"});
+  f().N5->trigger();
+  EXPECT_FALSE(f().isVisible());
+  EXPECT_TRUE(platform.warnings.empty());
+}
+
+TEST_F(MainWindow, RowsAreBytesShownDecodedAndRenamedByTheirBytes) {
+  TempFolder dir;
+  const std::string latin1 = "caf\xE9.jpg";  // not UTF-8
+  dir.write(latin1);
+  fill(dir, {latin1});
+  EXPECT_EQ(shown_rows(f().ListBox1)[0], QString::fromUtf8("caf\xEF\xBF\xBD.jpg"));
+  f().Edit2->setText("new1");
+  f().Button4->click();
+  f().Button1->click();
+  EXPECT_TRUE(dir.has("new1.jpg"));
+  EXPECT_FALSE(dir.has(latin1));
+}
+
+}  // namespace
+}  // namespace brismont::test

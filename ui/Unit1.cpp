@@ -1,0 +1,505 @@
+// SPDX-License-Identifier: MIT
+#include "ui/Unit1.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "core/files_list_load.hpp"
+#include "core/number_mask.hpp"
+#include "core/rename_run.hpp"
+#include "ui/Unit2.hpp"
+#include "ui/Unit3.hpp"
+#include "ui/caption_apply.hpp"
+#include "ui/captions.hpp"
+#include "ui/error_guard.hpp"
+#include "ui/row_height_delegate.hpp"
+
+namespace brismont::ui {
+namespace {
+
+// The colours the old toolkit named clMaroon, clNavy and clInactiveBorder.
+const QColor kMaroon(0x80, 0x00, 0x00);
+const QColor kNavy(0x00, 0x00, 0x80);
+const QColor kInactiveBorder(0xD4, 0xD0, 0xC8);
+
+// A run paints its progress at most once a screen frame: painting every file would cost more
+// than the renames, and no eye sees more than one frame.
+constexpr qint64 kFrameMs = 16;
+
+QString from_bytes(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string path_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+QFrame* make_bevel(QWidget* parent, const char* name, QRect geometry) {
+  auto* bevel = new QFrame(parent);
+  bevel->setObjectName(name);
+  bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  bevel->setGeometry(geometry);
+  return bevel;
+}
+
+template <class Widget>
+Widget* place(Widget* widget, const char* name, QRect geometry) {
+  widget->setObjectName(name);
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+// A label sized to its text, at its top-left corner.
+QLabel* auto_label(QLabel* label, const char* name, QPoint at) {
+  label->setObjectName(name);
+  label->setProperty("autoSize", true);
+  label->move(at);
+  label->adjustSize();
+  return label;
+}
+
+}  // namespace
+
+void LinkLabel::mousePressEvent(QMouseEvent* event) {
+  QLabel::mousePressEvent(event);
+  emit clicked();
+}
+
+void RenameListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QListView::mouseDoubleClickEvent(event);
+  emit doubleClicked();
+}
+
+void RenameListView::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (is_enter(key)) {
+    // Enter only opens the editor; the view's own handling would try to edit the row itself.
+    event->accept();
+  } else {
+    QListView::keyPressEvent(event);
+  }
+  emit keyDown(key);
+}
+
+void TargetEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  selectAll();
+}
+
+void TargetEdit::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (is_enter(key) || key == Qt::Key_Escape) {
+    event->accept();  // kept from the window, which has no default or cancel button
+  } else {
+    QLineEdit::keyPressEvent(event);
+  }
+  emit keyDown(key);
+}
+
+// What the run shows while it works, and the questions it asks.
+class TForm1::RunView final : public RunObserver {
+ public:
+  explicit RunView(TForm1& form) : form_(form) { clock_.start(); }
+
+  std::optional<std::string> choose_undo_file() override {
+    std::optional<QString> path = form_.platform_.save_file(&form_, form_.SaveDialog1);
+    if (!path) return std::nullopt;
+    return path_bytes(*path);
+  }
+  bool continue_without_undo(UndoQuestion question) override {
+    const Message text = question == UndoQuestion::test_save_left_no_file
+                             ? Message::undo_test_save_left_no_file
+                             : Message::undo_dialog_cancelled;
+    return form_.platform_.ask_warning(&form_, message(text, form_.russian_ui()));
+  }
+  void progress_changed(int position) override {
+    progress_ = position;
+    paint_when_due();
+  }
+  void renamed_count_changed(std::size_t count) override {
+    count_ = count;
+    paint_when_due();
+  }
+  void reread_chooser() override {
+    paint();
+    if (form_.form3_ != nullptr) form_.form3_->reread();
+  }
+
+  /// Shows the values as they stand, at once.
+  void paint() {
+    form_.ProgressBar1->setValue(progress_);
+    form_.Label9->setText(QString::number(count_));
+    // Painted in place: the run holds the thread, and handing it to the event loop would let a
+    // click start another command in the middle of the run.
+    form_.ProgressBar1->repaint();
+    form_.Label9->repaint();
+    painted_at_ = clock_.elapsed();
+  }
+
+ private:
+  void paint_when_due() {
+    if (clock_.elapsed() - painted_at_ >= kFrameMs) paint();
+  }
+
+  TForm1& form_;
+  QElapsedTimer clock_;
+  qint64 painted_at_ = -kFrameMs;
+  int progress_ = 0;
+  std::size_t count_ = 0;
+};
+
+TForm1::TForm1(Platform& platform) : platform_(platform) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(kAppTitle);
+  // A fixed border with a minimise box but no maximise box.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  build_layout();
+  build_menu();
+  apply_captions(false);
+  SaveDialog1.default_suffix = QStringLiteral("ubk");
+  connect_handlers();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  ListBox1->setFocus();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::set_windows(TForm2* form2, TForm3* form3) {
+  form2_ = form2;
+  form3_ = form3;
+}
+
+void TForm1::build_layout() {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  client->setFixedSize(385, 303);
+  setCentralWidget(client);
+
+  Bevel2 = make_bevel(client, "Bevel2", {8, 240, 185, 57});
+  Bevel3 = make_bevel(client, "Bevel3", {200, 240, 177, 57});
+  Bevel1 = make_bevel(client, "Bevel1", {8, 0, 369, 233});
+
+  Label3 = place(new QLabel(prompt_caption(false), client), "Label3", {16, 8, 353, 13});
+  Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Label3->setAutoFillBackground(true);
+  {
+    QPalette p = Label3->palette();
+    p.setColor(QPalette::WindowText, kMaroon);
+    p.setColor(QPalette::Window, kInactiveBorder);
+    Label3->setPalette(p);
+  }
+  Label4 = auto_label(new QLabel(client), "Label4", {144, 248});
+  Label6 = auto_label(new QLabel(client), "Label6", {24, 248});
+  Label7 = place(new QLabel(QStringLiteral("0"), client), "Label7", {160, 248, 25, 13});
+  Label7->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Label9 = place(new QLabel(QStringLiteral("0"), client), "Label9", {112, 248, 25, 13});
+  Label9->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Label14 = auto_label(new QLabel(client), "Label14", {208, 248});
+
+  for (LinkLabel** link : {&Label16, &Label17}) {
+    *link = new LinkLabel(client);
+    (*link)->setCursor(Qt::PointingHandCursor);
+    (*link)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont f = (*link)->font();
+    f.setUnderline(true);
+    (*link)->setFont(f);
+    QPalette p = (*link)->palette();
+    p.setColor(QPalette::WindowText, kNavy);
+    (*link)->setPalette(p);
+  }
+  Label16->setText(QStringLiteral(BRISMONT_EMAIL));
+  auto_label(Label16, "Label16", {232, 264});
+  Label17->setText(QStringLiteral(BRISMONT_HOMEPAGE));
+  auto_label(Label17, "Label17", {229, 280});
+  Label15 = place(new QLabel(client), "Label15", {279, 248, 90, 13});
+  Label15->setAlignment(Qt::AlignRight | Qt::AlignTop);
+
+  Button1 = place(new QPushButton(client), "Button1", {200, 152, 169, 57});
+  {
+    QFont f = Button1->font();
+    f.setBold(true);
+    f.setUnderline(true);
+    Button1->setFont(f);
+  }
+  Button1->setEnabled(false);
+  Button5 = place(new QPushButton(client), "Button5", {24, 272, 161, 17});
+  Button5->setEnabled(false);
+  for (QPushButton* b : {Button1, Button5}) b->setAutoDefault(false);
+
+  ListBox1 = place(new RenameListView(client), "ListBox1", {16, 32, 177, 177});
+  ListBox1->setModel(&model_);
+  ListBox1->setUniformItemSizes(true);  // a change then costs no relayout of every row
+  ListBox1->setItemDelegate(new RowHeightDelegate(13, ListBox1));
+  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ListBox1->setTextElideMode(Qt::ElideNone);
+  ListBox1->setAccessibleName(QStringLiteral("Rename list"));
+
+  Edit1 = place(new TargetEdit(client), "Edit1", {24, 104, 89, 19});
+  Edit1->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(shadow); }"));
+  Edit1->setAccessibleName(QStringLiteral("New name"));
+  Edit1->hide();
+
+  GroupBox1 = place(new QGroupBox(client), "GroupBox1", {200, 32, 169, 89});
+  Label10 = place(new QLabel(QStringLiteral("..."), GroupBox1), "Label10", {64, 40, 97, 13});
+  Label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Label11 = auto_label(new QLabel(GroupBox1), "Label11", {8, 40});
+  Edit2 = place(new QLineEdit(GroupBox1), "Edit2", {8, 16, 153, 21});
+  Edit2->setAccessibleName(QStringLiteral("Number mask"));
+  Button4 = place(new QPushButton(GroupBox1), "Button4", {8, 64, 153, 17});
+  Button4->setEnabled(false);
+  Button4->setAutoDefault(false);
+
+  ProgressBar1 = place(new QProgressBar(client), "ProgressBar1", {16, 216, 353, 8});
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  CheckBox1 = place(new QCheckBox(client), "CheckBox1", {216, 128, 145, 17});
+
+  // Edit1 lies above the list it edits.
+  Edit1->raise();
+  setTabOrder(Button1, Button5);
+  setTabOrder(Button5, ListBox1);
+  setTabOrder(ListBox1, Edit1);
+  setTabOrder(Edit1, Edit2);
+  setTabOrder(Edit2, Button4);
+  setTabOrder(Button4, CheckBox1);
+}
+
+void TForm1::build_menu() {
+  N1 = menuBar()->addMenu(QString());
+  N1->setObjectName(QStringLiteral("N1"));
+  N3 = N1->addAction(QString());
+  N4 = N1->addAction(QString());
+  N5 = N1->addAction(QString());
+  N2 = menuBar()->addMenu(QString());
+  N2->setObjectName(QStringLiteral("N2"));
+  N6 = N2->addAction(QString());
+  N7 = N2->addAction(QString());
+  N3->setObjectName(QStringLiteral("N3"));
+  N4->setObjectName(QStringLiteral("N4"));
+  N5->setObjectName(QStringLiteral("N5"));
+  N6->setObjectName(QStringLiteral("N6"));
+  N7->setObjectName(QStringLiteral("N7"));
+  // Plain check items, not a group: each language command sets both marks itself.
+  N6->setCheckable(true);
+  N7->setCheckable(true);
+  N6->setChecked(true);
+}
+
+void TForm1::connect_handlers() {
+  connect(N3, &QAction::triggered, this, &TForm1::N3Click);
+  connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+  connect(N5, &QAction::triggered, this, &TForm1::N5Click);
+  connect(N6, &QAction::triggered, this, &TForm1::N6Click);
+  connect(N7, &QAction::triggered, this, &TForm1::N7Click);
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+  connect(Edit2, &QLineEdit::textChanged, this, &TForm1::Edit2Change);
+  connect(ListBox1, &RenameListView::doubleClicked, this, &TForm1::ListBox1DblClick);
+  connect(ListBox1, &RenameListView::keyDown, this, &TForm1::ListBox1KeyDown);
+  connect(Edit1, &TargetEdit::keyDown, this, &TForm1::Edit1KeyDown);
+  connect(Label16, &LinkLabel::clicked, this, &TForm1::Label16Click);
+  connect(Label17, &LinkLabel::clicked, this, &TForm1::Label17Click);
+}
+
+bool TForm1::russian_ui() const { return N7->isChecked(); }
+
+void TForm1::apply_captions(bool russian) {
+  for (const CaptionEntry& entry : caption_table()) {
+    const QString text = entry.text(russian);
+    if (entry.property != CaptionProperty::text) {
+      FileDialogSettings& dialog =
+          QLatin1String(entry.object) == QLatin1String("OpenDialog1") ? OpenDialog1 : SaveDialog1;
+      (entry.property == CaptionProperty::dialog_title ? dialog.title : dialog.filter) = text;
+      continue;
+    }
+    QWidget* window = entry.window == Window::Form1   ? static_cast<QWidget*>(this)
+                      : entry.window == Window::Form2 ? static_cast<QWidget*>(form2_)
+                                                      : static_cast<QWidget*>(form3_);
+    if (QObject* target = find_in_window(window, QLatin1String(entry.object)))
+      set_caption_text(target, text);
+  }
+}
+
+void TForm1::switch_rus() {
+  if (Label3->text() == prompt_caption(false)) Label3->setText(prompt_caption(true));
+  apply_captions(true);
+}
+
+void TForm1::switch_eng() {
+  if (Label3->text() == prompt_caption(true)) Label3->setText(prompt_caption(false));
+  apply_captions(false);
+}
+
+void TForm1::N6Click() {
+  N6->setChecked(true);
+  N7->setChecked(false);
+  switch_eng();
+}
+
+void TForm1::N7Click() {
+  N7->setChecked(true);
+  N6->setChecked(false);
+  switch_rus();
+}
+
+void TForm1::show_workspace() {
+  if (workspace_.folder_chosen) {
+    Label3->setText(from_bytes(workspace_.folder));
+    Label3->setToolTip(from_bytes(workspace_.folder));
+  }
+  Label7->setText(QString::number(workspace_.file_count));
+  Label9->setText(QString::number(workspace_.renamed_count));
+}
+
+template <class Change>
+bool TForm1::change_rows(Change&& change) {
+  const bool done = guarded(platform_, this, [&] { model_.reset_around(change); });
+  show_workspace();
+  return done;
+}
+
+void TForm1::fill_from_chooser(const std::vector<ChooserEntry>& entries,
+                               const std::string& selected_path, bool duplicate_names) {
+  change_rows([&] { fill_from_chosen(workspace_, entries, selected_path, duplicate_names); });
+  Button1->setEnabled(true);
+  Button5->setEnabled(false);
+}
+
+void TForm1::N3Click() {
+  guarded(platform_, this, [&] {
+    if (form3_ != nullptr) form3_->show_chooser();
+  });
+}
+
+void TForm1::N4Click() {
+  std::optional<QString> path = platform_.open_file(this, OpenDialog1);
+  if (!path) return;
+  LoadedKind kind = LoadedKind::list;
+  if (change_rows([&] { kind = load_files_list(workspace_, path_bytes(*path)); }) &&
+      kind == LoadedKind::undo) {
+    Button1->setEnabled(true);
+    Button5->setEnabled(false);
+  }
+}
+
+void TForm1::N5Click() { close(); }
+
+void TForm1::Button1Click() {
+  Button5->setEnabled(false);
+  Label9->setText(QStringLiteral("0"));
+  RunView view(*this);
+  const bool ended = guarded(platform_, this, [&] {
+    form2_->change_results([&](ResultLists& results) {
+      begin_renaming(workspace_, CheckBox1->isChecked(), view, results);
+    });
+  });
+  view.paint();
+  if (ended) Button5->setEnabled(true);
+}
+
+void TForm1::Button4Click() {
+  guarded(platform_, this, [&] {
+    autofill(workspace_.list, Edit2->text().toStdString());
+    model_.rows_rewritten(0, model_.rowCount() - 1);
+  });
+}
+
+void TForm1::Button5Click() {
+  guarded(platform_, this, [&] {
+    form2_->show_results(message(Message::results_heading, russian_ui()) + Label3->text());
+  });
+}
+
+void TForm1::Edit2Change() {
+  guarded(platform_, this, [&] {
+    const MaskPreview preview =
+        preview_mask(Edit2->text().toStdString(), workspace_.list.row_count(), Button4->isEnabled());
+    Label10->setText(from_bytes(preview.next_name));
+    Button4->setEnabled(preview.fill_enabled);
+  });
+}
+
+void TForm1::ListBox1DblClick() { showit(); }
+
+void TForm1::ListBox1KeyDown(int key) {
+  if (is_enter(key)) showit();
+}
+
+void TForm1::showit() {
+  const QModelIndexList selected = ListBox1->selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) return;
+  const int row = selected.first().row();
+  const std::size_t pairs = workspace_.list.pair_count();
+  if (row % 2 != 1 || static_cast<std::size_t>(row / 2) >= pairs) return;
+  // The row's rectangle in the list's client area, also when it is scrolled out of view.
+  const QRect r = ListBox1->visualRect(selected.first());
+  const QPoint client = ListBox1->pos() + ListBox1->viewport()->pos();
+  Edit1->setGeometry(client.x() + r.left() + 3, client.y() + r.top(), r.width(), r.height());
+  ListBox1->setEnabled(false);
+  edited_row_ = row;
+  Edit1->setText(from_bytes(workspace_.list.row(static_cast<std::size_t>(row))));
+  Edit1->show();
+  Edit1->setFocus();
+  Edit1->selectAll();
+}
+
+void TForm1::Edit1KeyDown(int key) {
+  if (is_enter(key)) {
+    const bool written = guarded(platform_, this, [&] {
+      const auto row = static_cast<std::size_t>(edited_row_);
+      std::string text = Edit1->text().toStdString();
+      if (row < workspace_.list.row_count()) {
+        workspace_.list.write_row(row, std::move(text));
+        model_.rows_rewritten(edited_row_, edited_row_);
+      } else if (row == workspace_.list.row_count()) {
+        model_.append_around([&] { workspace_.list.write_row(row, std::move(text)); });
+      } else {
+        workspace_.list.write_row(row, std::move(text));  // refused: past the end
+      }
+    });
+    if (!written) return;  // the editor stays open; Esc still closes it
+  } else if (key != Qt::Key_Escape) {
+    return;
+  }
+  Edit1->hide();
+  ListBox1->setEnabled(true);
+  ListBox1->setFocus();
+}
+
+void TForm1::open_contact(const QString& link, Message failure) {
+  // The error text is chosen now, in the language of the moment of the click.
+  const QString failed = message(failure, russian_ui());
+  QPointer<TForm1> self(this);
+  platform_.open_link(link, [self, failed] {
+    if (self) self->platform_.show_error(self, QStringLiteral("Error"), failed);
+  });
+}
+
+void TForm1::Label16Click() {
+  open_contact(QStringLiteral("mailto:" BRISMONT_EMAIL), Message::mail_failed);
+}
+
+void TForm1::Label17Click() {
+  open_contact(QStringLiteral(BRISMONT_HOMEPAGE "/index.htm"), Message::browser_failed);
+}
+
+}  // namespace brismont::ui

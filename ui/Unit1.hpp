@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/rename_list.hpp"
+#include "ui/captions.hpp"
+#include "ui/platform.hpp"
+#include "ui/rename_list_model.hpp"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+
+namespace brismont::ui {
+
+class TForm2;
+class TForm3;
+
+/// A label that reports a click: the contact links.
+class LinkLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+ signals:
+  void clicked();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+};
+
+/// The rename list's view: reports a double-click anywhere and every Enter, as the list box did.
+class RenameListView : public QListView {
+  Q_OBJECT
+ public:
+  using QListView::QListView;
+ signals:
+  void doubleClicked();
+  void keyDown(int key);
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+/// The in-place editor: selects its whole text whenever it gets the focus, and reports the keys.
+class TargetEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  using QLineEdit::QLineEdit;
+ signals:
+  void keyDown(int key);
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+/// The main window: it holds the working state (the rename list, the folder, the counts, the undo
+/// option, the number mask and the language) and runs every command through the core.
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TForm1(Platform& platform);
+  ~TForm1() override;
+
+  /// Hands over the two other windows, created after this one.
+  void set_windows(TForm2* form2, TForm3* form3);
+
+  /// True while the interface is Russian (the check mark of "Russian").
+  bool russian_ui() const;
+
+  /// The chooser's "OK": the fill from the checked entries of the chooser.
+  void fill_from_chooser(const std::vector<ChooserEntry>& entries, const std::string& selected_path,
+                         bool duplicate_names);
+
+  /// The working state the window shows (read-only: every change goes through a command).
+  const Workspace& workspace() const { return workspace_; }
+
+ public slots:
+  void N3Click();
+  void N4Click();
+  void N5Click();
+  void N6Click();
+  void N7Click();
+  void Button1Click();
+  void Button4Click();
+  void Button5Click();
+  void Edit2Change();
+  void ListBox1DblClick();
+  void ListBox1KeyDown(int key);
+  void Edit1KeyDown(int key);
+  void Label16Click();
+  void Label17Click();
+
+ private:
+  class RunView;
+
+  void build_layout();
+  void build_menu();
+  void connect_handlers();
+  void showit();
+  void open_contact(const QString& link, Message failure);
+  void switch_rus();
+  void switch_eng();
+  void apply_captions(bool russian);
+  /// Sets the folder caption, its hint and the counts from the workspace.
+  void show_workspace();
+  /// Runs a handler that may replace the rows: the list's views see a reset, and after an error
+  /// the controls show what the workspace holds.
+  template <class Change>
+  bool change_rows(Change&& change);
+
+  Platform& platform_;
+  Workspace workspace_;
+  RenameListModel model_{workspace_.list};
+  TForm2* form2_ = nullptr;
+  TForm3* form3_ = nullptr;
+  FileDialogSettings OpenDialog1;
+  FileDialogSettings SaveDialog1;
+
+ public:
+  // The controls, under the names tests and the caption table find them by.
+  QFrame* Bevel1 = nullptr;
+  QFrame* Bevel2 = nullptr;
+  QFrame* Bevel3 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* Label14 = nullptr;
+  LinkLabel* Label16 = nullptr;
+  LinkLabel* Label17 = nullptr;
+  QLabel* Label15 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button5 = nullptr;
+  RenameListView* ListBox1 = nullptr;
+  TargetEdit* Edit1 = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QLabel* Label10 = nullptr;
+  QLabel* Label11 = nullptr;
+  QLineEdit* Edit2 = nullptr;
+  QPushButton* Button4 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QMenu* N1 = nullptr;
+  QMenu* N2 = nullptr;
+  QAction* N3 = nullptr;
+  QAction* N4 = nullptr;
+  QAction* N5 = nullptr;
+  QAction* N6 = nullptr;
+  QAction* N7 = nullptr;
+
+ private:
+  /// The index of the row under edit; kept after the editor closes.
+  std::int32_t edited_row_ = 0;
+};
+
+}  // namespace brismont::ui

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#include "ui/byte_rows_model.hpp"
+
+#include <algorithm>
+
+namespace brismont::ui {
+namespace {
+
+// A row is shown cut at this many bytes: a name of megabytes would make every paint slow, and no
+// list is wide enough to show more.
+constexpr std::size_t kShownBytes = 1024;
+
+}  // namespace
+
+QString shown_text(const std::string& row) {
+  if (row.size() <= kShownBytes) return QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size()));
+  return QString::fromUtf8(row.data(), kShownBytes) + QChar(0x2026);
+}
+
+int ByteRowsModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  return static_cast<int>(std::min<std::size_t>(row_count(), INT32_MAX));
+}
+
+QVariant ByteRowsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || static_cast<std::size_t>(index.row()) >= row_count()) return {};
+  const auto i = static_cast<std::size_t>(index.row());
+  switch (role) {
+    case Qt::DisplayRole:
+      return shown_text(row_at(i));
+    case Qt::ToolTipRole: {
+      QString tip = tooltip_at(i);
+      return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
+    default:
+      return {};
+  }
+}
+
+void ByteRowsModel::rows_rewritten(int first, int last) {
+  if (first <= last) emit dataChanged(index(first), index(last), {Qt::DisplayRole});
+}
+
+}  // namespace brismont::ui

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#include "ui/captions.hpp"
+
+#include <array>
+#include <cstring>
+#include <stdexcept>
+
+namespace brismont::ui {
+namespace {
+
+using W = Window;
+constexpr CaptionProperty T = CaptionProperty::text;
+constexpr CaptionProperty Title = CaptionProperty::dialog_title;
+constexpr CaptionProperty Filter = CaptionProperty::dialog_filter;
+
+// A switch writes the entries in this order.
+constexpr std::array kCaptions = {
+    CaptionEntry{1, W::Form1, "N7", T, "Russian", "Русский"},
+    CaptionEntry{2, W::Form1, "N1", T, "Files", "Файлы"},
+    CaptionEntry{3, W::Form1, "N2", T, "Language", "Язык"},
+    CaptionEntry{4, W::Form1, "N3", T, "Choose files for renaming...",
+                 "Выбрать файлы для переименования..."},
+    CaptionEntry{5, W::Form1, "N4", T, "Load files list...", "Загрузить список файлов..."},
+    CaptionEntry{6, W::Form1, "N5", T, "Close the program", "Закрыть программу"},
+    CaptionEntry{7, W::Form1, "N6", T, "English", "Английский"},
+    CaptionEntry{8, W::Form1, "GroupBox1", T, "Mask for autofilling", "Маска для автозаполнения"},
+    CaptionEntry{9, W::Form1, "Label11", T, "Next name:", "След. имя:"},
+    CaptionEntry{10, W::Form1, "Button4", T, "fill in the list", "заполнить список"},
+    CaptionEntry{11, W::Form1, "CheckBox1", T, "create undo file", "создавать файл отката"},
+    CaptionEntry{12, W::Form1, "Button1", T, "Begin renaming", "Начать переименование"},
+    CaptionEntry{13, W::Form1, "Button5", T, "Details...", "Подробно..."},
+    CaptionEntry{14, W::Form1, "Label6", T, "Renamed:", "Переименовано:"},
+    CaptionEntry{15, W::Form1, "Label4", T, "of", "из"},
+    CaptionEntry{16, W::Form1, "Label15", T, BRISMONT_DEVELOPER_NAME, BRISMONT_DEVELOPER_NAME_RU},
+    CaptionEntry{17, W::Form1, "Label14", T, "Developer:", "Разработчик:"},
+    CaptionEntry{18, W::Form1, "SaveDialog1", Title, "Creating of undo file",
+                 "Создание файла отката"},
+    CaptionEntry{19, W::Form1, "SaveDialog1", Filter, "Undo files (*.ubk)|*.ubk",
+                 "Файлы отката (*.ubk)|*.ubk"},
+    CaptionEntry{20, W::Form1, "OpenDialog1", Title, "Load files list", "Загрузка списка файлов"},
+    CaptionEntry{21, W::Form1, "OpenDialog1", Filter,
+                 "Text files (*.txt)|*.txt|Undo files (*.ubk)|*.ubk",
+                 "Текстовые файлы (*.txt)|*.txt|Файлы отката (*.ubk)|*.ubk"},
+    CaptionEntry{22, W::Form3, "", T, "Choose files for renaming",
+                 "Выбор файлов для переименования"},
+    CaptionEntry{23, W::Form3, "GroupBox5", T, "Set filter", "Установка фильтра"},
+    CaptionEntry{24, W::Form3, "Button1", T, "Select all", "Выделить все"},
+    CaptionEntry{25, W::Form3, "Button2", T, "Turn selection", "Обратить выделение"},
+    CaptionEntry{26, W::Form3, "Button4", T, "Apply filter", "Применить фильтр"},
+    CaptionEntry{27, W::Form3, "Button5", T, "cancel", "отмена"},
+    CaptionEntry{28, W::Form3, "CheckBox1", T, "duplicate names of files at filling the list",
+                 "дублировать имена файлов при заполнении списка"},
+    CaptionEntry{29, W::Form2, "", T, "Results of renaming", "Результаты переименования"},
+    CaptionEntry{30, W::Form2, "GroupBox2", T, "Files for renaming", "Для переименования"},
+    CaptionEntry{31, W::Form2, "GroupBox3", T, "Renamed files", "Переименованные"},
+    CaptionEntry{32, W::Form2, "GroupBox4", T, "Files do not exist", "Не существует"},
+    CaptionEntry{33, W::Form2, "GroupBox5", T, "Can not to rename", "Нельзя переименовать"},
+    CaptionEntry{34, W::Form2, "Label2", T, "Total:", "Всего:"},
+    CaptionEntry{35, W::Form2, "Label3", T, "Total:", "Всего:"},
+    CaptionEntry{36, W::Form2, "Label4", T, "Total:", "Всего:"},
+    CaptionEntry{37, W::Form2, "Label9", T, "Total:", "Всего:"},
+};
+
+struct MessageTexts {
+  const char* english;
+  const char* russian;
+};
+
+// Indexed by Message.
+constexpr std::array<MessageTexts, 7> kMessages = {{
+    {"It is not possible to create undo file. Do You want to continue renaming without an "
+     "opportunity of a cancellation of the action?",
+     "Не удалось создать файл отката. Продолжить переименование без возможности отмены "
+     "действия?"},
+    {"Undo file will not be created. Do You want to continue renaming without an opportunity of "
+     "a cancellation of the action?",
+     "Файл отката не будет создан. Продолжить переименование без возможности отмены действия?"},
+    {"I can not load mail program", "Не удается запустить почтовую программу"},
+    {"I can not load Internet-browser", "Не удается запустить интернет-браузер"},
+    {"Results of renaming in the folder ", "Результаты переименования по директории "},
+    {"Total: ", "Всего: "},
+    {"Checked: ", "Выделено: "},
+}};
+
+}  // namespace
+
+std::span<const CaptionEntry> caption_table() { return kCaptions; }
+
+const CaptionEntry& caption_of(Window window, const char* object, CaptionProperty property) {
+  for (const CaptionEntry& e : kCaptions)
+    if (e.window == window && e.property == property && std::strcmp(e.object, object) == 0)
+      return e;
+  throw std::logic_error(std::string("no caption for ") + object);
+}
+
+QString prompt_caption(bool russian_ui) {
+  // The two forms differ in more than the words: seven leading hyphens in Russian, eight in
+  // English. A switch compares them character for character.
+  return QString::fromUtf8(russian_ui
+                               ? "-------\\\\ Вы должны выбрать файлы для переименования //--------"
+                               : "--------\\\\ You should choose a files for renaming //--------");
+}
+
+QString message(Message m, bool russian_ui) {
+  const MessageTexts& t = kMessages.at(static_cast<std::size_t>(m));
+  return QString::fromUtf8(russian_ui ? t.russian : t.english);
+}
+
+}  // namespace brismont::ui

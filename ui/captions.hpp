@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include <span>
+
+namespace brismont::ui {
+
+/// The window a caption belongs to.
+enum class Window { Form1, Form2, Form3 };
+
+/// What a caption entry writes.
+enum class CaptionProperty {
+  text,           ///< the caption of a control, a menu item or (with no object) the window
+  dialog_title,   ///< the title of a file dialog
+  dialog_filter,  ///< the filter of a file dialog
+};
+
+/// One entry of the caption table that a language switch rewrites, in English and in Russian.
+struct CaptionEntry {
+  int number;
+  Window window;
+  const char* object;  ///< the object name in its window; empty for the window's own caption
+  CaptionProperty property;
+  const char* english;
+  const char* russian;
+  /// The text in the chosen language.
+  QString text(bool russian_ui) const { return QString::fromUtf8(russian_ui ? russian : english); }
+};
+
+/// Every entry, in the order of their numbers (1 to 37).
+std::span<const CaptionEntry> caption_table();
+
+/// The entry of an object in a window (the English text is the one the layout starts with).
+const CaptionEntry& caption_of(Window window, const char* object,
+                               CaptionProperty property = CaptionProperty::text);
+
+/// The caption the folder label shows until a folder is chosen.
+QString prompt_caption(bool russian_ui);
+
+/// The texts the handlers build at the moment they show them.
+enum class Message {
+  undo_test_save_left_no_file,  ///< the undo question when the test save made no file
+  undo_dialog_cancelled,        ///< the undo question when the save dialog was cancelled
+  mail_failed,                  ///< the e-mail link could not be opened
+  browser_failed,               ///< the home page link could not be opened
+  results_heading,              ///< the results heading, followed by the folder caption
+  count_total,                  ///< the chooser's count hint, first line, followed by N
+  count_checked,                ///< the chooser's count hint, second line, followed by M
+};
+
+/// A built text in the chosen language.
+QString message(Message m, bool russian_ui);
+
+}  // namespace brismont::ui

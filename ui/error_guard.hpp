@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+#include "ui/platform.hpp"
+
+class QWidget;
+
+namespace brismont::ui {
+
+/// The program's title: the main window's caption and the title of the default error display.
+inline const QString kAppTitle = QStringLiteral("Brismont 2.0e");
+
+/// The message of an error as the default display shows it: a full stop is added when the last
+/// character sorts after "." (a letter or a digit, say).
+QString with_full_stop(QString message);
+
+/// Shows an error that ended a command, the default way: titled with the program's title, error
+/// icon, one "OK".
+void show_default_error(Platform& platform, QWidget* parent, const std::exception& error);
+
+/// Runs one handler: an error it raises ends it and is shown the default way; the program goes
+/// on. Returns false when the handler ended by an error.
+template <class Handler>
+bool guarded(Platform& platform, QWidget* parent, Handler&& handler) {
+  try {
+    std::forward<Handler>(handler)();
+    return true;
+  } catch (const std::exception& error) {
+    show_default_error(platform, parent, error);
+    return false;
+  }
+}
+
+}  // namespace brismont::ui

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#include "ui/look.hpp"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QScreen>
+#include <QWidget>
+#include <QStyleFactory>
+
+namespace brismont::ui {
+
+void apply_look(QApplication& app) {
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+  // DejaVu Sans itself is about a seventh wider than the others and clips the fixed layouts.
+  // Chosen from the installed families: asked for a missing one, the font matcher would hand
+  // back its own default rather than the next of these.
+  QFont font;
+  const QStringList installed = QFontDatabase::families();
+  for (const char* family : {"MS Sans Serif", "Liberation Sans", "DejaVu Sans Condensed"}) {
+    if (installed.contains(QLatin1String(family), Qt::CaseInsensitive)) {
+      font.setFamily(QLatin1String(family));
+      break;
+    }
+  }
+  font.setPixelSize(11);
+  app.setFont(font);
+  app.setWindowIcon(QIcon(QStringLiteral(":/brismont/brismont-32.png")));
+}
+
+void centre_on_screen(QWidget& window) {
+  window.adjustSize();
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  QRect frame = window.frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  window.move(frame.topLeft());
+}
+
+}  // namespace brismont::ui
