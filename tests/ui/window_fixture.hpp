@@ -52,3 +52,6 @@ class WindowTest : public ::testing::Test {
 };
 
 }  // namespace brismont::test
+
+/// Readable failure messages for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
