@@ -23,8 +23,10 @@ root="$work/root"
 rm -rf "$root"
 # A minimal Debian 12 with only the package (its dependencies come with it) and a virtual X
 # server to start it in.
-mmdebstrap --variant=apt --include="$(realpath "$deb"),xvfb,xauth,x11-utils" \
-  --customize-hook='chroot "$1" sh -c "
+mmdebstrap --variant=apt --include=xvfb,xauth,x11-utils \
+  --customize-hook="copy-in $deb /tmp" \
+  --customize-hook="chroot \"\$1\" apt-get install -y --no-install-recommends /tmp/$(basename "$deb")" \
+  --customize-hook='chroot "$1" sh -xec "
     test -x /usr/bin/brismont && test -x /usr/bin/brismont-cli &&
     test -f /usr/share/applications/org.example.brismont.desktop &&
     test -f /usr/share/icons/hicolor/32x32/apps/brismont.png &&
