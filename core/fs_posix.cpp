@@ -34,6 +34,7 @@ bool exists_at(int dir, const char* path) {
 }
 
 int rename_at(int from_dir, const char* from, int to_dir, const char* to) {
+  if (const int injected = detail::injected_failure(Call::rename)) return injected;
 #ifdef RENAME_NOREPLACE
   if (renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE) == 0) return 0;
   // EINVAL also answers a target inside the source, which the fallback reports the same way.
@@ -99,6 +100,10 @@ std::string read_file(const std::string& path, std::string_view read_failed) {
 
 namespace {
 bool write_all(int fd, std::string_view bytes) {
+  if (const int injected = detail::injected_failure(Call::write)) {
+    errno = injected;
+    return false;
+  }
   while (!bytes.empty()) {
     const ssize_t put = ::write(fd, bytes.data(), bytes.size());
     if (put < 0) {
@@ -113,6 +118,7 @@ bool write_all(int fd, std::string_view bytes) {
 
 AppendFile::AppendFile(const std::string& path) {
   // O_NONBLOCK: a pipe chosen as the undo file fails at once instead of waiting for a reader.
+  if (const int injected = detail::injected_failure(Call::create)) throw cannot_create_file(path, injected);
   handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (handle_ < 0) throw Error("Cannot create file " + path);
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/error.hpp"
+#include "tests/failing_call.hpp"
 #include "tests/temp_folder.hpp"
 
 namespace brismont {
@@ -104,6 +105,32 @@ TEST(AppendFile, CutsBackAndReplacesAtomically) {
   EXPECT_EQ(entries, 1u) << "no temporary file left beside it";
   EXPECT_THROW(fs::AppendFile((dir / "no/such").string()), Error);
   EXPECT_THROW(fs::write_file_atomically((dir / "no/such").string(), "x"), Error);
+}
+
+TEST(FailingCall, FailsTheChosenCallAfterTheGivenSuccesses) {
+  TempFolder dir;
+  dir.write("a");
+  {
+    test::FailingCall rename(fs::Call::rename, EACCES, 1);
+    EXPECT_EQ(fs::rename_no_replace(dir.folder() + "a", dir.folder() + "b"), 0);
+    EXPECT_EQ(fs::rename_no_replace(dir.folder() + "b", dir.folder() + "c"), EACCES);
+    EXPECT_EQ(fs::rename_no_replace(dir.folder() + "b", dir.folder() + "c"), EACCES);
+    test::FailingCall create(fs::Call::create, ENOSPC);
+    try {
+      fs::AppendFile file((dir / "u").string());
+      FAIL() << "created";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.error_number(), ENOSPC);
+    }
+  }
+  EXPECT_EQ(fs::rename_no_replace(dir.folder() + "b", dir.folder() + "c"), 0);
+  fs::AppendFile file((dir / "u").string());
+  {
+    test::FailingCall write(fs::Call::write, EFBIG);
+    EXPECT_EQ(file.append("x"), EFBIG);
+  }
+  EXPECT_EQ(file.append("y"), 0);
+  EXPECT_EQ(dir.read("u"), "y");
 }
 
 TEST(ReadFile, NamesTheErrorOfEachFailure) {
