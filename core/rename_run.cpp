@@ -50,10 +50,6 @@ class SilentObserver final : public RunObserver {
   void reread_chooser() override {}
 };
 
-std::string reason_of(int error_number) {
-  return error_number == EEXIST ? "name taken" : fs::error_text(error_number);
-}
-
 // The undo choice of the run's start: nullptr with `go` true runs without the undo file.
 struct UndoChoice {
   bool go = false;
@@ -109,25 +105,25 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
     const auto missing = [&] { return !access.file_exists(source_path); };
     // A pair that does not go through, with a source never looked at, may be one whose source
     // is missing.
-    const auto not_renamed = [&](std::string reason) {
+    const auto not_renamed = [&](ReasonKind kind, int error_number) {
       if (at_once && missing()) {
         results.not_found.add(source);
       } else {
-        results.cannot_rename.add(source, std::move(reason));
+        results.cannot_rename.add(source, kind, error_number);
       }
     };
     if (!at_once && missing()) {
       results.not_found.add(source);
     } else if (new_path.empty()) {
-      not_renamed("empty target");
+      not_renamed(ReasonKind::empty_target, 0);
     } else if (const int unrecorded =
                    journal ? journal->record(std::string_view(new_path).substr(folder.size()), source) : 0) {
       // The undo lines, with the new name relative to the folder, reach the file before the
       // rename, so no rename is ever without them.
-      not_renamed("undo file cannot be written: " + fs::error_text(unrecorded));
+      not_renamed(ReasonKind::undo_not_written, unrecorded);
     } else if (const int error = access.rename_no_replace(source_path, new_path)) {
       if (journal) journal->take_back();
-      not_renamed(reason_of(error));
+      not_renamed(reason_kind_of(error), error);
     } else if (access.file_exists(new_path)) {
       // Done only when the call succeeded and the file is there: a name taken meanwhile by
       // another program is neither overwritten nor counted.
@@ -138,7 +134,7 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
       // What moved is no file (a folder put in the file's place meanwhile): put it back.
       access.rename_no_replace(new_path, source_path);
       if (journal) journal->take_back();
-      results.cannot_rename.add(source, "not found under the new name");
+      results.cannot_rename.add(source, ReasonKind::source_is_folder);
     }
 
     if (pairs > 1) {

@@ -49,6 +49,8 @@ TEST(RenameRun, RenamesInListOrderAndSortsEveryPairIntoOneList) {
   EXPECT_EQ(run.results.cannot_rename.rows(), (Rows{"b.jpg", "c.jpg"}));
   EXPECT_EQ(run.results.cannot_rename.entries()[0].reason, "empty target");
   EXPECT_EQ(run.results.cannot_rename.entries()[1].reason, "name taken");
+  EXPECT_EQ(run.results.cannot_rename.entries()[0].kind, ReasonKind::empty_target);
+  EXPECT_EQ(run.results.cannot_rename.entries()[1].kind, ReasonKind::name_taken);
   EXPECT_EQ(run.workspace.renamed_count, 1u);
   EXPECT_EQ(run.results.handled_total, 4u);
   EXPECT_EQ(run.results.renamed_total, 1u);
