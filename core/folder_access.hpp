@@ -22,6 +22,7 @@ class FolderAccess final : public FileAccess {
   int rename_no_replace(const std::string& from, const std::string& to) override {
     return folder_.rename_no_replace(from, to);
   }
+  std::optional<fs::FileId> file_id(const std::string& path) override { return folder_.file_id(path); }
 
  private:
   // Ordered ignoring case, so that a name is found under any spelling of it.

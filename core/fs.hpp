@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,16 @@ std::string with_separator(std::string folder);
 /// True when an entry that is not a folder exists at the path (a link counts as itself and is
 /// never followed). An empty path does not exist.
 bool file_exists(const std::string& path);
+
+/// What tells one file from another on the disk, whatever its name.
+struct FileId {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+/// The identity of the entry at the path (a link as itself), or nothing when there is none.
+std::optional<FileId> file_id(const std::string& path);
 
 /// True when anything, file or folder, exists at the path (links not followed).
 bool entry_exists(const std::string& path);
@@ -60,6 +71,8 @@ class Folder {
   bool file_exists(const std::string& path) const;
   /// As fs::rename_no_replace, for full paths.
   int rename_no_replace(const std::string& from, const std::string& to) const;
+  /// As fs::file_id, for a full path.
+  std::optional<FileId> file_id(const std::string& path) const;
 
   /// The name of a full path that lies directly in the folder (no further separator, not "."
   /// or ".."), or an empty view.
@@ -92,12 +105,15 @@ class AppendFile {
   void truncate(std::size_t length);
   /// Bytes written so far.
   std::size_t length() const { return length_; }
+  /// The identity of the file written, whatever names it now.
+  FileId id() const { return id_; }
   /// Flushes the file to the disk.
   void sync();
 
  private:
   int handle_ = -1;
   std::size_t length_ = 0;
+  FileId id_;
 };
 
 /// Replaces the file at `path` with `bytes` so that a crash leaves either the old or the new

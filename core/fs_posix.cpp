@@ -60,6 +60,19 @@ int rename_by_link(int from_dir, const char* from, int to_dir, const char* to) {
 
 bool file_exists(const std::string& path) { return !unusable(path) && exists_at(AT_FDCWD, path.c_str()); }
 
+namespace {
+std::optional<FileId> id_at(int dir, const char* path) {
+  struct stat st;
+  if (*path == '\0' || fstatat(dir, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+}  // namespace
+
+std::optional<FileId> file_id(const std::string& path) {
+  if (unusable(path)) return std::nullopt;
+  return id_at(AT_FDCWD, path.c_str());
+}
+
 bool entry_exists(const std::string& path) {
   struct stat st;
   return !unusable(path) && ::lstat(path.c_str(), &st) == 0;
@@ -121,6 +134,9 @@ AppendFile::AppendFile(const std::string& path) {
   if (const int injected = detail::injected_failure(Call::create)) throw cannot_create_file(path, injected);
   handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (handle_ < 0) throw Error("Cannot create file " + path);
+  struct stat st;
+  if (::fstat(handle_, &st) == 0)
+    id_ = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
 }
 
 AppendFile::~AppendFile() {
@@ -247,6 +263,12 @@ bool Folder::file_exists(const std::string& path) const {
   if (unusable(path)) return false;
   const Target t = at(path);
   return exists_at(t.dir, t.path);
+}
+
+std::optional<FileId> Folder::file_id(const std::string& path) const {
+  if (unusable(path)) return std::nullopt;
+  const Target t = at(path);
+  return id_at(t.dir, t.path);
 }
 
 int Folder::rename_no_replace(const std::string& from, const std::string& to) const {

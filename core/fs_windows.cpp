@@ -48,6 +48,25 @@ bool file_exists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+std::optional<FileId> id_of_handle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  return FileId{info.dwVolumeSerialNumber,
+                (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+}  // namespace
+
+std::optional<FileId> file_id(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  const HANDLE handle = CreateFileW(to_wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const std::optional<FileId> id = id_of_handle(handle);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  return id;
+}
+
 bool entry_exists(const std::string& path) {
   return !path.empty() && GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -78,6 +97,7 @@ AppendFile::AppendFile(const std::string& path) {
   if (_wsopen_s(&handle_, to_wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYWR,
                 _S_IREAD | _S_IWRITE) != 0)
     throw Error("Cannot create file " + path);
+  id_ = id_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(handle_))).value_or(FileId{});
 }
 AppendFile::~AppendFile() {
   if (handle_ >= 0) _close(handle_);
@@ -119,6 +139,7 @@ bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t) c
   folders.clear();
   return false;
 }
+std::optional<FileId> Folder::file_id(const std::string& path) const { return fs::file_id(path); }
 int Folder::rename_no_replace(const std::string& from, const std::string& to) const {
   return fs::rename_no_replace(from, to);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/case_fold.hpp"
 #include "core/folder_access.hpp"
 #include "core/fs.hpp"
 #include "core/undo_journal.hpp"
@@ -85,6 +86,14 @@ void new_path_into(std::string& path, const std::string& folder, const std::stri
   if (fs::extension(path).empty()) path.append(fs::extension(source_path));
 }
 
+// True when the full path names the undo file being written. Only a path whose name matches the
+// undo file's (ignoring case, as some file systems do) costs a look at the disk.
+bool names_undo_file(const std::string& path, const UndoJournal& journal, FileAccess& access) {
+  if (compare_ignoring_case(fs::name_part(path), fs::name_part(journal.path())) != 0) return false;
+  const std::optional<fs::FileId> id = access.file_id(path);
+  return id && *id == journal.file_id();
+}
+
 void rename_pairs(const RenameList& list, const std::string& folder, std::size_t& renamed_count,
                   FileAccess& access, UndoJournal* journal, RunObserver& observer,
                   ResultLists& results) {
@@ -116,6 +125,10 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
       results.not_found.add(source);
     } else if (new_path.empty()) {
       not_renamed(ReasonKind::empty_target, 0);
+    } else if (journal && (names_undo_file(source_path, *journal, access) ||
+                           names_undo_file(new_path, *journal, access))) {
+      // The file the run writes its undo lines into is never moved, nor anything onto its name.
+      results.cannot_rename.add(source, ReasonKind::undo_file);
     } else if (const int unrecorded =
                    journal ? journal->record(std::string_view(new_path).substr(folder.size()), source) : 0) {
       // The undo lines, with the new name relative to the folder, reach the file before the

@@ -27,6 +27,8 @@ class UndoJournal {
 
   /// The undo file's path.
   const std::string& path() const { return path_; }
+  /// The identity of the undo file, whatever names it now.
+  fs::FileId file_id() const { return file_.id(); }
 
   /// Writes the two lines of a rename about to be attempted: the name the file is to get and the
   /// name it has. Returns 0, or the system's error number when they could not be written (the

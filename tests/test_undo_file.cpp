@@ -104,6 +104,21 @@ TEST(UndoFile, WhileTheRunWorksTheFileAlreadyHoldsEveryRenameDone) {
   EXPECT_EQ(bytes[bytes.find_last_not_of("\r\n")], '}');  // the final save closes the document
 }
 
+TEST(UndoFile, TheRunNeverMovesItsUndoFileNorAnythingOntoItsName) {
+  // The undo file inside the renamed folder: the first pair would move it away, the second put
+  // the photo in its place, for the final save to overwrite.
+  test::RunFixture run({"photo.jpg", "other.jpg"});
+  run.recorder.undo_path = run.dir.folder() + "u.ubk";
+  run.go({"u.ubk", "v.ubk", "photo.jpg", "u.ubk", "other.jpg", "U.UBK"}, true);
+  EXPECT_EQ(run.dir.read("photo.jpg"), "photo.jpg");
+  EXPECT_FALSE(run.dir.has("v.ubk"));
+  ASSERT_EQ(run.results.cannot_rename.size(), 2u);
+  for (const auto& e : run.results.cannot_rename.entries()) EXPECT_EQ(e.kind, ReasonKind::undo_file) << e.row;
+  // A name that only looks like the undo file's is an ordinary file.
+  EXPECT_EQ(run.results.renamed.rows(), (Rows{"other.jpg"}));
+  EXPECT_EQ(read_undo_text(run.dir.read("u.ubk")), (Rows{run.dir.folder(), "U.UBK", "other.jpg"}));
+}
+
 TEST(UndoFile, AnEmptyRunLeavesTheFolderLineAlone) {
   UndoRun run({});
   run.go({});
