@@ -107,20 +107,14 @@ class AppendFile {
   std::size_t length() const { return length_; }
   /// The identity of the file written, whatever names it now.
   FileId id() const { return id_; }
-  /// Flushes the file to the disk.
-  void sync();
+  /// Flushes the file to the disk; returns 0 or the system's error number.
+  int sync();
 
  private:
   int handle_ = -1;
   std::size_t length_ = 0;
   FileId id_;
 };
-
-/// Replaces the file at `path` with `bytes` so that a crash leaves either the old or the new
-/// file: a temporary file beside it, flushed, then renamed over it. A link, a device or a pipe
-/// at `path` is written through instead, never replaced. Throws brismont::Error
-/// "Cannot create file <path>".
-void write_file_atomically(const std::string& path, std::string_view bytes);
 
 #ifdef _WIN32
 /// UTF-8 to the wide text of the Windows calls, and back.

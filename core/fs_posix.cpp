@@ -18,12 +18,6 @@ namespace brismont::fs {
 
 namespace {
 
-mode_t current_umask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
 // A path holding a NUL names no file: its C string would name a shorter one.
 bool unusable(const std::string& path) { return path.empty() || path.find('\0') != std::string::npos; }
 
@@ -160,37 +154,7 @@ void AppendFile::truncate(std::size_t length) {
     length_ = length;
 }
 
-void AppendFile::sync() { ::fdatasync(handle_); }
-
-void write_file_atomically(const std::string& path, std::string_view bytes) {
-  // Only a regular file is replaced: a link, a device such as /dev/null or a pipe is written
-  // through, never swapped for a file of ours.
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
-    const bool written = fd >= 0 && write_all(fd, bytes);
-    if (fd >= 0) ::close(fd);
-    if (!written) throw Error("Cannot create file " + path);
-    return;
-  }
-  std::string temporary = std::string(folder_part(path)) + "." + std::string(name_part(path)) + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) throw Error("Cannot create file " + path);
-  const bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
-  ::fchmod(fd, 0666 & ~current_umask());
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    throw Error("Cannot create file " + path);
-  }
-  // The rename itself reaches the disk only with its folder.
-  std::string folder(folder_part(path));
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-}
+int AppendFile::sync() { return ::fdatasync(handle_) == 0 ? 0 : errno; }
 
 struct Folder::Target {
   int dir;

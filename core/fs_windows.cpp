@@ -115,20 +115,7 @@ void AppendFile::truncate(std::size_t length) {
       _lseeki64(handle_, static_cast<long long>(length), SEEK_SET) >= 0)
     length_ = length;
 }
-void AppendFile::sync() { _commit(handle_); }
-
-void write_file_atomically(const std::string& path, std::string_view bytes) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(std::filesystem::path(to_wide(temporary)), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) throw Error("Cannot create file " + path);
-  }
-  if (!MoveFileExW(to_wide(temporary).c_str(), to_wide(path).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    throw Error("Cannot create file " + path);
-}
+int AppendFile::sync() { return _commit(handle_) == 0 ? 0 : errno; }
 
 struct Folder::Target {};
 Folder::Folder(const std::string& folder) : base_(folder) {}

@@ -74,9 +74,12 @@ void UndoJournal::confirm() {
 }
 
 void UndoJournal::finish() {
+  // The file already holds every confirmed rename: closing the outer group and a sync through the
+  // handle the run holds finish it, with no file made or renamed beside it.
   stop_syncing();
-  file_.sync();
-  fs::write_file_atomically(path_, write_rtf(lines_));
+  int error = file_.append(rtf_document_end());
+  if (error == 0) error = file_.sync();
+  if (error != 0) throw cannot_write_file(path_, error);
 }
 
 }  // namespace brismont

@@ -39,8 +39,9 @@ class UndoJournal {
   /// The rename recorded last happened.
   void confirm();
 
-  /// The final save: the folder line and the lines of every confirmed rename, closed, replacing
-  /// the file atomically. Throws brismont::Error "Cannot create file <path>".
+  /// The final save: closes the outer group and flushes the file to the disk. The mode, the
+  /// owner and the identity of the file stay as they were. Throws brismont::Error
+  /// "Cannot write file <path>: <reason>".
   void finish();
 
   /// The undo text: the folder line and two lines per confirmed rename.
