@@ -22,6 +22,10 @@ std::string_view name_part(std::string_view path);
 /// Everything up to and including the last separator (empty when there is none).
 std::string_view folder_part(std::string_view path);
 
+/// The path made absolute against the working directory (an empty path names that directory);
+/// an absolute path stands as it is. Nothing is resolved: links and ".." stay as they are.
+std::string absolute(const std::string& path);
+
 /// The folder with one separator added when it does not end with one.
 std::string with_separator(std::string folder);
 

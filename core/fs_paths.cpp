@@ -3,6 +3,8 @@
 
 #include <array>
 #include <atomic>
+#include <filesystem>
+#include <system_error>
 
 namespace brismont::fs {
 
@@ -35,6 +37,15 @@ std::string_view extension(std::string_view path) {
 std::string_view name_part(std::string_view path) { return path.substr(after_last_separator(path)); }
 
 std::string_view folder_part(std::string_view path) { return path.substr(0, after_last_separator(path)); }
+
+std::string absolute(const std::string& path) {
+  const std::filesystem::path p(path);
+  if (p.is_absolute()) return path;
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  if (ec) return path;
+  return with_separator(cwd.string()) + path;
+}
 
 std::string with_separator(std::string folder) {
 #ifdef _WIN32

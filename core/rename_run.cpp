@@ -65,7 +65,8 @@ UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObse
   }
   UndoQuestion question = UndoQuestion::save_dialog_cancelled;
   if (const std::optional<std::string> path = observer.choose_undo_file()) {
-    choice.journal = std::make_unique<UndoJournal>(*path, folder);  // may throw
+    // A relative folder would name other files when turned back from another working directory.
+    choice.journal = std::make_unique<UndoJournal>(*path, fs::absolute(folder));  // may throw
     if (fs::file_exists(*path)) {
       choice.go = true;
       return choice;

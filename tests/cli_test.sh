@@ -125,6 +125,11 @@ expect "run the undo file back" 0 "$(printf 'Files for renaming: 1\n  x.jpg\nRen
   -- "$cli" run "$tmp/run.ubk"
 [ "$(cat "$tmp/photos/a.jpg")" = a.jpg ] || fail "turning back did not give a.jpg back"
 
+# A relative folder goes into the undo file as the absolute one.
+mkdir "$tmp/rel" && : > "$tmp/rel/r.jpg" && printf 'r.jpg\ns\n' > "$tmp/rel.txt"
+(cd "$tmp" && "$cli" run --folder rel --undo "$tmp/rel.ubk" "$tmp/rel.txt" >/dev/null) || fail "run with a relative folder"
+"$cli" show "$tmp/rel.ubk" | grep -qx "folder: $tmp/rel/" || fail "the undo file's folder line is not absolute"
+
 expect "undo file cannot be made" 2 "" -- "$cli" run --folder "$tmp/photos" --undo "$tmp/none/u.ubk" "$tmp/list.txt"
 grep -q "Cannot create file $tmp/none/u.ubk" "$tmp/stderr" || fail "Cannot create file message"
 [ -f "$tmp/photos/a.jpg" ] || fail "renamed although the undo file could not be made"

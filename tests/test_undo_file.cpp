@@ -159,6 +159,19 @@ TEST(UndoFile, TheRunNeverMovesItsUndoFileNorAnythingOntoItsName) {
   EXPECT_EQ(read_undo_text(run.dir.read("u.ubk")), (Rows{run.dir.folder(), "U.UBK", "other.jpg"}));
 }
 
+TEST(UndoFile, ARelativeFolderIsRecordedAsTheAbsoluteOne) {
+  UndoRun run({"a.jpg"});
+  const auto start = std::filesystem::current_path();
+  std::filesystem::current_path(run.dir.path().parent_path());
+  run.workspace.folder = run.dir.path().filename().string() + "/";
+  run.go({"a.jpg", "b"});
+  std::filesystem::current_path(run.elsewhere.path());  // turned back from somewhere else
+  run.turn_back();
+  std::filesystem::current_path(start);
+  EXPECT_EQ(run.workspace.folder, run.dir.folder());
+  EXPECT_EQ(run.dir.read("a.jpg"), "a.jpg");
+}
+
 TEST(UndoFile, AnEmptyRunLeavesTheFolderLineAlone) {
   UndoRun run({});
   run.go({});
