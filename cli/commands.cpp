@@ -111,8 +111,17 @@ int run(const Options& options) {
     throw UsageError("the undo file must not be the list file itself");
   Workspace ws;
   const LoadedKind kind = load_files_list(ws, list_file);
-  if (options.folder) ws.folder = fs::with_separator(*options.folder);
-  else if (kind == LoadedKind::list) throw UsageError("a list file needs --folder DIR");
+  if (options.folder) {
+    // An empty folder would make every row a path of its own, from anywhere.
+    if (options.folder->empty()) throw UsageError("--folder needs a folder, not an empty text");
+    ws.folder = fs::with_separator(*options.folder);
+  } else if (kind == LoadedKind::list) {
+    throw UsageError("a list file needs --folder DIR");
+  } else if (ws.folder.empty()) {
+    throw Error("the undo file names no folder; give one with --folder DIR");
+  }
+  // A folder that is not there would send every pair to "Files do not exist".
+  if (const int error = fs::folder_error(ws.folder)) throw cannot_open_folder(ws.folder, error);
 
   ResultLists results;
   CommandObserver observer(options.undo, options.yes);

@@ -49,6 +49,10 @@ bool entry_exists(const std::string& path);
 /// True when a folder exists at the path (links followed, as a path through them is).
 bool folder_exists(const std::string& path);
 
+/// 0 when a folder exists at the path (links followed; an empty path is no folder), else the
+/// system's error number (ENOTDIR for an entry that is no folder).
+int folder_error(const std::string& path);
+
 /// Renames without ever replacing anything at `to`, also when another program creates `to`
 /// meanwhile. Returns 0 or the system's error number.
 int rename_no_replace(const std::string& from, const std::string& to);

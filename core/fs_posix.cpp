@@ -77,6 +77,13 @@ bool folder_exists(const std::string& path) {
   return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+int folder_error(const std::string& path) {
+  if (unusable(path)) return path.empty() ? ENOENT : EINVAL;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
 int rename_no_replace(const std::string& from, const std::string& to) {
   if (unusable(from) || unusable(to)) return from.empty() || to.empty() ? ENOENT : EINVAL;
   return rename_at(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());

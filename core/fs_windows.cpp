@@ -76,6 +76,13 @@ bool folder_exists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+int folder_error(const std::string& path) {
+  if (path.empty()) return ENOENT;
+  const DWORD attributes = GetFileAttributesW(to_wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ENOENT;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : ENOTDIR;
+}
+
 int rename_no_replace(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty()) return ENOENT;
   // Without MOVEFILE_REPLACE_EXISTING the move fails when the new name is taken.

@@ -29,6 +29,17 @@ expect "usage: unknown option" 2 "" -- "$cli" show --frobnicate "$tmp/list.txt"
 expect "usage: list file without folder" 2 "" -- "$cli" run "$tmp/list.txt"
 expect "usage: undo file is the list file" 2 "" -- "$cli" run --folder "$tmp/photos" --undo "$tmp/list.txt" "$tmp/list.txt"
 "$cli" --help | grep -q "brismont-cli COMMAND" || fail "--help"
+# An empty, missing or non-folder --folder touches nothing.
+mkdir "$tmp/cwd" && echo victim > "$tmp/victim" && printf '%s\nstolen\n' "$tmp/victim" > "$tmp/abs.txt"
+(cd "$tmp/cwd" && expect "usage: empty folder" 2 "" -- "$cli" run --folder '' "$tmp/abs.txt")
+[ -e "$tmp/victim" ] || fail "an empty --folder moved a file into the working directory"
+expect "missing folder" 2 "" -- "$cli" run --folder "$tmp/none" "$tmp/list.txt"
+grep -q "Cannot open folder $tmp/none/: No such file or directory" "$tmp/stderr" || fail "missing folder message"
+expect "folder that is a file" 2 "" -- "$cli" run --folder "$tmp/list.txt" "$tmp/list.txt"
+grep -q "Not a directory" "$tmp/stderr" || fail "folder that is a file: message"
+printf '\na.jpg\nb\n' > "$tmp/nofolder.ubk"
+expect "undo file without a folder" 2 "" -- "$cli" run "$tmp/nofolder.ubk"
+grep -q "names no folder" "$tmp/stderr" || fail "undo file without a folder: message"
 
 expect "show list" 0 "kind: list
 rows: 8
