@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/case_fold.hpp"
+#include "core/error.hpp"
 #include "core/folder_access.hpp"
 #include "core/fs.hpp"
 #include "core/undo_journal.hpp"
@@ -57,7 +58,8 @@ struct UndoChoice {
   std::unique_ptr<UndoJournal> journal;
 };
 
-UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObserver& observer) {
+UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObserver& observer,
+                       FileAccess& access) {
   UndoChoice choice;
   if (!create_undo_file) {
     choice.go = true;
@@ -67,7 +69,7 @@ UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObse
   if (const std::optional<std::string> path = observer.choose_undo_file()) {
     // A relative folder would name other files when turned back from another working directory.
     choice.journal = std::make_unique<UndoJournal>(*path, fs::absolute(folder));  // may throw
-    if (fs::file_exists(*path)) {
+    if (access.file_exists(*path)) {
       choice.go = true;
       return choice;
     }
@@ -133,8 +135,10 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
     } else if (const int unrecorded =
                    journal ? journal->record(std::string_view(new_path).substr(folder.size()), source) : 0) {
       // The undo lines, with the new name relative to the folder, reach the file before the
-      // rename, so no rename is ever without them.
+      // rename, so no rename is ever without them. A file that takes no more lines ends the run
+      // here: every rename so far is recorded.
       not_renamed(ReasonKind::undo_not_written, unrecorded);
+      throw cannot_write_file(journal->path(), unrecorded);
     } else if (const int error = access.rename_no_replace(source_path, new_path)) {
       if (journal) journal->take_back();
       not_renamed(reason_kind_of(error), error);
@@ -163,8 +167,9 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
   renamed_count = 0;
   observer.renamed_count_changed(0);
   results.clear_lists();
-  UndoChoice choice = choose_undo(folder, create_undo_file, observer);
+  UndoChoice choice = choose_undo(folder, create_undo_file, observer, access);
   if (choice.go) {
+    access.take_hold();
     rename_pairs(list, folder, renamed_count, access, choice.journal.get(), observer, results);
     if (choice.journal) choice.journal->finish();
   }

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/files_list_load.hpp"
+#include "tests/failing_call.hpp"
 #include "tests/run_recorder.hpp"
 #include "tests/temp_folder.hpp"
 
@@ -185,6 +188,30 @@ class RacingAccess final : public LookEveryTime {
   TempFolder& dir_;
 };
 
+// Stands for a file system on which the test save leaves no file behind.
+class TestSaveLeavesNoFile final : public LookEveryTime {
+ public:
+  using LookEveryTime::LookEveryTime;
+  bool file_exists(const std::string& path) override {
+    return !path.ends_with(".ubk") && LookEveryTime::file_exists(path);
+  }
+};
+
+TEST(RenameRun, ATestSaveThatLeftNoFileAsksTheQuestion) {
+  for (const bool ok : {true, false}) {
+    RunFixture run({"a.jpg"});
+    TempFolder elsewhere;
+    run.recorder.undo_path = (elsewhere / "run.ubk").string();
+    run.recorder.answer_ok = ok;
+    run.workspace.list.assign({"a.jpg", "b"});
+    TestSaveLeavesNoFile access(run.dir.folder());
+    begin_renaming(run.workspace, true, run.recorder, run.results, access);
+    EXPECT_EQ(run.recorder.questions, (std::vector<UndoQuestion>{UndoQuestion::test_save_left_no_file}));
+    EXPECT_EQ(run.dir.has("b.jpg"), ok);
+    EXPECT_EQ(run.results.handled_total, ok ? 1u : 0u);
+  }
+}
+
 TEST(RenameRun, ANameTakenAfterTheCheckIsNeitherReplacedNorCounted) {
   RunFixture run({"a.jpg"});
   run.recorder.undo_path = (run.dir / "run.ubk").string();
@@ -229,6 +256,84 @@ TEST(RenameRun, UndoChoice) {
     EXPECT_TRUE(run.dir.has("a.jpg"));
     EXPECT_EQ(run.results.handled_total, 7u);  // totals keep the previous run's numbers
     EXPECT_EQ(run.recorder.rereads, 0);
+  }
+}
+
+// Stands for a user who renames the folder and puts a new one in its place while the save
+// dialog is open; also looks at the result lists the dialog is shown over.
+struct ReplacesTheFolderInTheDialog : RunRecorder {
+  TempFolder* dir = nullptr;
+  const ResultLists* results = nullptr;
+  std::size_t rows_shown = 99;
+  std::optional<std::string> choose_undo_file() override {
+    rows_shown = results->handled.size() + results->renamed.size() + results->not_found.size() +
+                 results->cannot_rename.size();
+    std::filesystem::rename(*dir / "photos", *dir / "photos-old");
+    std::filesystem::create_directory(*dir / "photos");
+    std::ofstream(*dir / "photos/a.jpg") << "new";
+    return RunRecorder::choose_undo_file();
+  }
+};
+
+TEST(RenameRun, TheFolderIsTakenHoldOfAfterTheUndoQuestion) {
+  TempFolder dir, elsewhere;
+  std::filesystem::create_directory(dir / "photos");
+  dir.write("photos/a.jpg", "old");
+  Workspace ws;
+  ws.folder = dir.folder() + "photos/";
+  ws.list.assign({"a.jpg", "b"});
+  ResultLists results;
+  results.renamed.add("from the run before");
+  ReplacesTheFolderInTheDialog recorder;
+  recorder.dir = &dir;
+  recorder.results = &results;
+  recorder.undo_path = (elsewhere / "run.ubk").string();
+  begin_renaming(ws, true, recorder, results);
+  EXPECT_EQ(recorder.rows_shown, 0u) << "the result lists are cleared before the question";
+  EXPECT_EQ(dir.read("photos/b.jpg"), "new");
+  EXPECT_EQ(dir.read("photos-old/a.jpg"), "old");
+}
+
+TEST(RenameRun, AnUndoFileThatTakesNoMoreEndsTheRunWithItsCause) {
+  struct Case { const char* name; unsigned writes; int error; Rows renamed; Rows cannot; };
+  const Case cases[] = {
+      // The header and the first pair's lines go in; the second pair's do not.
+      {"in-the-middle", 2, ENOSPC, {"a"}, {"b"}},
+      // Every pair's lines go in; the closing brace does not.
+      {"final-save", 4, EFBIG, {"a", "b", "c"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFixture run({"a", "b", "c"});
+    TempFolder elsewhere;
+    run.recorder.undo_path = (elsewhere / "run.ubk").string();
+    run.results.handled_total = 7;
+    run.workspace.list.assign({"a", "x", "b", "y", "c", "z"});
+    try {
+      test::FailingCall full(fs::Call::write, c.error, c.writes);
+      begin_renaming(run.workspace, true, run.recorder, run.results);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.error_number(), c.error);
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot write file " + *run.recorder.undo_path + ": " + fs::error_text(c.error));
+    }
+    EXPECT_EQ(run.results.renamed.rows(), c.renamed);
+    EXPECT_EQ(run.results.cannot_rename.rows(), c.cannot);
+    for (const auto& e : run.results.cannot_rename.entries()) {
+      EXPECT_EQ(e.kind, ReasonKind::undo_not_written);
+      EXPECT_EQ(e.error_number, c.error);
+    }
+    EXPECT_EQ(run.results.handled_total, 7u) << "totals keep the previous run's numbers";
+    EXPECT_EQ(run.recorder.rereads, 0);
+    // What the file holds turns back every rename done.
+    Workspace back;
+    load_files_list(back, *run.recorder.undo_path);
+    EXPECT_EQ(back.file_count, c.renamed.size());
+    ResultLists turned;
+    RunRecorder quiet;
+    begin_renaming(back, false, quiet, turned);
+    for (const char* f : {"a", "b", "c"}) EXPECT_EQ(run.dir.read(f), f);
   }
 }
 
