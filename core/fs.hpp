@@ -101,7 +101,7 @@ class Folder {
 /// A file written by appending, whose tail can be cut back; for the write-ahead undo file.
 class AppendFile {
  public:
-  /// Creates or empties the file. Throws brismont::Error "Cannot create file <path>".
+  /// Creates or empties the file. Throws brismont::Error "Cannot create file <path>: <reason>".
   explicit AppendFile(const std::string& path);
   ~AppendFile();
   AppendFile(const AppendFile&) = delete;

@@ -93,7 +93,7 @@ std::string error_text(int error_number) { return std::strerror(error_number); }
 
 std::string read_file(const std::string& path, std::string_view read_failed) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Error("Cannot open file " + path);
+  if (fd < 0) throw cannot_open_file(path, errno);
   std::string bytes;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -103,8 +103,9 @@ std::string read_file(const std::string& path, std::string_view read_failed) {
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
+      const int error = errno;
       ::close(fd);
-      throw Error(std::string(read_failed));
+      throw Error(std::string(read_failed), error);
     }
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
@@ -134,7 +135,7 @@ AppendFile::AppendFile(const std::string& path) {
   // O_NONBLOCK: a pipe chosen as the undo file fails at once instead of waiting for a reader.
   if (const int injected = detail::injected_failure(Call::create)) throw cannot_create_file(path, injected);
   handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (handle_ < 0) throw Error("Cannot create file " + path);
+  if (handle_ < 0) throw cannot_create_file(path, errno);
   struct stat st;
   if (::fstat(handle_, &st) == 0)
     id_ = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};

@@ -94,7 +94,7 @@ std::string error_text(int error_number) { return std::strerror(error_number); }
 
 std::string read_file(const std::string& path, std::string_view read_failed) {
   std::ifstream in(std::filesystem::path(to_wide(path)), std::ios::binary);
-  if (!in) throw Error("Cannot open file " + path);
+  if (!in) throw cannot_open_file(path, ENOENT);
   std::string bytes(std::istreambuf_iterator<char>(in), {});
   if (in.bad()) throw Error(std::string(read_failed));
   return bytes;
@@ -103,7 +103,7 @@ std::string read_file(const std::string& path, std::string_view read_failed) {
 AppendFile::AppendFile(const std::string& path) {
   if (_wsopen_s(&handle_, to_wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYWR,
                 _S_IREAD | _S_IWRITE) != 0)
-    throw Error("Cannot create file " + path);
+    throw cannot_create_file(path, errno);
   id_ = id_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(handle_))).value_or(FileId{});
 }
 AppendFile::~AppendFile() {

@@ -15,8 +15,8 @@ constexpr std::size_t renames_per_sync = 256;
 UndoJournal::UndoJournal(std::string path, std::string folder_line)
     : path_(std::move(path)), file_(path_) {
   lines_.push_back(std::move(folder_line));
-  if (file_.append(rtf_document_start() + rtf_paragraph(lines_.front())) != 0)
-    throw Error("Cannot create file " + path_);
+  if (const int error = file_.append(rtf_document_start() + rtf_paragraph(lines_.front())))
+    throw cannot_create_file(path_, error);
   syncer_ = std::thread([this] { sync_loop(); });
 }
 

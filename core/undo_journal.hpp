@@ -19,7 +19,7 @@ namespace brismont {
 class UndoJournal {
  public:
   /// The test save: creates (or empties) the undo file holding only the folder line.
-  /// Throws brismont::Error "Cannot create file <path>".
+  /// Throws brismont::Error "Cannot create file <path>: <reason>".
   UndoJournal(std::string path, std::string folder_line);
   ~UndoJournal();
   UndoJournal(const UndoJournal&) = delete;

@@ -141,7 +141,10 @@ mkdir "$tmp/rel" && : > "$tmp/rel/r.jpg" && printf 'r.jpg\ns\n' > "$tmp/rel.txt"
 (cd "$tmp" && "$cli" run --folder rel --undo "$tmp/rel.ubk" "$tmp/rel.txt" >/dev/null) || fail "run with a relative folder"
 "$cli" show "$tmp/rel.ubk" | grep -qx "folder: $tmp/rel/" || fail "the undo file's folder line is not absolute"
 
-expect "undo file cannot be made" 2 "" -- "$cli" run --folder "$tmp/photos" --undo "$tmp/none/u.ubk" "$tmp/list.txt"
+expect "undo file cannot be made" 2 "Files for renaming: 0
+Renamed files: 0
+Files do not exist: 0
+Can not to rename: 0" -- "$cli" run --folder "$tmp/photos" --undo "$tmp/none/u.ubk" "$tmp/list.txt"
 grep -q "Cannot create file $tmp/none/u.ubk" "$tmp/stderr" || fail "Cannot create file message"
 [ -f "$tmp/photos/a.jpg" ] || fail "renamed although the undo file could not be made"
 
@@ -152,10 +155,25 @@ printf 'raw' > "$tmp/photos/caf"$'\xe9'".jpg"
 "$cli" run "$tmp/raw.ubk" >/dev/null || fail "renaming a name that is not UTF-8"
 [ "$(cat "$tmp/photos/x.jpg" 2>/dev/null)" = raw ] || fail "the name that is not UTF-8 was not renamed"
 
-# On a terminal a long run shows its progress on standard error; in a pipe it shows none.
+# A long list of 300 pairs.
 mkdir "$tmp/many"
 for i in $(seq 300); do : > "$tmp/many/f$i.jpg"; printf 'f%s.jpg\ng%s\n' "$i" "$i"; done > "$tmp/many.txt"
 cp -a "$tmp/many" "$tmp/many-piped"
+
+# An undo file that stops taking lines (a file-size limit) ends the run with its cause; the lists
+# of what was done come out all the same.
+cp -a "$tmp/many" "$tmp/many-limited"
+(trap '' XFSZ; ulimit -f 1; exec "$cli" run --json --folder "$tmp/many-limited" --undo "$tmp/limited.ubk" "$tmp/many.txt") \
+  > "$tmp/limited.json" 2>"$tmp/stderr"
+[ $? = 2 ] || fail "a run ended by a full undo file: exit status"
+grep -q "Cannot write file $tmp/limited.ubk: File too large" "$tmp/stderr" || fail "full undo file: message ($(cat "$tmp/stderr"))"
+grep -q '"error": "Cannot write file' "$tmp/limited.json" || fail "full undo file: no error in the JSON"
+[ "$(ls "$tmp/many-limited" | grep -c '^g')" -gt 0 ] && grep -q '"f1.jpg"' "$tmp/limited.json" ||
+  fail "full undo file: no result lists"
+"$cli" run "$tmp/limited.ubk" >/dev/null || fail "turning back a run ended by a full undo file"
+[ "$(ls "$tmp/many-limited" | grep -c '^f')" = 300 ] || fail "the run ended by a full undo file was not turned back"
+
+# On a terminal a long run shows its progress on standard error; in a pipe it shows none.
 if script -qec true /dev/null >/dev/null 2>&1; then
   script -qec "'$cli' run --folder '$tmp/many' '$tmp/many.txt' >/dev/null" /dev/null > "$tmp/tty" 2>&1 ||
     fail "run on a terminal"

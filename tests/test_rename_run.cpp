@@ -251,11 +251,24 @@ TEST(RenameRun, UndoChoice) {
       begin_renaming(run.workspace, true, run.recorder, run.results);
       FAIL() << "no error";
     } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path);
+      EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path + ": " + fs::error_text(ENOENT));
+      EXPECT_EQ(e.error_number(), ENOENT);
     }
     EXPECT_TRUE(run.dir.has("a.jpg"));
     EXPECT_EQ(run.results.handled_total, 7u);  // totals keep the previous run's numbers
     EXPECT_EQ(run.recorder.rereads, 0);
+  }
+  {  // a full disk at the test save says so
+    RunFixture run({"a.jpg"});
+    run.recorder.undo_path = (run.dir / "run.ubk").string();
+    test::FailingCall full(fs::Call::write, ENOSPC);
+    try {
+      run.go({"a.jpg", "b"}, true);
+      FAIL() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path + ": " + fs::error_text(ENOSPC));
+    }
+    EXPECT_TRUE(run.dir.has("a.jpg"));
   }
 }
 
