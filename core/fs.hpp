@@ -107,10 +107,11 @@ class AppendFile {
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
 
-  /// Appends bytes; returns 0 or the system's error number (the file is then cut back).
+  /// Appends bytes; returns 0 or the system's error number (the file is then cut back; when that
+  /// fails too, its error is returned).
   int append(std::string_view bytes);
-  /// Cuts the file back to `length` bytes.
-  void truncate(std::size_t length);
+  /// Cuts the file back to `length` bytes; returns 0 or the system's error number.
+  int truncate(std::size_t length);
   /// Bytes written so far.
   std::size_t length() const { return length_; }
   /// The identity of the file written, whatever names it now.

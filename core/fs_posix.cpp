@@ -150,19 +150,27 @@ int AppendFile::append(std::string_view bytes) {
     length_ += bytes.size();
     return 0;
   }
+  // A write cut short is cut back; when even that fails, the file's end is unknown and that error
+  // is the one reported.
   const int error = errno;
-  truncate(length_);
-  return error;
+  const int cut = truncate(length_);
+  return cut != 0 ? cut : error;
 }
 
-void AppendFile::truncate(std::size_t length) {
+int AppendFile::truncate(std::size_t length) {
+  if (const int injected = detail::injected_failure(Call::truncate)) return injected;
   // The descriptor was opened without O_APPEND, so the next write must start at the new end.
-  if (::ftruncate(handle_, static_cast<off_t>(length)) == 0 &&
-      ::lseek(handle_, static_cast<off_t>(length), SEEK_SET) >= 0)
-    length_ = length;
+  if (::ftruncate(handle_, static_cast<off_t>(length)) != 0 ||
+      ::lseek(handle_, static_cast<off_t>(length), SEEK_SET) < 0)
+    return errno;
+  length_ = length;
+  return 0;
 }
 
-int AppendFile::sync() { return ::fdatasync(handle_) == 0 ? 0 : errno; }
+int AppendFile::sync() {
+  if (const int injected = detail::injected_failure(Call::sync)) return injected;
+  return ::fdatasync(handle_) == 0 ? 0 : errno;
+}
 
 struct Folder::Target {
   int dir;

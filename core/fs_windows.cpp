@@ -117,10 +117,12 @@ int AppendFile::append(std::string_view bytes) {
   truncate(length_);
   return EIO;
 }
-void AppendFile::truncate(std::size_t length) {
-  if (_chsize_s(handle_, static_cast<long long>(length)) == 0 &&
-      _lseeki64(handle_, static_cast<long long>(length), SEEK_SET) >= 0)
-    length_ = length;
+int AppendFile::truncate(std::size_t length) {
+  if (_chsize_s(handle_, static_cast<long long>(length)) != 0 ||
+      _lseeki64(handle_, static_cast<long long>(length), SEEK_SET) < 0)
+    return EIO;
+  length_ = length;
+  return 0;
 }
 int AppendFile::sync() { return _commit(handle_) == 0 ? 0 : errno; }
 

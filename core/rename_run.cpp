@@ -97,6 +97,13 @@ bool names_undo_file(const std::string& path, const UndoJournal& journal, FileAc
   return id && *id == journal.file_id();
 }
 
+// The rename recorded last did not happen. Lines that cannot be cut off the undo file would turn
+// back a rename that never was, so that ends the run.
+void take_back(UndoJournal* journal) {
+  if (!journal) return;
+  if (const int error = journal->take_back()) throw cannot_write_file(journal->path(), error);
+}
+
 void rename_pairs(const RenameList& list, const std::string& folder, std::size_t& renamed_count,
                   FileAccess& access, UndoJournal* journal, RunObserver& observer,
                   ResultLists& results) {
@@ -140,8 +147,8 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
       not_renamed(ReasonKind::undo_not_written, unrecorded);
       throw cannot_write_file(journal->path(), unrecorded);
     } else if (const int error = access.rename_no_replace(source_path, new_path)) {
-      if (journal) journal->take_back();
       not_renamed(reason_kind_of(error), error);
+      take_back(journal);
     } else if (access.file_exists(new_path)) {
       // Done only when the call succeeded and the file is there: a name taken meanwhile by
       // another program is neither overwritten nor counted.
@@ -150,9 +157,14 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
       results.renamed.add(source);
     } else {
       // What moved is no file (a folder put in the file's place meanwhile): put it back.
-      access.rename_no_replace(new_path, source_path);
-      if (journal) journal->take_back();
-      results.cannot_rename.add(source, ReasonKind::source_is_folder);
+      if (const int stuck = access.rename_no_replace(new_path, source_path)) {
+        // It stays under the new name, and so do its undo lines: turning back moves it back.
+        if (journal) journal->confirm();
+        results.cannot_rename.add(source, ReasonKind::not_put_back, stuck);
+      } else {
+        results.cannot_rename.add(source, ReasonKind::source_is_folder);
+        take_back(journal);
+      }
     }
 
     if (pairs > 1) {

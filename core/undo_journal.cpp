@@ -29,8 +29,9 @@ void UndoJournal::sync_loop() {
     if (stopping_) return;
     sync_requested_ = false;
     lock.unlock();
-    file_.sync();
+    const int error = file_.sync();
     lock.lock();
+    if (sync_error_ == 0) sync_error_ = error;
   }
 }
 
@@ -45,6 +46,10 @@ void UndoJournal::stop_syncing() {
 }
 
 int UndoJournal::record(std::string_view new_name, std::string_view old_name) {
+  {
+    std::lock_guard lock(sync_mutex_);
+    if (sync_error_ != 0) return sync_error_;
+  }
   length_before_record_ = file_.length();
   record_.clear();
   append_rtf_paragraph(record_, new_name);
@@ -57,9 +62,9 @@ int UndoJournal::record(std::string_view new_name, std::string_view old_name) {
   return error;
 }
 
-void UndoJournal::take_back() {
-  file_.truncate(length_before_record_);
+int UndoJournal::take_back() {
   lines_.resize(lines_.size() - 2);
+  return file_.truncate(length_before_record_);
 }
 
 void UndoJournal::confirm() {
@@ -77,7 +82,8 @@ void UndoJournal::finish() {
   // The file already holds every confirmed rename: closing the outer group and a sync through the
   // handle the run holds finish it, with no file made or renamed beside it.
   stop_syncing();
-  int error = file_.append(rtf_document_end());
+  int error = sync_error_;
+  if (error == 0) error = file_.append(rtf_document_end());
   if (error == 0) error = file_.sync();
   if (error != 0) throw cannot_write_file(path_, error);
 }

@@ -31,15 +31,17 @@ class UndoJournal {
   fs::FileId file_id() const { return file_.id(); }
 
   /// Writes the two lines of a rename about to be attempted: the name the file is to get and the
-  /// name it has. Returns 0, or the system's error number when they could not be written (the
-  /// rename must then not be attempted).
+  /// name it has. Returns 0, or the system's error number when they could not be written or an
+  /// earlier sync failed (the rename must then not be attempted).
   int record(std::string_view new_name, std::string_view old_name);
-  /// The rename recorded last did not happen: its lines are cut off the file again.
-  void take_back();
+  /// The rename recorded last did not happen: its lines are cut off the file again. Returns 0, or
+  /// the system's error number when the file could not be cut back.
+  int take_back();
   /// The rename recorded last happened.
   void confirm();
 
-  /// The final save: closes the outer group and flushes the file to the disk. The mode, the
+  /// The final save: closes the outer group and flushes the file to the disk (an earlier failed
+  /// sync is reported here too). The mode, the
   /// owner and the identity of the file stay as they were. Throws brismont::Error
   /// "Cannot write file <path>: <reason>".
   void finish();
@@ -61,6 +63,7 @@ class UndoJournal {
   std::mutex sync_mutex_;
   std::condition_variable sync_wanted_;
   bool sync_requested_ = false;
+  int sync_error_ = 0;  // the first failed sync's error number, under sync_mutex_
   bool stopping_ = false;
   std::thread syncer_;
 };

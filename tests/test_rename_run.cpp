@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
@@ -187,6 +189,88 @@ class RacingAccess final : public LookEveryTime {
  private:
   TempFolder& dir_;
 };
+
+// Stands for another program that puts a folder in the place of the source right before the
+// rename.
+class PutsAFolderInTheSourcesPlace final : public LookEveryTime {
+ public:
+  using LookEveryTime::LookEveryTime;
+  int rename_no_replace(const std::string& from, const std::string& to) override {
+    if (!swapped_) {
+      swapped_ = true;
+      std::filesystem::remove(from);
+      std::filesystem::create_directory(from);
+    }
+    return LookEveryTime::rename_no_replace(from, to);
+  }
+
+ private:
+  bool swapped_ = false;
+};
+
+TEST(RenameRun, AFailedCleanUpIsReportedNeverDropped) {
+  {  // the undo lines of a refused rename cannot be cut off again: the run ends there
+    RunFixture run({"a", "b", "c"});
+    TempFolder elsewhere;
+    run.recorder.undo_path = (elsewhere / "run.ubk").string();
+    test::FailingCall cut(fs::Call::truncate, EIO);
+    try {
+      run.go({"a", "b", "c", "d"}, true);
+      FAIL() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.error_number(), EIO);
+    }
+    EXPECT_EQ(run.results.cannot_rename.rows(), Rows{"a"});
+    EXPECT_TRUE(run.dir.has("c"));
+  }
+  {  // a folder moved by mistake that cannot be put back: the pair says so, its undo lines stay
+    RunFixture run({"a"});
+    TempFolder elsewhere;
+    run.recorder.undo_path = (elsewhere / "run.ubk").string();
+    run.workspace.list.assign({"a", "b"});
+    PutsAFolderInTheSourcesPlace access(run.dir.folder());
+    test::FailingCall stuck(fs::Call::rename, EACCES, 1);
+    begin_renaming(run.workspace, true, run.recorder, run.results, access);
+    ASSERT_EQ(run.results.cannot_rename.size(), 1u);
+    EXPECT_EQ(run.results.cannot_rename.entries()[0].kind, ReasonKind::not_put_back);
+    EXPECT_EQ(run.results.cannot_rename.entries()[0].error_number, EACCES);
+    EXPECT_TRUE(std::filesystem::is_directory(run.dir / "b"));
+    Workspace back;
+    load_files_list(back, *run.recorder.undo_path);
+    EXPECT_EQ(back.list.rows(), (Rows{"b", "a"}));
+  }
+}
+
+// Stands for a disk whose periodic sync of the undo file fails: the run waits at the sync's
+// moment until the sync has had its chance.
+struct WaitsForTheSync : RunRecorder {
+  void renamed_count_changed(std::size_t n) override {
+    RunRecorder::renamed_count_changed(n);
+    if (n == 256) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+};
+
+TEST(RenameRun, AFailedPeriodicSyncEndsTheRun) {
+  TempFolder dir, elsewhere;
+  Workspace ws;
+  ws.folder = dir.folder();
+  for (int i = 0; i < 300; ++i) {
+    dir.write("f" + std::to_string(i));
+    ws.list.append("f" + std::to_string(i));
+    ws.list.append("g" + std::to_string(i));
+  }
+  WaitsForTheSync recorder;
+  recorder.undo_path = (elsewhere / "run.ubk").string();
+  ResultLists results;
+  test::FailingCall sync(fs::Call::sync, EIO);
+  try {
+    begin_renaming(ws, true, recorder, results);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.error_number(), EIO);
+  }
+  EXPECT_EQ(ws.renamed_count, 256u) << "the run ends at the first pair after the failed sync";
+}
 
 // Stands for a file system on which the test save leaves no file behind.
 class TestSaveLeavesNoFile final : public LookEveryTime {
