@@ -155,6 +155,20 @@ printf 'raw' > "$tmp/photos/caf"$'\xe9'".jpg"
 "$cli" run "$tmp/raw.ubk" >/dev/null || fail "renaming a name that is not UTF-8"
 [ "$(cat "$tmp/photos/x.jpg" 2>/dev/null)" = raw ] || fail "the name that is not UTF-8 was not renamed"
 
+# Output that cannot be written is an error.
+if [ -w /dev/full ]; then
+  cp -a "$tmp/photos" "$tmp/photos-full"
+  for cmd in "show $tmp/list.txt" "ls $tmp/photos" "mask IMG_001 3" "--help" \
+             "run --folder $tmp/photos-full $tmp/list.txt"; do
+    # shellcheck disable=SC2086
+    "$cli" $cmd > /dev/full 2>"$tmp/stderr"; rc=$?
+    [ "$rc" = 2 ] || fail "$cmd > /dev/full: exit $rc"
+    grep -q "cannot write standard output: No space left on device" "$tmp/stderr" || fail "$cmd > /dev/full: message"
+  done
+else
+  echo "skipped the output error checks: no /dev/full here"
+fi
+
 # A long list of 300 pairs.
 mkdir "$tmp/many"
 for i in $(seq 300); do : > "$tmp/many/f$i.jpg"; printf 'f%s.jpg\ng%s\n' "$i" "$i"; done > "$tmp/many.txt"
