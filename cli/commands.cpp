@@ -177,6 +177,8 @@ int mask(const Options& options) {
     throw UsageError("COUNT must be a whole number, not '" + count_text + "'");
   if (count > (std::uint64_t{1} << 62)) throw UsageError("COUNT is too large");
   const NumberMask mask = NumberMask::split(options.operands[0]);
+  if (mask.digit_run.empty())
+    throw UsageError("MASK '" + options.operands[0] + "' has no number at its end (IMG_001, say)");
   const std::int64_t start = mask.start_number();  // the system's error for a bad digit run
   for (std::uint64_t k = 0; k < count; ++k)
     print_line(mask.numbered_name(start + static_cast<std::int64_t>(k)));

@@ -22,7 +22,7 @@ int flushed(int status) {
 }
 
 int run(const std::vector<std::string>& args) {
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+  if (brismont::cli::asks_for_help(args)) {
     std::fputs(brismont::cli::usage_text(), stdout);
     return 0;
   }

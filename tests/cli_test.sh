@@ -29,6 +29,9 @@ expect "usage: unknown option" 2 "" -- "$cli" show --frobnicate "$tmp/list.txt"
 expect "usage: list file without folder" 2 "" -- "$cli" run "$tmp/list.txt"
 expect "usage: undo file is the list file" 2 "" -- "$cli" run --folder "$tmp/photos" --undo "$tmp/list.txt" "$tmp/list.txt"
 "$cli" --help | grep -q "brismont-cli COMMAND" || fail "--help"
+expect "run --help" 0 "$("$cli" --help)" -- "$cli" run --help
+expect "usage: --folder twice" 2 "" -- "$cli" run --folder "$tmp/photos" --folder "$tmp" "$tmp/list.txt"
+grep -q -- "--folder given twice" "$tmp/stderr" || fail "--folder twice: message"
 # An empty, missing or non-folder --folder touches nothing.
 mkdir "$tmp/cwd" && echo victim > "$tmp/victim" && printf '%s\nstolen\n' "$tmp/victim" > "$tmp/abs.txt"
 (cd "$tmp/cwd" && expect "usage: empty folder" 2 "" -- "$cli" run --folder '' "$tmp/abs.txt")
@@ -81,6 +84,7 @@ IMG_099
 IMG_100
 IMG_101" -- "$cli" mask IMG_098 4
 expect "mask without digits" 2 "" -- "$cli" mask photo 3
+grep -q "MASK 'photo' has no number" "$tmp/stderr" || fail "mask without digits: message"
 expect "mask out of range" 2 "" -- "$cli" mask x2147483648 3
 grep -q "'2147483648' is not a valid integer value" "$tmp/stderr" || fail "mask: the system's message"
 
