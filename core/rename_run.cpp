@@ -158,7 +158,7 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
     } else {
       // What moved is no file (a folder put in the file's place meanwhile): put it back.
       if (const int stuck = access.rename_no_replace(new_path, source_path)) {
-        // It stays under the new name, and so do its undo lines: turning back moves it back.
+        // It stays under the new name, and so do its undo lines: the move did happen.
         if (journal) journal->confirm();
         results.cannot_rename.add(source, ReasonKind::not_put_back, stuck);
       } else {

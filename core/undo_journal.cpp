@@ -29,9 +29,9 @@ void UndoJournal::sync_loop() {
     if (stopping_) return;
     sync_requested_ = false;
     lock.unlock();
-    const int error = file_.sync();
+    int none = 0;
+    if (const int error = file_.sync()) sync_error_.compare_exchange_strong(none, error);
     lock.lock();
-    if (sync_error_ == 0) sync_error_ = error;
   }
 }
 
@@ -46,10 +46,7 @@ void UndoJournal::stop_syncing() {
 }
 
 int UndoJournal::record(std::string_view new_name, std::string_view old_name) {
-  {
-    std::lock_guard lock(sync_mutex_);
-    if (sync_error_ != 0) return sync_error_;
-  }
+  if (const int error = sync_error_.load(std::memory_order_relaxed)) return error;
   length_before_record_ = file_.length();
   record_.clear();
   append_rtf_paragraph(record_, new_name);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -63,7 +64,7 @@ class UndoJournal {
   std::mutex sync_mutex_;
   std::condition_variable sync_wanted_;
   bool sync_requested_ = false;
-  int sync_error_ = 0;  // the first failed sync's error number, under sync_mutex_
+  std::atomic<int> sync_error_{0};  // the first failed sync's error number
   bool stopping_ = false;
   std::thread syncer_;
 };
