@@ -105,44 +105,67 @@ void print_list(const char* title, const SortedRows& list, bool with_reasons) {
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+// The four result lists as they stand, also after a run ended by an error (`error` is then its
+// message, which the JSON carries too).
+void print_results(const Options& options, const ResultLists& results, std::size_t renamed_count,
+                   const char* error) {
+  if (options.json) {
+    json reasons = json::array();
+    for (const SortedRows::Entry& e : results.cannot_rename.entries()) reasons.push_back(e.reason);
+    json out = {{"handled", rows_json(results.handled.rows())},
+                {"renamed", rows_json(results.renamed.rows())},
+                {"not_found", rows_json(results.not_found.rows())},
+                {"cannot_rename", rows_json(results.cannot_rename.rows())},
+                {"cannot_rename_reasons", reasons},
+                {"renamed_count", renamed_count}};
+    if (error) out["error"] = error;
+    print_json(out);
+    return;
+  }
+  if (options.dry_run) print_line("Dry run: nothing was renamed.");
+  print_list("Files for renaming", results.handled, false);
+  print_list("Renamed files", results.renamed, false);
+  print_list("Files do not exist", results.not_found, false);
+  print_list("Can not to rename", results.cannot_rename, true);
+}
+
 int run(const Options& options) {
   const std::string& list_file = options.operands[0];
   if (options.undo && same_file(*options.undo, list_file))
     throw UsageError("the undo file must not be the list file itself");
   Workspace ws;
   const LoadedKind kind = load_files_list(ws, list_file);
-  if (options.folder) ws.folder = fs::with_separator(*options.folder);
-  else if (kind == LoadedKind::list) throw UsageError("a list file needs --folder DIR");
+  if (options.folder) {
+    // An empty folder would make every row a path of its own, from anywhere.
+    if (options.folder->empty()) throw UsageError("--folder needs a folder, not an empty text");
+    ws.folder = fs::with_separator(*options.folder);
+  } else if (kind == LoadedKind::list) {
+    throw UsageError("a list file needs --folder DIR");
+  } else if (ws.folder.empty()) {
+    throw Error("the undo file names no folder; give one with --folder DIR");
+  }
+  // A folder that is not there would send every pair to "Files do not exist".
+  if (const int error = fs::folder_error(ws.folder)) throw cannot_open_folder(ws.folder, error);
 
   ResultLists results;
   CommandObserver observer(options.undo, options.yes);
   if (options.dry_run) {
     forecast_renaming(ws, results);
   } else {
-    begin_renaming(ws, options.undo.has_value(), observer, results);
+    try {
+      begin_renaming(ws, options.undo.has_value(), observer, results);
+    } catch (const Error& e) {
+      // What was done until the error is shown beside it.
+      print_results(options, results, ws.renamed_count, e.what());
+      throw;
+    }
     if (observer.refused()) {
       std::fprintf(stderr, "brismont-cli: the undo file %s could not be made; nothing renamed "
                            "(--yes renames without it)\n", options.undo->c_str());
       return 2;
     }
   }
-
-  if (options.json) {
-    json reasons = json::array();
-    for (const SortedRows::Entry& e : results.cannot_rename.entries()) reasons.push_back(e.reason);
-    print_json({{"handled", rows_json(results.handled.rows())},
-                {"renamed", rows_json(results.renamed.rows())},
-                {"not_found", rows_json(results.not_found.rows())},
-                {"cannot_rename", rows_json(results.cannot_rename.rows())},
-                {"cannot_rename_reasons", reasons},
-                {"renamed_count", options.dry_run ? results.renamed.size() : ws.renamed_count}});
-  } else {
-    if (options.dry_run) print_line("Dry run: nothing was renamed.");
-    print_list("Files for renaming", results.handled, false);
-    print_list("Renamed files", results.renamed, false);
-    print_list("Files do not exist", results.not_found, false);
-    print_list("Can not to rename", results.cannot_rename, true);
-  }
+  print_results(options, results, options.dry_run ? results.renamed.size() : ws.renamed_count, nullptr);
   return results.renamed_total == results.handled_total ? 0 : 1;
 }
 
@@ -154,6 +177,8 @@ int mask(const Options& options) {
     throw UsageError("COUNT must be a whole number, not '" + count_text + "'");
   if (count > (std::uint64_t{1} << 62)) throw UsageError("COUNT is too large");
   const NumberMask mask = NumberMask::split(options.operands[0]);
+  if (mask.digit_run.empty())
+    throw UsageError("MASK '" + options.operands[0] + "' has no number at its end (IMG_001, say)");
   const std::int64_t start = mask.start_number();  // the system's error for a bad digit run
   for (std::uint64_t k = 0; k < count; ++k)
     print_line(mask.numbered_name(start + static_cast<std::int64_t>(k)));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // brismont-cli: the rename core from the command line, for scripts and long runs.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -9,9 +10,19 @@
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+namespace {
+
+// Output that did not reach standard output (a full disk, /dev/full) is an error, not success.
+int flushed(int status) {
+  // errno still holds the failed write's error when the failure came before this flush.
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  std::fprintf(stderr, "brismont-cli: cannot write standard output: %s\n",
+               std::strerror(errno != 0 ? errno : EIO));
+  return 2;
+}
+
+int run(const std::vector<std::string>& args) {
+  if (brismont::cli::asks_for_help(args)) {
     std::fputs(brismont::cli::usage_text(), stdout);
     return 0;
   }
@@ -24,3 +35,7 @@ int main(int argc, char** argv) {
   }
   return 2;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return flushed(run(std::vector<std::string>(argv + 1, argv + argc))); }

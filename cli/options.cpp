@@ -50,9 +50,10 @@ Options parse_options(const std::vector<std::string>& args) {
     } else if (has(shape->second.valued, arg)) {
       if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
       const std::string& value = args[++i];
-      if (arg == "--folder") options.folder = value;
-      if (arg == "--undo") options.undo = value;
-      if (arg == "--mask") options.mask = value;
+      std::optional<std::string>& slot =
+          arg == "--folder" ? options.folder : arg == "--undo" ? options.undo : options.mask;
+      if (slot) throw UsageError(arg + " given twice");
+      slot = value;
     } else {
       throw UsageError("'" + options.command + "' does not take " + arg);
     }
@@ -63,8 +64,18 @@ Options parse_options(const std::vector<std::string>& args) {
   return options;
 }
 
+bool asks_for_help(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return !args.empty() && args[0] == "help";
+}
+
 const char* usage_text() {
   return R"(Usage: brismont-cli COMMAND [OPTIONS] OPERANDS
+
+brismont-cli --help, or COMMAND --help: this text.
 
 Commands:
   show [--json] FILE
@@ -75,7 +86,9 @@ Commands:
       undo file's folder line, or DIR (required for a list file; it overrides an
       undo file's folder). Nothing is ever overwritten.
         --undo FILE  write an undo file that turns the run back
-        --yes        when the undo file cannot be made, rename without it
+        --yes        rename without the undo file when it was made but is gone at once
+                     (an undo file that cannot be created always ends the run
+                     before any rename)
         --dry-run    show what the run would give, touching nothing
         --json       print the result lists as one JSON object
       Exit status: 0 when every pair was renamed, 1 when some were not.

@@ -30,6 +30,10 @@ struct Options {
 /// not take. "--" ends the options, so a file may be named "--json".
 Options parse_options(const std::vector<std::string>& args);
 
+/// True when the arguments ask for the help text: "help" as the command, or --help or -h anywhere
+/// before a "--".
+bool asks_for_help(const std::vector<std::string>& args);
+
 /// The text of --help.
 const char* usage_text();
 

@@ -7,9 +7,29 @@
 namespace brismont {
 
 /// The system's error: ends the command that raised it; its text is shown to the user as it stands.
+/// Where the system gave a reason, its error number comes with it, so that a caller tells "no
+/// space" from "permission denied" without reading the text.
 class Error : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Error(const std::string& message, int error_number = 0)
+      : std::runtime_error(message), error_number_(error_number) {}
+  explicit Error(const char* message, int error_number = 0)
+      : std::runtime_error(message), error_number_(error_number) {}
+
+  /// The system's error number behind the error, or 0 when there is none.
+  int error_number() const noexcept { return error_number_; }
+
+ private:
+  int error_number_ = 0;
 };
+
+/// "Cannot create file <path>", with the system's reason when there is one.
+Error cannot_create_file(const std::string& path, int error_number);
+/// "Cannot write file <path>", with the system's reason: a file made, but not written to the end.
+Error cannot_write_file(const std::string& path, int error_number);
+/// "Cannot open file <path>", the text the windows show as it stands; the number comes beside it.
+Error cannot_open_file(const std::string& path, int error_number);
+/// "Cannot open folder <path>", with the system's reason.
+Error cannot_open_folder(const std::string& path, int error_number);
 
 }  // namespace brismont

@@ -8,6 +8,17 @@
 
 namespace brismont {
 
+namespace {
+// Reverses the order of the whole pairs after the folder line; a line left over stays last.
+void reverse_pairs(std::vector<std::string>& lines) {
+  const std::size_t pairs = lines.empty() ? 0 : (lines.size() - 1) / 2;
+  for (std::size_t i = 0, j = pairs; i + 1 < j; ++i, --j) {
+    std::swap(lines[1 + 2 * i], lines[1 + 2 * (j - 1)]);
+    std::swap(lines[2 + 2 * i], lines[2 + 2 * (j - 1)]);
+  }
+}
+}  // namespace
+
 LoadedKind kind_of_file(const std::string& path) {
   return compare_ignoring_case(fs::extension(path), ".txt") == 0 ? LoadedKind::list : LoadedKind::undo;
 }
@@ -20,7 +31,10 @@ LoadedKind load_files_list(Workspace& workspace, const std::string& path) {
   }
   workspace.file_count = 0;
   workspace.list.clear();
-  std::vector<std::string> lines = read_undo_text(fs::read_file(path, "Failed to Load Stream"));
+  UndoText text = read_undo_file(fs::read_file(path, "Failed to Load Stream"));
+  std::vector<std::string>& lines = text.lines;
+  // Turning back the latest rename first restores any run, chains, swaps and cycles included.
+  if (text.run_order) reverse_pairs(lines);
   workspace.folder = lines.empty() ? std::string() : std::move(lines.front());
   workspace.folder_chosen = true;
   const std::size_t n = lines.size();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <set>
@@ -12,16 +13,19 @@
 namespace brismont {
 
 /// The rename run's way to a real folder. A long run reads the folder once, so that a source
-/// that is no folder is renamed without a look first.
+/// that is no folder is renamed without a look first. Until take_hold() paths are used as they
+/// stand.
 class FolderAccess final : public FileAccess {
  public:
-  FolderAccess(const std::string& folder, std::size_t pairs);
+  FolderAccess(const std::string& folder, std::size_t pairs) : path_(folder), pairs_(pairs) {}
 
-  bool file_exists(const std::string& path) override { return folder_.file_exists(path); }
+  bool file_exists(const std::string& path) override { return folder().file_exists(path); }
   bool known_no_folder(const std::string& path) override;
   int rename_no_replace(const std::string& from, const std::string& to) override {
-    return folder_.rename_no_replace(from, to);
+    return folder().rename_no_replace(from, to);
   }
+  std::optional<fs::FileId> file_id(const std::string& path) override { return folder().file_id(path); }
+  void take_hold() override;
 
  private:
   // Ordered ignoring case, so that a name is found under any spelling of it.
@@ -30,7 +34,12 @@ class FolderAccess final : public FileAccess {
     bool operator()(std::string_view a, std::string_view b) const;
   };
 
-  fs::Folder folder_;
+  const fs::Folder& folder() const { return held_ ? *held_ : unheld_; }
+
+  std::string path_;
+  std::size_t pairs_;
+  std::optional<fs::Folder> held_;
+  fs::Folder unheld_{std::string()};  // no folder: every path as it stands
   std::set<std::string, IgnoringCase> folders_;  // the folder's subfolders
   bool listed_ = false;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ std::string_view name_part(std::string_view path);
 /// Everything up to and including the last separator (empty when there is none).
 std::string_view folder_part(std::string_view path);
 
+/// The path made absolute against the working directory (an empty path names that directory);
+/// an absolute path stands as it is. Nothing is resolved: links and ".." stay as they are.
+std::string absolute(const std::string& path);
+
 /// The folder with one separator added when it does not end with one.
 std::string with_separator(std::string folder);
 
@@ -28,11 +33,25 @@ std::string with_separator(std::string folder);
 /// never followed). An empty path does not exist.
 bool file_exists(const std::string& path);
 
+/// What tells one file from another on the disk, whatever its name.
+struct FileId {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+/// The identity of the entry at the path (a link as itself), or nothing when there is none.
+std::optional<FileId> file_id(const std::string& path);
+
 /// True when anything, file or folder, exists at the path (links not followed).
 bool entry_exists(const std::string& path);
 
 /// True when a folder exists at the path (links followed, as a path through them is).
 bool folder_exists(const std::string& path);
+
+/// 0 when a folder exists at the path (links followed; an empty path is no folder), else the
+/// system's error number (ENOTDIR for an entry that is no folder).
+int folder_error(const std::string& path);
 
 /// Renames without ever replacing anything at `to`, also when another program creates `to`
 /// meanwhile. Returns 0 or the system's error number.
@@ -60,6 +79,8 @@ class Folder {
   bool file_exists(const std::string& path) const;
   /// As fs::rename_no_replace, for full paths.
   int rename_no_replace(const std::string& from, const std::string& to) const;
+  /// As fs::file_id, for a full path.
+  std::optional<FileId> file_id(const std::string& path) const;
 
   /// The name of a full path that lies directly in the folder (no further separator, not "."
   /// or ".."), or an empty view.
@@ -80,31 +101,29 @@ class Folder {
 /// A file written by appending, whose tail can be cut back; for the write-ahead undo file.
 class AppendFile {
  public:
-  /// Creates or empties the file. Throws brismont::Error "Cannot create file <path>".
+  /// Creates or empties the file. Throws brismont::Error "Cannot create file <path>: <reason>".
   explicit AppendFile(const std::string& path);
   ~AppendFile();
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
 
-  /// Appends bytes; returns 0 or the system's error number (the file is then cut back).
+  /// Appends bytes; returns 0 or the system's error number (the file is then cut back; when that
+  /// fails too, its error is returned).
   int append(std::string_view bytes);
-  /// Cuts the file back to `length` bytes.
-  void truncate(std::size_t length);
+  /// Cuts the file back to `length` bytes; returns 0 or the system's error number.
+  int truncate(std::size_t length);
   /// Bytes written so far.
   std::size_t length() const { return length_; }
-  /// Flushes the file to the disk.
-  void sync();
+  /// The identity of the file written, whatever names it now.
+  FileId id() const { return id_; }
+  /// Flushes the file to the disk; returns 0 or the system's error number.
+  int sync();
 
  private:
   int handle_ = -1;
   std::size_t length_ = 0;
+  FileId id_;
 };
-
-/// Replaces the file at `path` with `bytes` so that a crash leaves either the old or the new
-/// file: a temporary file beside it, flushed, then renamed over it. A link, a device or a pipe
-/// at `path` is written through instead, never replaced. Throws brismont::Error
-/// "Cannot create file <path>".
-void write_file_atomically(const std::string& path, std::string_view bytes);
 
 #ifdef _WIN32
 /// UTF-8 to the wide text of the Windows calls, and back.
@@ -112,7 +131,25 @@ std::wstring to_wide(const std::string& utf8);
 std::string from_wide(const wchar_t* text);
 #endif
 
+/// The calls of this layer that a test can make fail.
+enum class Call {
+  create,    ///< creating or opening a file for writing
+  write,     ///< writing to a file
+  truncate,  ///< cutting a file back
+  sync,      ///< flushing a file to the disk
+  rename,    ///< renaming an entry
+};
+
+/// Makes every call of one kind fail with `error_number` once `successes` more calls of that kind
+/// have succeeded, until clear_failures(). The way tests reach the error paths on a real disk.
+void fail_call(Call call, int error_number, unsigned successes = 0);
+/// Ends every failure that fail_call set up.
+void clear_failures();
+
 namespace detail {
+/// The error number a call of this kind is to fail with now, or 0 to make the call.
+int injected_failure(Call call);
+
 /// The fallback used where a file system refuses the no-replace flag: a hard link, then removal
 /// of the old name. Exposed so tests reach it on file systems that accept the flag.
 int rename_by_link(int from_dir, const char* from, int to_dir, const char* to);

@@ -18,12 +18,6 @@ namespace brismont::fs {
 
 namespace {
 
-mode_t current_umask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
 // A path holding a NUL names no file: its C string would name a shorter one.
 bool unusable(const std::string& path) { return path.empty() || path.find('\0') != std::string::npos; }
 
@@ -34,6 +28,7 @@ bool exists_at(int dir, const char* path) {
 }
 
 int rename_at(int from_dir, const char* from, int to_dir, const char* to) {
+  if (const int injected = detail::injected_failure(Call::rename)) return injected;
 #ifdef RENAME_NOREPLACE
   if (renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE) == 0) return 0;
   // EINVAL also answers a target inside the source, which the fallback reports the same way.
@@ -59,6 +54,19 @@ int rename_by_link(int from_dir, const char* from, int to_dir, const char* to) {
 
 bool file_exists(const std::string& path) { return !unusable(path) && exists_at(AT_FDCWD, path.c_str()); }
 
+namespace {
+std::optional<FileId> id_at(int dir, const char* path) {
+  struct stat st;
+  if (*path == '\0' || fstatat(dir, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+}  // namespace
+
+std::optional<FileId> file_id(const std::string& path) {
+  if (unusable(path)) return std::nullopt;
+  return id_at(AT_FDCWD, path.c_str());
+}
+
 bool entry_exists(const std::string& path) {
   struct stat st;
   return !unusable(path) && ::lstat(path.c_str(), &st) == 0;
@@ -67,6 +75,13 @@ bool entry_exists(const std::string& path) {
 bool folder_exists(const std::string& path) {
   struct stat st;
   return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int folder_error(const std::string& path) {
+  if (unusable(path)) return path.empty() ? ENOENT : EINVAL;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
 int rename_no_replace(const std::string& from, const std::string& to) {
@@ -78,7 +93,7 @@ std::string error_text(int error_number) { return std::strerror(error_number); }
 
 std::string read_file(const std::string& path, std::string_view read_failed) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Error("Cannot open file " + path);
+  if (fd < 0) throw cannot_open_file(path, errno);
   std::string bytes;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -88,8 +103,9 @@ std::string read_file(const std::string& path, std::string_view read_failed) {
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
+      const int error = errno;
       ::close(fd);
-      throw Error(std::string(read_failed));
+      throw Error(std::string(read_failed), error);
     }
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
@@ -99,6 +115,10 @@ std::string read_file(const std::string& path, std::string_view read_failed) {
 
 namespace {
 bool write_all(int fd, std::string_view bytes) {
+  if (const int injected = detail::injected_failure(Call::write)) {
+    errno = injected;
+    return false;
+  }
   while (!bytes.empty()) {
     const ssize_t put = ::write(fd, bytes.data(), bytes.size());
     if (put < 0) {
@@ -113,8 +133,12 @@ bool write_all(int fd, std::string_view bytes) {
 
 AppendFile::AppendFile(const std::string& path) {
   // O_NONBLOCK: a pipe chosen as the undo file fails at once instead of waiting for a reader.
+  if (const int injected = detail::injected_failure(Call::create)) throw cannot_create_file(path, injected);
   handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (handle_ < 0) throw Error("Cannot create file " + path);
+  if (handle_ < 0) throw cannot_create_file(path, errno);
+  struct stat st;
+  if (::fstat(handle_, &st) == 0)
+    id_ = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
 }
 
 AppendFile::~AppendFile() {
@@ -126,48 +150,26 @@ int AppendFile::append(std::string_view bytes) {
     length_ += bytes.size();
     return 0;
   }
+  // A write cut short is cut back; when even that fails, the file's end is unknown and that error
+  // is the one reported.
   const int error = errno;
-  truncate(length_);
-  return error;
+  const int cut = truncate(length_);
+  return cut != 0 ? cut : error;
 }
 
-void AppendFile::truncate(std::size_t length) {
+int AppendFile::truncate(std::size_t length) {
+  if (const int injected = detail::injected_failure(Call::truncate)) return injected;
   // The descriptor was opened without O_APPEND, so the next write must start at the new end.
-  if (::ftruncate(handle_, static_cast<off_t>(length)) == 0 &&
-      ::lseek(handle_, static_cast<off_t>(length), SEEK_SET) >= 0)
-    length_ = length;
+  if (::ftruncate(handle_, static_cast<off_t>(length)) != 0 ||
+      ::lseek(handle_, static_cast<off_t>(length), SEEK_SET) < 0)
+    return errno;
+  length_ = length;
+  return 0;
 }
 
-void AppendFile::sync() { ::fdatasync(handle_); }
-
-void write_file_atomically(const std::string& path, std::string_view bytes) {
-  // Only a regular file is replaced: a link, a device such as /dev/null or a pipe is written
-  // through, never swapped for a file of ours.
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
-    const bool written = fd >= 0 && write_all(fd, bytes);
-    if (fd >= 0) ::close(fd);
-    if (!written) throw Error("Cannot create file " + path);
-    return;
-  }
-  std::string temporary = std::string(folder_part(path)) + "." + std::string(name_part(path)) + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) throw Error("Cannot create file " + path);
-  const bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
-  ::fchmod(fd, 0666 & ~current_umask());
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    throw Error("Cannot create file " + path);
-  }
-  // The rename itself reaches the disk only with its folder.
-  std::string folder(folder_part(path));
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+int AppendFile::sync() {
+  if (const int injected = detail::injected_failure(Call::sync)) return injected;
+  return ::fdatasync(handle_) == 0 ? 0 : errno;
 }
 
 struct Folder::Target {
@@ -241,6 +243,12 @@ bool Folder::file_exists(const std::string& path) const {
   if (unusable(path)) return false;
   const Target t = at(path);
   return exists_at(t.dir, t.path);
+}
+
+std::optional<FileId> Folder::file_id(const std::string& path) const {
+  if (unusable(path)) return std::nullopt;
+  const Target t = at(path);
+  return id_at(t.dir, t.path);
 }
 
 int Folder::rename_no_replace(const std::string& from, const std::string& to) const {

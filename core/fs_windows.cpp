@@ -48,6 +48,25 @@ bool file_exists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+std::optional<FileId> id_of_handle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  return FileId{info.dwVolumeSerialNumber,
+                (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+}  // namespace
+
+std::optional<FileId> file_id(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  const HANDLE handle = CreateFileW(to_wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const std::optional<FileId> id = id_of_handle(handle);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  return id;
+}
+
 bool entry_exists(const std::string& path) {
   return !path.empty() && GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -55,6 +74,13 @@ bool entry_exists(const std::string& path) {
 bool folder_exists(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(path.empty() ? L"." : to_wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int folder_error(const std::string& path) {
+  if (path.empty()) return ENOENT;
+  const DWORD attributes = GetFileAttributesW(to_wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ENOENT;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : ENOTDIR;
 }
 
 int rename_no_replace(const std::string& from, const std::string& to) {
@@ -68,7 +94,7 @@ std::string error_text(int error_number) { return std::strerror(error_number); }
 
 std::string read_file(const std::string& path, std::string_view read_failed) {
   std::ifstream in(std::filesystem::path(to_wide(path)), std::ios::binary);
-  if (!in) throw Error("Cannot open file " + path);
+  if (!in) throw cannot_open_file(path, ENOENT);
   std::string bytes(std::istreambuf_iterator<char>(in), {});
   if (in.bad()) throw Error(std::string(read_failed));
   return bytes;
@@ -77,7 +103,8 @@ std::string read_file(const std::string& path, std::string_view read_failed) {
 AppendFile::AppendFile(const std::string& path) {
   if (_wsopen_s(&handle_, to_wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYWR,
                 _S_IREAD | _S_IWRITE) != 0)
-    throw Error("Cannot create file " + path);
+    throw cannot_create_file(path, errno);
+  id_ = id_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(handle_))).value_or(FileId{});
 }
 AppendFile::~AppendFile() {
   if (handle_ >= 0) _close(handle_);
@@ -90,25 +117,14 @@ int AppendFile::append(std::string_view bytes) {
   truncate(length_);
   return EIO;
 }
-void AppendFile::truncate(std::size_t length) {
-  if (_chsize_s(handle_, static_cast<long long>(length)) == 0 &&
-      _lseeki64(handle_, static_cast<long long>(length), SEEK_SET) >= 0)
-    length_ = length;
+int AppendFile::truncate(std::size_t length) {
+  if (_chsize_s(handle_, static_cast<long long>(length)) != 0 ||
+      _lseeki64(handle_, static_cast<long long>(length), SEEK_SET) < 0)
+    return EIO;
+  length_ = length;
+  return 0;
 }
-void AppendFile::sync() { _commit(handle_); }
-
-void write_file_atomically(const std::string& path, std::string_view bytes) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(std::filesystem::path(to_wide(temporary)), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) throw Error("Cannot create file " + path);
-  }
-  if (!MoveFileExW(to_wide(temporary).c_str(), to_wide(path).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    throw Error("Cannot create file " + path);
-}
+int AppendFile::sync() { return _commit(handle_) == 0 ? 0 : errno; }
 
 struct Folder::Target {};
 Folder::Folder(const std::string& folder) : base_(folder) {}
@@ -119,6 +135,7 @@ bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t) c
   folders.clear();
   return false;
 }
+std::optional<FileId> Folder::file_id(const std::string& path) const { return fs::file_id(path); }
 int Folder::rename_no_replace(const std::string& from, const std::string& to) const {
   return fs::rename_no_replace(from, to);
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/case_fold.hpp"
+#include "core/error.hpp"
 #include "core/folder_access.hpp"
 #include "core/fs.hpp"
 #include "core/undo_journal.hpp"
@@ -50,17 +52,14 @@ class SilentObserver final : public RunObserver {
   void reread_chooser() override {}
 };
 
-std::string reason_of(int error_number) {
-  return error_number == EEXIST ? "name taken" : fs::error_text(error_number);
-}
-
 // The undo choice of the run's start: nullptr with `go` true runs without the undo file.
 struct UndoChoice {
   bool go = false;
   std::unique_ptr<UndoJournal> journal;
 };
 
-UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObserver& observer) {
+UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObserver& observer,
+                       FileAccess& access) {
   UndoChoice choice;
   if (!create_undo_file) {
     choice.go = true;
@@ -68,8 +67,9 @@ UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObse
   }
   UndoQuestion question = UndoQuestion::save_dialog_cancelled;
   if (const std::optional<std::string> path = observer.choose_undo_file()) {
-    choice.journal = std::make_unique<UndoJournal>(*path, folder);  // may throw
-    if (fs::file_exists(*path)) {
+    // A relative folder would name other files when turned back from another working directory.
+    choice.journal = std::make_unique<UndoJournal>(*path, fs::absolute(folder));  // may throw
+    if (access.file_exists(*path)) {
       choice.go = true;
       return choice;
     }
@@ -87,6 +87,21 @@ void new_path_into(std::string& path, const std::string& folder, const std::stri
   if (target_row.empty()) return;
   path.append(folder).append(target_row);
   if (fs::extension(path).empty()) path.append(fs::extension(source_path));
+}
+
+// True when the full path names the undo file being written. Only a path whose name matches the
+// undo file's (ignoring case, as some file systems do) costs a look at the disk.
+bool names_undo_file(const std::string& path, const UndoJournal& journal, FileAccess& access) {
+  if (compare_ignoring_case(fs::name_part(path), fs::name_part(journal.path())) != 0) return false;
+  const std::optional<fs::FileId> id = access.file_id(path);
+  return id && *id == journal.file_id();
+}
+
+// The rename recorded last did not happen. Lines that cannot be cut off the undo file would turn
+// back a rename that never was, so that ends the run.
+void take_back(UndoJournal* journal) {
+  if (!journal) return;
+  if (const int error = journal->take_back()) throw cannot_write_file(journal->path(), error);
 }
 
 void rename_pairs(const RenameList& list, const std::string& folder, std::size_t& renamed_count,
@@ -109,25 +124,31 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
     const auto missing = [&] { return !access.file_exists(source_path); };
     // A pair that does not go through, with a source never looked at, may be one whose source
     // is missing.
-    const auto not_renamed = [&](std::string reason) {
+    const auto not_renamed = [&](ReasonKind kind, int error_number) {
       if (at_once && missing()) {
         results.not_found.add(source);
       } else {
-        results.cannot_rename.add(source, std::move(reason));
+        results.cannot_rename.add(source, kind, error_number);
       }
     };
     if (!at_once && missing()) {
       results.not_found.add(source);
     } else if (new_path.empty()) {
-      not_renamed("empty target");
+      not_renamed(ReasonKind::empty_target, 0);
+    } else if (journal && (names_undo_file(source_path, *journal, access) ||
+                           names_undo_file(new_path, *journal, access))) {
+      // The file the run writes its undo lines into is never moved, nor anything onto its name.
+      results.cannot_rename.add(source, ReasonKind::undo_file);
     } else if (const int unrecorded =
                    journal ? journal->record(std::string_view(new_path).substr(folder.size()), source) : 0) {
       // The undo lines, with the new name relative to the folder, reach the file before the
-      // rename, so no rename is ever without them.
-      not_renamed("undo file cannot be written: " + fs::error_text(unrecorded));
+      // rename, so no rename is ever without them. A file that takes no more lines ends the run
+      // here: every rename so far is recorded.
+      not_renamed(ReasonKind::undo_not_written, unrecorded);
+      throw cannot_write_file(journal->path(), unrecorded);
     } else if (const int error = access.rename_no_replace(source_path, new_path)) {
-      if (journal) journal->take_back();
-      not_renamed(reason_of(error));
+      not_renamed(reason_kind_of(error), error);
+      take_back(journal);
     } else if (access.file_exists(new_path)) {
       // Done only when the call succeeded and the file is there: a name taken meanwhile by
       // another program is neither overwritten nor counted.
@@ -136,9 +157,14 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
       results.renamed.add(source);
     } else {
       // What moved is no file (a folder put in the file's place meanwhile): put it back.
-      access.rename_no_replace(new_path, source_path);
-      if (journal) journal->take_back();
-      results.cannot_rename.add(source, "not found under the new name");
+      if (const int stuck = access.rename_no_replace(new_path, source_path)) {
+        // It stays under the new name, and so do its undo lines: the move did happen.
+        if (journal) journal->confirm();
+        results.cannot_rename.add(source, ReasonKind::not_put_back, stuck);
+      } else {
+        results.cannot_rename.add(source, ReasonKind::source_is_folder);
+        take_back(journal);
+      }
     }
 
     if (pairs > 1) {
@@ -153,8 +179,9 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
   renamed_count = 0;
   observer.renamed_count_changed(0);
   results.clear_lists();
-  UndoChoice choice = choose_undo(folder, create_undo_file, observer);
+  UndoChoice choice = choose_undo(folder, create_undo_file, observer, access);
   if (choice.go) {
+    access.take_hold();
     rename_pairs(list, folder, renamed_count, access, choice.journal.get(), observer, results);
     if (choice.journal) choice.journal->finish();
   }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/fs.hpp"
 #include "core/rename_list.hpp"
 #include "core/result_lists.hpp"
 
@@ -43,6 +44,12 @@ class FileAccess {
   virtual bool known_no_folder(const std::string& /*path*/) { return false; }
   /// Renames without replacing anything; 0 or the system's error number.
   virtual int rename_no_replace(const std::string& from, const std::string& to) = 0;
+  /// The identity of the entry at the full path, or nothing when there is none.
+  virtual std::optional<fs::FileId> file_id(const std::string& path) { return fs::file_id(path); }
+  /// Called once the undo question is answered, right before the first pair: a real folder is
+  /// opened (and, for a long list, read) only now, so that a folder renamed or replaced while the
+  /// user chose the undo file is not renamed in.
+  virtual void take_hold() {}
 };
 
 /// The new path of a pair: empty for an empty target row; else folder + target, with the source's

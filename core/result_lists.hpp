@@ -7,6 +7,28 @@
 
 namespace brismont {
 
+/// Why a pair is in "Can not to rename", for a window to word in its own language.
+enum class ReasonKind {
+  none,               ///< the list needs no reason
+  empty_target,       ///< the target row is empty
+  name_taken,         ///< something already holds the new name
+  source_is_folder,   ///< what moved was a folder put in the file's place; it was put back
+  not_put_back,       ///< that folder could not be put back (error_number says why)
+  undo_file,          ///< the source or the new name is the undo file the run is writing
+  undo_not_written,   ///< the undo lines could not be written (error_number); the run ended
+  permission_denied,  ///< the system refused the rename (EACCES, EPERM, EROFS)
+  no_space,           ///< no room on the disk (ENOSPC, EDQUOT)
+  other_file_system,  ///< the new path lies on another file system (EXDEV)
+  unknown,            ///< a forecast that cannot know what the run will meet
+  system_error,       ///< any other error of the system (error_number)
+};
+
+/// The kind of a rename's failure by the system's error number.
+ReasonKind reason_kind_of(int error_number);
+
+/// The English text of a reason, as the companion command prints it.
+std::string reason_text(ReasonKind kind, int error_number);
+
 /// A result list: source rows kept sorted ascending ignoring letter case, equal rows kept. Rows
 /// are collected in run order and sorted once when read, never inserted one by one.
 class SortedRows {
@@ -14,11 +36,15 @@ class SortedRows {
   /// One row with the reason it is in the list (empty where the list needs none).
   struct Entry {
     std::string row;
-    std::string reason;
+    std::string reason;                   ///< the reason in English, reason_text(kind, error_number)
+    ReasonKind kind = ReasonKind::none;  ///< the reason as a kind
+    int error_number = 0;                 ///< the system's error number behind it, or 0
   };
 
   /// Adds a row.
   void add(std::string row, std::string reason = {});
+  /// Adds a row with the reason of this kind.
+  void add(std::string row, ReasonKind kind, int error_number = 0);
   /// Removes all rows.
   void clear();
   /// Number of rows.

@@ -39,7 +39,8 @@ enum class Action : std::uint8_t {
   ansicpg,
   plain,
   font_table,
-  destination
+  destination,
+  run_order
 };
 
 struct Keyword {
@@ -67,6 +68,7 @@ constexpr Keyword kKeywords[] = {
     {"background", Action::destination, 0},
     {"bin", Action::bin, 0},
     {"bkmkend", Action::destination, 0},
+    {"brismontrunorder", Action::run_order, 0},
     {"bkmkstart", Action::destination, 0},
     {"blipuid", Action::destination, 0},
     {"bullet", Action::character, 0x2022},
@@ -422,6 +424,9 @@ class RtfReader {
     return std::move(lines_);
   }
 
+  /// True when the document carried the mark of pairs in run order.
+  bool run_order() const { return run_order_; }
+
  private:
   // The body text of an undo file in one loop: plain bytes, \'xx escapes and plain \par marks
   // with the line breaks after them; anything else goes back to the general dispatch. Output is
@@ -593,6 +598,7 @@ class RtfReader {
         }
         break;
       case Action::destination: state_.dest = Dest::skip; break;
+      case Action::run_order: run_order_ = true; break;
       case Action::bin: break;
     }
   }
@@ -744,6 +750,7 @@ class RtfReader {
   std::vector<Group> stack_;
   std::size_t overflow_ = 0;
   Group state_;
+  bool run_order_ = false;
   int skip_ = 0;                        // fallback characters of the last \uN still to skip
   char32_t high_ = 0;                   // a high surrogate waiting for its low half
   std::unordered_map<int, int> fonts_;  // font number -> \fcharset
@@ -760,9 +767,15 @@ class RtfReader {
 
 std::vector<std::string> read_rtf(std::string_view bytes) { return RtfReader(bytes).run(); }
 
-std::vector<std::string> read_undo_text(std::string_view bytes) {
-  if (bytes.starts_with("{\\rtf")) return read_rtf(bytes);
-  return read_list_lines(bytes);
+UndoText read_undo_file(std::string_view bytes) {
+  if (!bytes.starts_with("{\\rtf")) return {read_list_lines(bytes), false};
+  RtfReader reader(bytes);
+  UndoText text;
+  text.lines = reader.run();
+  text.run_order = reader.run_order();
+  return text;
 }
+
+std::vector<std::string> read_undo_text(std::string_view bytes) { return read_undo_file(bytes).lines; }
 
 }  // namespace brismont

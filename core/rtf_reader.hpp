@@ -12,6 +12,18 @@ namespace brismont {
 /// U+DCFF back as the raw byte). The empty line left by a final paragraph mark is not counted.
 std::vector<std::string> read_undo_text(std::string_view bytes);
 
+/// The lines of an undo file and the order its pairs stand in.
+struct UndoText {
+  std::vector<std::string> lines;
+  /// True for a file that a run of this program wrote as it went ({\*\brismontrunorder} in its
+  /// header): its pairs stand in the order the renames happened, so the latest must be turned
+  /// back first. False for any other file, whose pairs are taken in file order.
+  bool run_order = false;
+};
+
+/// As read_undo_text, with the order of the pairs.
+UndoText read_undo_file(std::string_view bytes);
+
 /// The plain text of an RTF document, one line per paragraph, as read_undo_text gives it.
 std::vector<std::string> read_rtf(std::string_view bytes);
 

@@ -15,8 +15,8 @@ constexpr std::size_t renames_per_sync = 256;
 UndoJournal::UndoJournal(std::string path, std::string folder_line)
     : path_(std::move(path)), file_(path_) {
   lines_.push_back(std::move(folder_line));
-  if (file_.append(rtf_document_start() + rtf_paragraph(lines_.front())) != 0)
-    throw Error("Cannot create file " + path_);
+  if (const int error = file_.append(rtf_document_start() + rtf_paragraph(lines_.front())))
+    throw cannot_create_file(path_, error);
   syncer_ = std::thread([this] { sync_loop(); });
 }
 
@@ -29,7 +29,8 @@ void UndoJournal::sync_loop() {
     if (stopping_) return;
     sync_requested_ = false;
     lock.unlock();
-    file_.sync();
+    int none = 0;
+    if (const int error = file_.sync()) sync_error_.compare_exchange_strong(none, error);
     lock.lock();
   }
 }
@@ -45,6 +46,7 @@ void UndoJournal::stop_syncing() {
 }
 
 int UndoJournal::record(std::string_view new_name, std::string_view old_name) {
+  if (const int error = sync_error_.load(std::memory_order_relaxed)) return error;
   length_before_record_ = file_.length();
   record_.clear();
   append_rtf_paragraph(record_, new_name);
@@ -57,9 +59,9 @@ int UndoJournal::record(std::string_view new_name, std::string_view old_name) {
   return error;
 }
 
-void UndoJournal::take_back() {
-  file_.truncate(length_before_record_);
+int UndoJournal::take_back() {
   lines_.resize(lines_.size() - 2);
+  return file_.truncate(length_before_record_);
 }
 
 void UndoJournal::confirm() {
@@ -74,9 +76,13 @@ void UndoJournal::confirm() {
 }
 
 void UndoJournal::finish() {
+  // The file already holds every confirmed rename: closing the outer group and a sync through the
+  // handle the run holds finish it, with no file made or renamed beside it.
   stop_syncing();
-  file_.sync();
-  fs::write_file_atomically(path_, write_rtf(lines_));
+  int error = sync_error_;
+  if (error == 0) error = file_.append(rtf_document_end());
+  if (error == 0) error = file_.sync();
+  if (error != 0) throw cannot_write_file(path_, error);
 }
 
 }  // namespace brismont

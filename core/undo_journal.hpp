@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -19,7 +20,7 @@ namespace brismont {
 class UndoJournal {
  public:
   /// The test save: creates (or empties) the undo file holding only the folder line.
-  /// Throws brismont::Error "Cannot create file <path>".
+  /// Throws brismont::Error "Cannot create file <path>: <reason>".
   UndoJournal(std::string path, std::string folder_line);
   ~UndoJournal();
   UndoJournal(const UndoJournal&) = delete;
@@ -27,18 +28,23 @@ class UndoJournal {
 
   /// The undo file's path.
   const std::string& path() const { return path_; }
+  /// The identity of the undo file, whatever names it now.
+  fs::FileId file_id() const { return file_.id(); }
 
   /// Writes the two lines of a rename about to be attempted: the name the file is to get and the
-  /// name it has. Returns 0, or the system's error number when they could not be written (the
-  /// rename must then not be attempted).
+  /// name it has. Returns 0, or the system's error number when they could not be written or an
+  /// earlier sync failed (the rename must then not be attempted).
   int record(std::string_view new_name, std::string_view old_name);
-  /// The rename recorded last did not happen: its lines are cut off the file again.
-  void take_back();
+  /// The rename recorded last did not happen: its lines are cut off the file again. Returns 0, or
+  /// the system's error number when the file could not be cut back.
+  int take_back();
   /// The rename recorded last happened.
   void confirm();
 
-  /// The final save: the folder line and the lines of every confirmed rename, closed, replacing
-  /// the file atomically. Throws brismont::Error "Cannot create file <path>".
+  /// The final save: closes the outer group and flushes the file to the disk (an earlier failed
+  /// sync is reported here too). The mode, the
+  /// owner and the identity of the file stay as they were. Throws brismont::Error
+  /// "Cannot write file <path>: <reason>".
   void finish();
 
   /// The undo text: the folder line and two lines per confirmed rename.
@@ -58,6 +64,7 @@ class UndoJournal {
   std::mutex sync_mutex_;
   std::condition_variable sync_wanted_;
   bool sync_requested_ = false;
+  std::atomic<int> sync_error_{0};  // the first failed sync's error number
   bool stopping_ = false;
   std::thread syncer_;
 };

@@ -29,6 +29,20 @@ expect "usage: unknown option" 2 "" -- "$cli" show --frobnicate "$tmp/list.txt"
 expect "usage: list file without folder" 2 "" -- "$cli" run "$tmp/list.txt"
 expect "usage: undo file is the list file" 2 "" -- "$cli" run --folder "$tmp/photos" --undo "$tmp/list.txt" "$tmp/list.txt"
 "$cli" --help | grep -q "brismont-cli COMMAND" || fail "--help"
+expect "run --help" 0 "$("$cli" --help)" -- "$cli" run --help
+expect "usage: --folder twice" 2 "" -- "$cli" run --folder "$tmp/photos" --folder "$tmp" "$tmp/list.txt"
+grep -q -- "--folder given twice" "$tmp/stderr" || fail "--folder twice: message"
+# An empty, missing or non-folder --folder touches nothing.
+mkdir "$tmp/cwd" && echo victim > "$tmp/victim" && printf '%s\nstolen\n' "$tmp/victim" > "$tmp/abs.txt"
+(cd "$tmp/cwd" && expect "usage: empty folder" 2 "" -- "$cli" run --folder '' "$tmp/abs.txt")
+[ -e "$tmp/victim" ] || fail "an empty --folder moved a file into the working directory"
+expect "missing folder" 2 "" -- "$cli" run --folder "$tmp/none" "$tmp/list.txt"
+grep -q "Cannot open folder $tmp/none/: No such file or directory" "$tmp/stderr" || fail "missing folder message"
+expect "folder that is a file" 2 "" -- "$cli" run --folder "$tmp/list.txt" "$tmp/list.txt"
+grep -q "Not a directory" "$tmp/stderr" || fail "folder that is a file: message"
+printf '\na.jpg\nb\n' > "$tmp/nofolder.ubk"
+expect "undo file without a folder" 2 "" -- "$cli" run "$tmp/nofolder.ubk"
+grep -q "names no folder" "$tmp/stderr" || fail "undo file without a folder: message"
 
 expect "show list" 0 "kind: list
 rows: 8
@@ -70,6 +84,7 @@ IMG_099
 IMG_100
 IMG_101" -- "$cli" mask IMG_098 4
 expect "mask without digits" 2 "" -- "$cli" mask photo 3
+grep -q "MASK 'photo' has no number" "$tmp/stderr" || fail "mask without digits: message"
 expect "mask out of range" 2 "" -- "$cli" mask x2147483648 3
 grep -q "'2147483648' is not a valid integer value" "$tmp/stderr" || fail "mask: the system's message"
 
@@ -125,7 +140,15 @@ expect "run the undo file back" 0 "$(printf 'Files for renaming: 1\n  x.jpg\nRen
   -- "$cli" run "$tmp/run.ubk"
 [ "$(cat "$tmp/photos/a.jpg")" = a.jpg ] || fail "turning back did not give a.jpg back"
 
-expect "undo file cannot be made" 2 "" -- "$cli" run --folder "$tmp/photos" --undo "$tmp/none/u.ubk" "$tmp/list.txt"
+# A relative folder goes into the undo file as the absolute one.
+mkdir "$tmp/rel" && : > "$tmp/rel/r.jpg" && printf 'r.jpg\ns\n' > "$tmp/rel.txt"
+(cd "$tmp" && "$cli" run --folder rel --undo "$tmp/rel.ubk" "$tmp/rel.txt" >/dev/null) || fail "run with a relative folder"
+"$cli" show "$tmp/rel.ubk" | grep -qx "folder: $tmp/rel/" || fail "the undo file's folder line is not absolute"
+
+expect "undo file cannot be made" 2 "Files for renaming: 0
+Renamed files: 0
+Files do not exist: 0
+Can not to rename: 0" -- "$cli" run --folder "$tmp/photos" --undo "$tmp/none/u.ubk" "$tmp/list.txt"
 grep -q "Cannot create file $tmp/none/u.ubk" "$tmp/stderr" || fail "Cannot create file message"
 [ -f "$tmp/photos/a.jpg" ] || fail "renamed although the undo file could not be made"
 
@@ -136,10 +159,39 @@ printf 'raw' > "$tmp/photos/caf"$'\xe9'".jpg"
 "$cli" run "$tmp/raw.ubk" >/dev/null || fail "renaming a name that is not UTF-8"
 [ "$(cat "$tmp/photos/x.jpg" 2>/dev/null)" = raw ] || fail "the name that is not UTF-8 was not renamed"
 
-# On a terminal a long run shows its progress on standard error; in a pipe it shows none.
+# Output that cannot be written is an error.
+if [ -w /dev/full ]; then
+  cp -a "$tmp/photos" "$tmp/photos-full"
+  for cmd in "show $tmp/list.txt" "ls $tmp/photos" "mask IMG_001 3" "--help" \
+             "run --folder $tmp/photos-full $tmp/list.txt"; do
+    # shellcheck disable=SC2086
+    "$cli" $cmd > /dev/full 2>"$tmp/stderr"; rc=$?
+    [ "$rc" = 2 ] || fail "$cmd > /dev/full: exit $rc"
+    grep -q "cannot write standard output: No space left on device" "$tmp/stderr" || fail "$cmd > /dev/full: message"
+  done
+else
+  echo "skipped the output error checks: no /dev/full here"
+fi
+
+# A long list of 300 pairs.
 mkdir "$tmp/many"
 for i in $(seq 300); do : > "$tmp/many/f$i.jpg"; printf 'f%s.jpg\ng%s\n' "$i" "$i"; done > "$tmp/many.txt"
 cp -a "$tmp/many" "$tmp/many-piped"
+
+# An undo file that stops taking lines (a file-size limit) ends the run with its cause; the lists
+# of what was done come out all the same.
+cp -a "$tmp/many" "$tmp/many-limited"
+(trap '' XFSZ; ulimit -f 1; exec "$cli" run --json --folder "$tmp/many-limited" --undo "$tmp/limited.ubk" "$tmp/many.txt") \
+  > "$tmp/limited.json" 2>"$tmp/stderr"
+[ $? = 2 ] || fail "a run ended by a full undo file: exit status"
+grep -q "Cannot write file $tmp/limited.ubk: File too large" "$tmp/stderr" || fail "full undo file: message ($(cat "$tmp/stderr"))"
+grep -q '"error": "Cannot write file' "$tmp/limited.json" || fail "full undo file: no error in the JSON"
+[ "$(ls "$tmp/many-limited" | grep -c '^g')" -gt 0 ] && grep -q '"f1.jpg"' "$tmp/limited.json" ||
+  fail "full undo file: no result lists"
+"$cli" run "$tmp/limited.ubk" >/dev/null || fail "turning back a run ended by a full undo file"
+[ "$(ls "$tmp/many-limited" | grep -c '^f')" = 300 ] || fail "the run ended by a full undo file was not turned back"
+
+# On a terminal a long run shows its progress on standard error; in a pipe it shows none.
 if script -qec true /dev/null >/dev/null 2>&1; then
   script -qec "'$cli' run --folder '$tmp/many' '$tmp/many.txt' >/dev/null" /dev/null > "$tmp/tty" 2>&1 ||
     fail "run on a terminal"

@@ -45,11 +45,17 @@ TEST(LoadFilesList, AListFileReplacesOnlyTheRows) {
 TEST(LoadFilesList, AnUndoFileReplacesRowsFolderAndCounts) {
   struct Case { const char* name; std::string content; std::string folder; Rows rows; std::size_t files; };
   const Case cases[] = {
+      // A run's own file stands in run order: the latest rename comes first.
       {"rtf", write_rtf({"/p/", "b.jpg", "a.jpg", "d.jpg", "c.jpg"}), "/p/",
-       {"b.jpg", "a.jpg", "d.jpg", "c.jpg"}, 2},
+       {"d.jpg", "c.jpg", "b.jpg", "a.jpg"}, 2},
+      // Any other RTF (the old program's, a word processor's) loads in file order.
+      {"unmarked-rtf", "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 MS Sans Serif;}}"
+                       "\\f0 /p/\\par b.jpg\\par a.jpg\\par d.jpg\\par c.jpg\\par}",
+       "/p/", {"b.jpg", "a.jpg", "d.jpg", "c.jpg"}, 2},
       {"plain-text", "/p/\r\nb.jpg\r\na.jpg\r\n", "/p/", {"b.jpg", "a.jpg"}, 1},
       {"folder-only", write_rtf({"/p/"}), "/p/", {}, 0},
-      {"cut-short", write_rtf({"/p/", "b.jpg", "a.jpg", "d.jpg"}), "/p/", {"b.jpg", "a.jpg", "d.jpg"}, 1},
+      {"cut-short", write_rtf({"/p/", "b.jpg", "a.jpg", "d.jpg", "c.jpg", "f.jpg"}), "/p/",
+       {"d.jpg", "c.jpg", "b.jpg", "a.jpg", "f.jpg"}, 2},
       {"empty", "", "", {}, 0},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/error.hpp"
+#include "tests/failing_call.hpp"
 #include "tests/temp_folder.hpp"
 
 namespace brismont {
@@ -86,7 +87,7 @@ TEST(RenameNoReplace, TheLinkFallbackNeverReplacesEither) {
   EXPECT_EQ(dir.read("c"), "a");
 }
 
-TEST(AppendFile, CutsBackAndReplacesAtomically) {
+TEST(AppendFile, CutsBack) {
   TempFolder dir;
   const std::string path = (dir / "u").string();
   {
@@ -97,13 +98,33 @@ TEST(AppendFile, CutsBackAndReplacesAtomically) {
     EXPECT_EQ(file.append("+more"), 0);
     EXPECT_EQ(dir.read("u"), "head+more");
   }
-  fs::write_file_atomically(path, "whole");
-  EXPECT_EQ(dir.read("u"), "whole");
-  std::size_t entries = 0;
-  for (auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.exists();
-  EXPECT_EQ(entries, 1u) << "no temporary file left beside it";
   EXPECT_THROW(fs::AppendFile((dir / "no/such").string()), Error);
-  EXPECT_THROW(fs::write_file_atomically((dir / "no/such").string(), "x"), Error);
+}
+
+TEST(FailingCall, FailsTheChosenCallAfterTheGivenSuccesses) {
+  TempFolder dir;
+  dir.write("a");
+  {
+    test::FailingCall rename(fs::Call::rename, EACCES, 1);
+    EXPECT_EQ(fs::rename_no_replace(dir.folder() + "a", dir.folder() + "b"), 0);
+    EXPECT_EQ(fs::rename_no_replace(dir.folder() + "b", dir.folder() + "c"), EACCES);
+    EXPECT_EQ(fs::rename_no_replace(dir.folder() + "b", dir.folder() + "c"), EACCES);
+    test::FailingCall create(fs::Call::create, ENOSPC);
+    try {
+      fs::AppendFile file((dir / "u").string());
+      FAIL() << "created";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.error_number(), ENOSPC);
+    }
+  }
+  EXPECT_EQ(fs::rename_no_replace(dir.folder() + "b", dir.folder() + "c"), 0);
+  fs::AppendFile file((dir / "u").string());
+  {
+    test::FailingCall write(fs::Call::write, EFBIG);
+    EXPECT_EQ(file.append("x"), EFBIG);
+  }
+  EXPECT_EQ(file.append("y"), 0);
+  EXPECT_EQ(dir.read("u"), "y");
 }
 
 TEST(ReadFile, NamesTheErrorOfEachFailure) {
@@ -123,17 +144,19 @@ TEST(ReadFile, NamesTheErrorOfEachFailure) {
 }
 
 
-TEST(AppendFile, OnlyARegularFileIsReplaced) {
+TEST(AppendFile, ALinkOrAPipeIsWrittenThroughNeverReplaced) {
   test::TempFolder dir;
   dir.write("real", "old");
   std::filesystem::create_symlink(dir / "real", dir / "link");
-  fs::write_file_atomically((dir / "link").string(), "new");
+  {
+    fs::AppendFile link((dir / "link").string());
+    EXPECT_EQ(link.append("new"), 0);
+  }
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
   EXPECT_EQ(dir.read("real"), "new");
   // A pipe (as a device would be) is written through; with no reader that fails at once.
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
   EXPECT_THROW(fs::AppendFile((dir / "pipe").string()), Error);
-  EXPECT_THROW(fs::write_file_atomically((dir / "pipe").string(), "x"), Error);
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
 }
 

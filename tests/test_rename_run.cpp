@@ -6,10 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/files_list_load.hpp"
+#include "tests/failing_call.hpp"
 #include "tests/run_recorder.hpp"
 #include "tests/temp_folder.hpp"
 
@@ -49,6 +54,8 @@ TEST(RenameRun, RenamesInListOrderAndSortsEveryPairIntoOneList) {
   EXPECT_EQ(run.results.cannot_rename.rows(), (Rows{"b.jpg", "c.jpg"}));
   EXPECT_EQ(run.results.cannot_rename.entries()[0].reason, "empty target");
   EXPECT_EQ(run.results.cannot_rename.entries()[1].reason, "name taken");
+  EXPECT_EQ(run.results.cannot_rename.entries()[0].kind, ReasonKind::empty_target);
+  EXPECT_EQ(run.results.cannot_rename.entries()[1].kind, ReasonKind::name_taken);
   EXPECT_EQ(run.workspace.renamed_count, 1u);
   EXPECT_EQ(run.results.handled_total, 4u);
   EXPECT_EQ(run.results.renamed_total, 1u);
@@ -183,6 +190,112 @@ class RacingAccess final : public LookEveryTime {
   TempFolder& dir_;
 };
 
+// Stands for another program that puts a folder in the place of the source right before the
+// rename.
+class PutsAFolderInTheSourcesPlace final : public LookEveryTime {
+ public:
+  using LookEveryTime::LookEveryTime;
+  int rename_no_replace(const std::string& from, const std::string& to) override {
+    if (!swapped_) {
+      swapped_ = true;
+      std::filesystem::remove(from);
+      std::filesystem::create_directory(from);
+    }
+    return LookEveryTime::rename_no_replace(from, to);
+  }
+
+ private:
+  bool swapped_ = false;
+};
+
+TEST(RenameRun, AFailedCleanUpIsReportedNeverDropped) {
+  {  // the undo lines of a refused rename cannot be cut off again: the run ends there
+    RunFixture run({"a", "b", "c"});
+    TempFolder elsewhere;
+    run.recorder.undo_path = (elsewhere / "run.ubk").string();
+    test::FailingCall cut(fs::Call::truncate, EIO);
+    try {
+      run.go({"a", "b", "c", "d"}, true);
+      FAIL() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.error_number(), EIO);
+    }
+    EXPECT_EQ(run.results.cannot_rename.rows(), Rows{"a"});
+    EXPECT_TRUE(run.dir.has("c"));
+  }
+  {  // a folder moved by mistake that cannot be put back: the pair says so, its undo lines stay
+    RunFixture run({"a"});
+    TempFolder elsewhere;
+    run.recorder.undo_path = (elsewhere / "run.ubk").string();
+    run.workspace.list.assign({"a", "b"});
+    PutsAFolderInTheSourcesPlace access(run.dir.folder());
+    test::FailingCall stuck(fs::Call::rename, EACCES, 1);
+    begin_renaming(run.workspace, true, run.recorder, run.results, access);
+    ASSERT_EQ(run.results.cannot_rename.size(), 1u);
+    EXPECT_EQ(run.results.cannot_rename.entries()[0].kind, ReasonKind::not_put_back);
+    EXPECT_EQ(run.results.cannot_rename.entries()[0].error_number, EACCES);
+    EXPECT_TRUE(std::filesystem::is_directory(run.dir / "b"));
+    Workspace back;
+    load_files_list(back, *run.recorder.undo_path);
+    EXPECT_EQ(back.list.rows(), (Rows{"b", "a"}));
+  }
+}
+
+// Stands for a disk whose periodic sync of the undo file fails: the run waits at the sync's
+// moment until the sync has had its chance.
+struct WaitsForTheSync : RunRecorder {
+  void renamed_count_changed(std::size_t n) override {
+    RunRecorder::renamed_count_changed(n);
+    if (n == 256) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+};
+
+TEST(RenameRun, AFailedPeriodicSyncEndsTheRun) {
+  TempFolder dir, elsewhere;
+  Workspace ws;
+  ws.folder = dir.folder();
+  for (int i = 0; i < 300; ++i) {
+    dir.write("f" + std::to_string(i));
+    ws.list.append("f" + std::to_string(i));
+    ws.list.append("g" + std::to_string(i));
+  }
+  WaitsForTheSync recorder;
+  recorder.undo_path = (elsewhere / "run.ubk").string();
+  ResultLists results;
+  test::FailingCall sync(fs::Call::sync, EIO);
+  try {
+    begin_renaming(ws, true, recorder, results);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.error_number(), EIO);
+  }
+  EXPECT_EQ(ws.renamed_count, 256u) << "the run ends at the first pair after the failed sync";
+}
+
+// Stands for a file system on which the test save leaves no file behind.
+class TestSaveLeavesNoFile final : public LookEveryTime {
+ public:
+  using LookEveryTime::LookEveryTime;
+  bool file_exists(const std::string& path) override {
+    return !path.ends_with(".ubk") && LookEveryTime::file_exists(path);
+  }
+};
+
+TEST(RenameRun, ATestSaveThatLeftNoFileAsksTheQuestion) {
+  for (const bool ok : {true, false}) {
+    RunFixture run({"a.jpg"});
+    TempFolder elsewhere;
+    run.recorder.undo_path = (elsewhere / "run.ubk").string();
+    run.recorder.answer_ok = ok;
+    run.workspace.list.assign({"a.jpg", "b"});
+    TestSaveLeavesNoFile access(run.dir.folder());
+    begin_renaming(run.workspace, true, run.recorder, run.results, access);
+    EXPECT_EQ(run.recorder.questions, (std::vector<UndoQuestion>{UndoQuestion::test_save_left_no_file}));
+    EXPECT_EQ(run.dir.has("b.jpg"), ok);
+    EXPECT_EQ(run.results.handled_total, ok ? 1u : 0u);
+  }
+}
+
 TEST(RenameRun, ANameTakenAfterTheCheckIsNeitherReplacedNorCounted) {
   RunFixture run({"a.jpg"});
   run.recorder.undo_path = (run.dir / "run.ubk").string();
@@ -222,11 +335,102 @@ TEST(RenameRun, UndoChoice) {
       begin_renaming(run.workspace, true, run.recorder, run.results);
       FAIL() << "no error";
     } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path);
+      EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path + ": " + fs::error_text(ENOENT));
+      EXPECT_EQ(e.error_number(), ENOENT);
     }
     EXPECT_TRUE(run.dir.has("a.jpg"));
     EXPECT_EQ(run.results.handled_total, 7u);  // totals keep the previous run's numbers
     EXPECT_EQ(run.recorder.rereads, 0);
+  }
+  {  // a full disk at the test save says so
+    RunFixture run({"a.jpg"});
+    run.recorder.undo_path = (run.dir / "run.ubk").string();
+    test::FailingCall full(fs::Call::write, ENOSPC);
+    try {
+      run.go({"a.jpg", "b"}, true);
+      FAIL() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path + ": " + fs::error_text(ENOSPC));
+    }
+    EXPECT_TRUE(run.dir.has("a.jpg"));
+  }
+}
+
+// Stands for a user who renames the folder and puts a new one in its place while the save
+// dialog is open; also looks at the result lists the dialog is shown over.
+struct ReplacesTheFolderInTheDialog : RunRecorder {
+  TempFolder* dir = nullptr;
+  const ResultLists* results = nullptr;
+  std::size_t rows_shown = 99;
+  std::optional<std::string> choose_undo_file() override {
+    rows_shown = results->handled.size() + results->renamed.size() + results->not_found.size() +
+                 results->cannot_rename.size();
+    std::filesystem::rename(*dir / "photos", *dir / "photos-old");
+    std::filesystem::create_directory(*dir / "photos");
+    std::ofstream(*dir / "photos/a.jpg") << "new";
+    return RunRecorder::choose_undo_file();
+  }
+};
+
+TEST(RenameRun, TheFolderIsTakenHoldOfAfterTheUndoQuestion) {
+  TempFolder dir, elsewhere;
+  std::filesystem::create_directory(dir / "photos");
+  dir.write("photos/a.jpg", "old");
+  Workspace ws;
+  ws.folder = dir.folder() + "photos/";
+  ws.list.assign({"a.jpg", "b"});
+  ResultLists results;
+  results.renamed.add("from the run before");
+  ReplacesTheFolderInTheDialog recorder;
+  recorder.dir = &dir;
+  recorder.results = &results;
+  recorder.undo_path = (elsewhere / "run.ubk").string();
+  begin_renaming(ws, true, recorder, results);
+  EXPECT_EQ(recorder.rows_shown, 0u) << "the result lists are cleared before the question";
+  EXPECT_EQ(dir.read("photos/b.jpg"), "new");
+  EXPECT_EQ(dir.read("photos-old/a.jpg"), "old");
+}
+
+TEST(RenameRun, AnUndoFileThatTakesNoMoreEndsTheRunWithItsCause) {
+  struct Case { const char* name; unsigned writes; int error; Rows renamed; Rows cannot; };
+  const Case cases[] = {
+      // The header and the first pair's lines go in; the second pair's do not.
+      {"in-the-middle", 2, ENOSPC, {"a"}, {"b"}},
+      // Every pair's lines go in; the closing brace does not.
+      {"final-save", 4, EFBIG, {"a", "b", "c"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFixture run({"a", "b", "c"});
+    TempFolder elsewhere;
+    run.recorder.undo_path = (elsewhere / "run.ubk").string();
+    run.results.handled_total = 7;
+    run.workspace.list.assign({"a", "x", "b", "y", "c", "z"});
+    try {
+      test::FailingCall full(fs::Call::write, c.error, c.writes);
+      begin_renaming(run.workspace, true, run.recorder, run.results);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.error_number(), c.error);
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot write file " + *run.recorder.undo_path + ": " + fs::error_text(c.error));
+    }
+    EXPECT_EQ(run.results.renamed.rows(), c.renamed);
+    EXPECT_EQ(run.results.cannot_rename.rows(), c.cannot);
+    for (const auto& e : run.results.cannot_rename.entries()) {
+      EXPECT_EQ(e.kind, ReasonKind::undo_not_written);
+      EXPECT_EQ(e.error_number, c.error);
+    }
+    EXPECT_EQ(run.results.handled_total, 7u) << "totals keep the previous run's numbers";
+    EXPECT_EQ(run.recorder.rereads, 0);
+    // What the file holds turns back every rename done.
+    Workspace back;
+    load_files_list(back, *run.recorder.undo_path);
+    EXPECT_EQ(back.file_count, c.renamed.size());
+    ResultLists turned;
+    RunRecorder quiet;
+    begin_renaming(back, false, quiet, turned);
+    for (const char* f : {"a", "b", "c"}) EXPECT_EQ(run.dir.read(f), f);
   }
 }
 

@@ -2,9 +2,12 @@
 // Runs that write their undo file, and runs over the loaded undo file that turn them back.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "core/files_list_load.hpp"
+#include "core/fs.hpp"
 #include "core/rename_run.hpp"
 #include "core/rtf_reader.hpp"
 #include "tests/run_recorder.hpp"
@@ -41,10 +44,47 @@ TEST(UndoFile, HoldsTheFolderAndEachRenameInRunOrderAndTurnsItBack) {
   EXPECT_EQ(run.undo_lines(), (Rows{run.dir.folder(), "b.jpg", "a.jpg", "d.jpg", "c.jpg"}));
   run.turn_back();
   EXPECT_EQ(run.workspace.folder, run.dir.folder());
-  EXPECT_EQ(run.workspace.list.rows(), (Rows{"b.jpg", "a.jpg", "d.jpg", "c.jpg"}));
+  // The file holds the renames in run order; loaded, the latest comes first.
+  EXPECT_EQ(run.workspace.list.rows(), (Rows{"d.jpg", "c.jpg", "b.jpg", "a.jpg"}));
   EXPECT_EQ(run.workspace.file_count, 2u);
   EXPECT_EQ(run.results.renamed_total, 2u);
   for (const char* f : {"a.jpg", "c.jpg", "x.jpg"}) EXPECT_EQ(run.dir.read(f), f);
+}
+
+TEST(UndoFile, TurnsBackChainsSwapsAndCycles) {
+  struct Case { const char* name; Rows files; Rows rows; };
+  const Case cases[] = {
+      {"chain", {"a.jpg", "b.jpg"}, {"b.jpg", "c.jpg", "a.jpg", "b.jpg"}},
+      {"swap-through-a-free-name", {"a.jpg", "b.jpg"}, {"a.jpg", "t.jpg", "b.jpg", "a.jpg", "t.jpg", "b.jpg"}},
+      {"cycle-of-one-file", {"a.jpg"}, {"a.jpg", "b.jpg", "b.jpg", "a.jpg"}},
+      {"cycle-of-three", {"a.jpg", "b.jpg", "c.jpg"},
+       {"a.jpg", "t", "c.jpg", "a", "b.jpg", "c", "t.jpg", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UndoRun run(c.files);
+    run.go(c.rows);
+    ASSERT_EQ(run.results.renamed_total, c.rows.size() / 2);
+    run.turn_back();
+    EXPECT_EQ(run.results.renamed_total, c.rows.size() / 2);
+    for (const std::string& f : c.files) EXPECT_EQ(run.dir.read(f), f);
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(run.dir.path()),
+                                                     std::filesystem::directory_iterator())),
+              c.files.size());
+  }
+}
+
+TEST(UndoFile, TheFinalSaveKeepsTheFileItselfItsModeAndItsOwner) {
+  UndoRun run({"a.jpg"});
+  run.elsewhere.write("run.ubk", "an older undo file");
+  ASSERT_EQ(::chmod(run.recorder.undo_path->c_str(), 0640), 0);
+  const auto before = fs::file_id(*run.recorder.undo_path);
+  run.go({"a.jpg", "b"});
+  EXPECT_EQ(fs::file_id(*run.recorder.undo_path), before) << "the same file, not one put in its place";
+  struct stat st {};
+  ASSERT_EQ(::stat(run.recorder.undo_path->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(run.undo_lines(), (Rows{run.dir.folder(), "b.jpg", "a.jpg"}));
 }
 
 TEST(UndoFile, AnOldNameWithoutExtensionComesBackWithTheCurrentOne) {
@@ -102,6 +142,34 @@ TEST(UndoFile, WhileTheRunWorksTheFileAlreadyHoldsEveryRenameDone) {
   EXPECT_EQ(peek.seen[1], (Rows{f, "x", "a", "y", "b"}));
   const std::string bytes = run.elsewhere.read("run.ubk");
   EXPECT_EQ(bytes[bytes.find_last_not_of("\r\n")], '}');  // the final save closes the document
+}
+
+TEST(UndoFile, TheRunNeverMovesItsUndoFileNorAnythingOntoItsName) {
+  // The undo file inside the renamed folder: the first pair would move it away, the second put
+  // the photo in its place, for the final save to overwrite.
+  test::RunFixture run({"photo.jpg", "other.jpg"});
+  run.recorder.undo_path = run.dir.folder() + "u.ubk";
+  run.go({"u.ubk", "v.ubk", "photo.jpg", "u.ubk", "other.jpg", "U.UBK"}, true);
+  EXPECT_EQ(run.dir.read("photo.jpg"), "photo.jpg");
+  EXPECT_FALSE(run.dir.has("v.ubk"));
+  ASSERT_EQ(run.results.cannot_rename.size(), 2u);
+  for (const auto& e : run.results.cannot_rename.entries()) EXPECT_EQ(e.kind, ReasonKind::undo_file) << e.row;
+  // A name that only looks like the undo file's is an ordinary file.
+  EXPECT_EQ(run.results.renamed.rows(), (Rows{"other.jpg"}));
+  EXPECT_EQ(read_undo_text(run.dir.read("u.ubk")), (Rows{run.dir.folder(), "U.UBK", "other.jpg"}));
+}
+
+TEST(UndoFile, ARelativeFolderIsRecordedAsTheAbsoluteOne) {
+  UndoRun run({"a.jpg"});
+  const auto start = std::filesystem::current_path();
+  std::filesystem::current_path(run.dir.path().parent_path());
+  run.workspace.folder = run.dir.path().filename().string() + "/";
+  run.go({"a.jpg", "b"});
+  std::filesystem::current_path(run.elsewhere.path());  // turned back from somewhere else
+  run.turn_back();
+  std::filesystem::current_path(start);
+  EXPECT_EQ(run.workspace.folder, run.dir.folder());
+  EXPECT_EQ(run.dir.read("a.jpg"), "a.jpg");
 }
 
 TEST(UndoFile, AnEmptyRunLeavesTheFolderLineAlone) {
