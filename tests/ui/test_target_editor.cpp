@@ -134,7 +134,7 @@ TEST_F(TargetEditor, TabAndClicksElsewhereLeaveItOpen) {
 
 TEST_F(TargetEditor, IsPlacedByTheRowsRectangleWhenScrolledOutOfView) {
   std::vector<std::string> rows;
-  for (int i = 0; i < 200; ++i) rows.push_back("r" + std::to_string(i));
+  for (int i = 0; i < 200; ++i) rows.push_back(std::to_string(i));
   load(rows);
   select(1);
   f().ListBox1->verticalScrollBar()->setValue(f().ListBox1->verticalScrollBar()->maximum());
