@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/fs.hpp"
+
 namespace brismont::ui {
 namespace {
 
@@ -82,7 +84,44 @@ constexpr std::array<MessageTexts, 7> kMessages = {{
     {"Checked: ", "Выделено: "},
 }};
 
+struct ReasonTexts {
+  ReasonKind kind;
+  const char* english;  // "%1": the system's description of the error
+  const char* russian;
+};
+
+constexpr std::array kReasons = {
+    ReasonTexts{ReasonKind::empty_target, "No new name was given", "Новое имя не задано"},
+    ReasonTexts{ReasonKind::name_taken, "The new name is taken", "Новое имя уже занято"},
+    ReasonTexts{ReasonKind::source_is_folder, "A folder took the file's place; it was put back",
+                "На месте файла оказалась папка; она возвращена на место"},
+    ReasonTexts{ReasonKind::not_put_back,
+                "A folder took the file's place and could not be put back: %1",
+                "На месте файла оказалась папка, и её не удалось вернуть: %1"},
+    ReasonTexts{ReasonKind::undo_file, "This is the undo file of the run",
+                "Это файл отката этого переименования"},
+    ReasonTexts{ReasonKind::undo_not_written, "The undo file could not be written: %1",
+                "Не удалось записать файл отката: %1"},
+    ReasonTexts{ReasonKind::permission_denied, "Permission denied: %1", "Доступ запрещён: %1"},
+    ReasonTexts{ReasonKind::no_space, "No space left on the disk: %1", "Нет места на диске: %1"},
+    ReasonTexts{ReasonKind::other_file_system, "The new name lies on another file system: %1",
+                "Новое имя находится в другой файловой системе: %1"},
+    ReasonTexts{ReasonKind::unknown, "Not known before the run", "До переименования неизвестно"},
+    ReasonTexts{ReasonKind::system_error, "%1", "Системная ошибка: %1"},
+};
+
 }  // namespace
+
+QString reason_tooltip(ReasonKind kind, int error_number, bool russian_ui) {
+  for (const ReasonTexts& r : kReasons) {
+    if (r.kind != kind) continue;
+    QString text = QString::fromUtf8(russian_ui ? r.russian : r.english);
+    if (text.contains(QLatin1String("%1")))
+      text = text.arg(QString::fromStdString(fs::error_text(error_number)));
+    return text;
+  }
+  return {};
+}
 
 std::span<const CaptionEntry> caption_table() { return kCaptions; }
 

@@ -5,6 +5,8 @@
 
 #include <span>
 
+#include "core/result_lists.hpp"
+
 namespace brismont::ui {
 
 /// The window a caption belongs to.
@@ -52,5 +54,9 @@ enum class Message {
 
 /// A built text in the chosen language.
 QString message(Message m, bool russian_ui);
+
+/// Why a pair could not be renamed, as the results window shows it beside the row; a system error
+/// adds the system's own description.
+QString reason_tooltip(ReasonKind kind, int error_number, bool russian_ui);
 
 }  // namespace brismont::ui
