@@ -17,6 +17,18 @@ A scenario is a function of a `Desktop` and the parsed command line, run by `mai
 
     sys.exit(desktop.main(scenario, "what the scenario checks"))
 
+What a scenario combines:
+
+- `app.window(title)`, `app.wait_window_gone(title)`, `app.wait_exit()`: windows and dialogs.
+- `window.find(role, name)`: a widget by role and caption, e.g. ("push button", "OK");
+  `window.menu(...)` opens the menus and clicks the item.
+- `node.click()`, `node.type_into(text)`, `desk.key("Return")`, `desk.key("Tab")`: real input.
+  A file dialog: `dialog.find("text", "File name:").type_into(path)`, then "Return".
+- `node.name`, `.enabled`, `.checked`, `.focused`, `.description` (the tooltip), `.text` (an
+  edit field's text); `window.label_right_of("Renamed:")`: a value beside its caption.
+- `view.row_count()`, `view.rows()`, `view.cell(row)`: a list through its table interface.
+- `window.screenshot(path)`: a window as it shows, for the pictures in docs/.
+
 `main` exits 77 (a skip) when Xvfb or the AT-SPI bindings are absent, and on any failure
 keeps a screenshot of the moment, printing its path. One `Desktop` per process: the AT-SPI
 library binds to the first accessibility bus it meets.
@@ -283,8 +295,8 @@ class Node:
         return self._fresh().queryTable().nRows
 
     def cell(self, row, column=0):
-        cell = self._fresh().queryTable().getAccessibleAt(row, column)
-        return Node(self.desktop, cell).name
+        """One cell of a list or table, as a node: its name, states (a check mark), extents."""
+        return Node(self.desktop, self._fresh().queryTable().getAccessibleAt(row, column))
 
     def rows(self, column=0):
         """The texts of a list or table, read through its table interface."""
@@ -457,12 +469,18 @@ class Desktop:
         env.update(LC_ALL="C.UTF-8", GSETTINGS_BACKEND="memory")
 
         env["DISPLAY"] = self._start_xvfb(env)
+        # Where the pointer starts: a move "--sync" to where it already is would never return.
+        where = _run([self._xdotool, "getmouselocation", "--shell"], env=env)
+        fields = dict(line.split("=", 1) for line in where.split())
+        self._pointer = (int(fields["X"]), int(fields["Y"]))
         # The display is in the environment before the bus starts, so that the services it
         # starts (the accessibility bus among them) find it.
-        self._bus = _spawn([dbus_daemon, "--session", "--nofork", "--nopidfile",
-                            "--print-address=1"], env, stdout=subprocess.PIPE, text=True,
-                           stderr=open(os.path.join(self.root, "bus.log"), "wb"))
+        with open(os.path.join(self.root, "bus.log"), "wb") as log:
+            self._bus = _spawn([dbus_daemon, "--session", "--nofork", "--nopidfile",
+                                "--print-address=1"], env, stdout=subprocess.PIPE, text=True,
+                               stderr=log)
         address = self._bus.stdout.readline().strip()
+        self._bus.stdout.close()  # it prints the address once
         if not address:
             raise Failure("the D-Bus session bus did not start")
         env["DBUS_SESSION_BUS_ADDRESS"] = address
@@ -494,10 +512,10 @@ class Desktop:
         read_end, write_end = os.pipe()
         width, height = self.size
         try:
-            self._xvfb = _spawn([xvfb, "-displayfd", str(write_end), "-screen", "0",
-                                 f"{width}x{height}x24", "-dpi", "96", "-nolisten", "tcp",
-                                 "-noreset"], env, pass_fds=(write_end,),
-                                stderr=open(os.path.join(self.root, "xvfb.log"), "wb"))
+            with open(os.path.join(self.root, "xvfb.log"), "wb") as log:
+                self._xvfb = _spawn([xvfb, "-displayfd", str(write_end), "-screen", "0",
+                                     f"{width}x{height}x24", "-dpi", "96", "-nolisten", "tcp",
+                                     "-noreset"], env, pass_fds=(write_end,), stderr=log)
             os.close(write_end)
             write_end = None
             number = b""
@@ -617,6 +635,8 @@ def main(scenario, description, argv=None):
     args.program = os.path.abspath(args.program)
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     started = time.monotonic()
+    # Stopped from outside (a test timeout), the harness still ends its servers and cleans up.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(f"{name}: stopped by SIGTERM"))
     try:
         _require()
         with Desktop(name, args.artifacts) as desk:
