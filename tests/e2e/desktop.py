@@ -1,0 +1,651 @@
+# SPDX-License-Identifier: MIT
+"""Drives the real program in a real X server, from outside, as a person would.
+
+A `Desktop` is a private session: an Xvfb server on a free display, a D-Bus session bus
+started with that display, and the accessibility bus on it. Programs started on it get a
+private environment (runtime, config, cache and data folders of their own). Windows are
+found by title and widgets by accessible role and name, read through AT-SPI; every action
+is real X input (pointer and keys through XTEST), so modality and focus work as for a person.
+
+A scenario is a function of a `Desktop` and the parsed command line, run by `main`:
+
+    def scenario(desk, args):
+        app = desk.start(args.program)
+        main = app.window("Brismont 2.0e")
+        main.menu("Files", "Load files list...")
+        ...
+
+    sys.exit(desktop.main(scenario, "what the scenario checks"))
+
+What a scenario combines:
+
+- `app.window(title)`, `app.wait_window_gone(title)`, `app.wait_exit()`: windows and dialogs.
+- `window.find(role, name)`: a widget by role and caption, e.g. ("push button", "OK");
+  `window.menu(...)` opens the menus and clicks the item.
+- `node.click()`, `node.type_into(text)`, `desk.key("Return")`, `desk.key("Tab")`: real input.
+  A file dialog: `dialog.find("text", "File name:").type_into(path)`, then "Return".
+- `node.name`, `.enabled`, `.checked`, `.focused`, `.description` (the tooltip), `.text` (an
+  edit field's text); `window.label_right_of("Renamed:")`: a value beside its caption.
+- `view.row_count()`, `view.rows()`, `view.cell(row)`: a list through its table interface.
+- `window.screenshot(path)`: a window as it shows, for the pictures in docs/.
+
+`main` exits 77 (a skip) when Xvfb or the AT-SPI bindings are absent, and on any failure
+keeps a screenshot of the moment, printing its path. One `Desktop` per process: the AT-SPI
+library binds to the first accessibility bus it meets.
+
+Needs Debian's own Python (`/usr/bin/python3`), where `gi` and pyatspi live.
+"""
+
+import argparse
+import ctypes
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+SKIP = 77
+
+# Generous: a loaded CI machine may take seconds to map a window. Nothing is timed against it.
+TIMEOUT = 30.0
+POLL = 0.05
+
+
+class Skip(Exception):
+    """The machine lacks what a real-X test needs: not a failure."""
+
+
+class Failure(AssertionError):
+    """What the user would see differs from what the scenario expects."""
+
+
+# ---------------------------------------------------------------------------------------------
+# Waiting
+
+def wait_until(probe, what, timeout=TIMEOUT):
+    """Polls `probe` until it returns something other than None or False, and returns that.
+
+    A probe that raises counts as "not yet" (an accessible that went away while it was read);
+    the last such error is named when the wait runs out.
+    """
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            value = probe()
+            if value is not None and value is not False:
+                return value
+        except Failure:
+            raise
+        except Exception as error:  # noqa: BLE001 - any AT-SPI or OS error means "not yet"
+            last_error = error
+        if time.monotonic() > deadline:
+            detail = f" (last error: {last_error!r})" if last_error else ""
+            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
+        time.sleep(POLL)
+
+
+def expect_equal(got, want, what):
+    if got != want:
+        raise Failure(f"{what}: got {got!r}, expected {want!r}")
+
+
+def wait_equal(read, want, what, timeout=TIMEOUT):
+    """Waits until `read()` gives `want`; on timeout names the last value read."""
+    seen = []
+
+    def probe():
+        value = read()
+        seen[:] = [value]
+        return value == want
+
+    try:
+        wait_until(probe, what, timeout)
+    except Failure as error:
+        last = f"; last read {seen[0]!r}" if seen else ""
+        raise Failure(f"{error}: expected {want!r}{last}") from None
+
+
+# ---------------------------------------------------------------------------------------------
+# Child processes
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def _die_with_parent():
+    # In the child before exec: a harness killed by a test timeout takes its servers along.
+    os.setpgid(0, 0)
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def _spawn(argv, env, **kwargs):
+    return subprocess.Popen(argv, env=env, preexec_fn=_die_with_parent, **kwargs)
+
+
+def _stop(proc, grace=3.0):
+    """Ends a child started here and whatever it started in its process group (the services a
+    bus activates stay in the bus's group)."""
+    if proc is None:
+        return
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        proc.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        pass
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    proc.wait()
+
+
+def _tool(name, package):
+    path = shutil.which(name)
+    if path is None:
+        raise Failure(f"{name} not found: install the Debian package {package} (./dev does)")
+    return path
+
+
+def _run(argv, timeout=TIMEOUT, env=None):
+    result = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=timeout)
+    if result.returncode != 0:
+        raise Failure(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
+    return result.stdout
+
+
+# ---------------------------------------------------------------------------------------------
+# Accessible objects
+
+class Node:
+    """One accessible object of a program: a window, a widget, a menu item, a cell."""
+
+    def __init__(self, desktop, acc):
+        self.desktop = desktop
+        self.acc = acc
+
+    def __repr__(self):
+        return f"<{self.role} {self.name!r}>"
+
+    def _fresh(self):
+        # The AT-SPI library caches names and states; read what the program shows now.
+        self.acc.clearCache()
+        return self.acc
+
+    @property
+    def name(self):
+        return self._fresh().name or ""
+
+    @property
+    def description(self):
+        """What Qt gives as the description: a widget's tooltip."""
+        return self._fresh().description or ""
+
+    @property
+    def role(self):
+        return self.acc.getRoleName()
+
+    def has_state(self, state):
+        return self._fresh().getState().contains(state)
+
+    @property
+    def showing(self):
+        return self.has_state(self.desktop.pyatspi.STATE_SHOWING)
+
+    @property
+    def enabled(self):
+        return self.has_state(self.desktop.pyatspi.STATE_ENABLED)
+
+    @property
+    def focused(self):
+        return self.has_state(self.desktop.pyatspi.STATE_FOCUSED)
+
+    @property
+    def checked(self):
+        return self.has_state(self.desktop.pyatspi.STATE_CHECKED)
+
+    @property
+    def extents(self):
+        """(x, y, width, height) on the screen."""
+        box = self.acc.queryComponent().getExtents(self.desktop.pyatspi.DESKTOP_COORDS)
+        return box.x, box.y, box.width, box.height
+
+    @property
+    def text(self):
+        """The text of an edit field (its accessible name is its label, not its text)."""
+        text = self._fresh().queryText()
+        return text.getText(0, text.characterCount)
+
+    def children(self):
+        acc = self._fresh()
+        return [Node(self.desktop, acc.getChildAtIndex(i)) for i in range(acc.childCount)]
+
+    def _walk(self):
+        """Every descendant, breadth first. A list view's rows are never walked: a view that
+        manages its descendants may hold a million of them; read it through `table`."""
+        manages = self.desktop.pyatspi.STATE_MANAGES_DESCENDANTS
+        queue = [self]
+        while queue:
+            node = queue.pop(0)
+            for child in node.children():
+                if child.acc is None:
+                    continue
+                yield child
+                if not child.acc.getState().contains(manages):
+                    queue.append(child)
+
+    def find_all(self, role, name=None, showing=True):
+        """The descendants of this role (and name, a string or a compiled pattern)."""
+        found = []
+        for node in self._walk():
+            if node.role != role:
+                continue
+            if name is not None and not _name_matches(node.name, name):
+                continue
+            if showing and not node.showing:
+                continue
+            found.append(node)
+        return found
+
+    def find(self, role, name=None, timeout=TIMEOUT):
+        """The one showing descendant of this role and name, waited for."""
+        def probe():
+            found = self.find_all(role, name)
+            if len(found) > 1:
+                raise Failure(f"{len(found)} showing {role}s named {name!r} in {self!r}")
+            return found[0] if found else None
+        return wait_until(probe, f"a {role} named {name!r} in {self!r}", timeout)
+
+    # Real input -----------------------------------------------------------------------------
+
+    def centre(self):
+        x, y, w, h = self.extents
+        if w <= 0 or h <= 0:
+            raise Failure(f"{self!r} has no area on the screen: {self.extents}")
+        return x + w // 2, y + h // 2
+
+    def click(self):
+        """A real click of the first button at the middle of the object, once it shows."""
+        wait_until(lambda: self.showing and self.extents[2] > 0, f"{self!r} to show")
+        self.desktop.click(*self.centre())
+
+    def wait_enabled(self, enabled=True, timeout=TIMEOUT):
+        wait_until(lambda: self.enabled == enabled,
+                   f"{self!r} to be {'enabled' if enabled else 'disabled'}", timeout)
+
+    def type_into(self, text):
+        """Clicks into an edit field, selects what it holds, types `text` and checks it arrived."""
+        self.click()
+        wait_until(lambda: self.focused, f"{self!r} to take the keyboard focus")
+        self.desktop.key("ctrl+a")
+        self.desktop.type(text)
+        wait_equal(lambda: self.text, text, f"the text of {self!r}")
+
+    # Tables ---------------------------------------------------------------------------------
+
+    def row_count(self):
+        return self._fresh().queryTable().nRows
+
+    def cell(self, row, column=0):
+        """One cell of a list or table, as a node: its name, states (a check mark), extents."""
+        return Node(self.desktop, self._fresh().queryTable().getAccessibleAt(row, column))
+
+    def rows(self, column=0):
+        """The texts of a list or table, read through its table interface."""
+        table = self._fresh().queryTable()
+        return [Node(self.desktop, table.getAccessibleAt(r, column)).name
+                for r in range(table.nRows)]
+
+
+def _name_matches(name, wanted):
+    if isinstance(wanted, re.Pattern):
+        return wanted.fullmatch(name) is not None
+    return name == wanted
+
+
+class Window(Node):
+    """A top-level window of a program (a frame or a dialog)."""
+
+    def __init__(self, desktop, acc, title):
+        super().__init__(desktop, acc)
+        self.title = title
+
+    def __repr__(self):
+        return f"<window {self.title!r}>"
+
+    def menu(self, *path):
+        """Opens the menu bar's menus along `path` and clicks the last item, all for real."""
+        node = self.find("menu bar")
+        for caption in path:
+            # A menu's items show (and are found) once the item above them has opened it.
+            node = node.find("menu item", caption)
+            node.click()
+
+    def label_right_of(self, caption):
+        """The text of the label standing right of the label `caption` on the same line:
+        how a person reads a value beside its caption."""
+        anchor = self.find("label", caption)
+        ax, ay, aw, ah = anchor.extents
+        mid = ay + ah / 2
+        best = None
+        for label in self.find_all("label"):
+            x, y, w, h = label.extents
+            if x >= ax + aw and y <= mid <= y + h and (best is None or x < best[0]):
+                best = (x, label)
+        if best is None:
+            raise Failure(f"no label right of {caption!r} in {self!r}")
+        return best[1].name
+
+    def screenshot(self, path):
+        """The window as it shows on the screen (menus included)."""
+        self.desktop.screenshot(path, self.extents)
+
+
+class App:
+    """A program started on the desktop."""
+
+    def __init__(self, desktop, proc, log_path, config_home):
+        self.desktop = desktop
+        self.proc = proc
+        self.log_path = log_path
+        self.config_home = config_home
+        self._root = None
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def root(self):
+        """The program's application object on the accessibility bus."""
+        if self._root is None:
+            reg = self.desktop.pyatspi.Registry
+
+            def probe():
+                self._check_running()
+                screen = reg.getDesktop(0)
+                for i in range(screen.childCount):
+                    app = screen.getChildAtIndex(i)
+                    if app is not None and app.get_process_id() == self.pid:
+                        return app
+                return None
+            self._root = Node(self.desktop, wait_until(
+                probe, f"pid {self.pid} on the accessibility bus"))
+        return self._root
+
+    def _check_running(self):
+        code = self.proc.poll()
+        if code is not None:
+            raise Failure(f"the program ended with status {code}: {self.log().strip()}")
+
+    def _windows(self, title):
+        found = []
+        for node in self.root().children():
+            if node.acc is not None and _name_matches(node.name, title) and node.showing:
+                found.append(node)
+        return found
+
+    def window(self, title, timeout=TIMEOUT):
+        """The showing top-level window of this title (a string or a compiled pattern)."""
+        def probe():
+            self._check_running()
+            found = self._windows(title)
+            if len(found) > 1:
+                raise Failure(f"{len(found)} windows titled {title!r}")
+            return found[0] if found else None
+        acc = wait_until(probe, f"a window titled {title!r}", timeout).acc
+        return Window(self.desktop, acc, title)
+
+    def wait_window_gone(self, title, timeout=TIMEOUT):
+        wait_until(lambda: not self._windows(title), f"the window {title!r} to close", timeout)
+
+    def wait_exit(self, timeout=TIMEOUT):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program did not end within {timeout:.0f} s") from None
+
+    def log(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+
+# ---------------------------------------------------------------------------------------------
+# The desktop session
+
+# Variables of the caller's own session, which a private one must not inherit.
+_SESSION_VARIABLES = re.compile(
+    r"DISPLAY|WAYLAND_DISPLAY|XAUTHORITY|DBUS_SESSION_BUS_ADDRESS|AT_SPI_BUS_ADDRESS|"
+    r"SESSION_MANAGER|XDG_.*|QT_.*|GTK_.*|GSETTINGS_BACKEND|HOME")
+
+
+class Desktop:
+    def __init__(self, name, artifacts=None, size=(1024, 768)):
+        self.name = name
+        self.artifacts = artifacts or tempfile.gettempdir()
+        self.size = size
+        self.root = None
+        self.env = None
+        self.pyatspi = None
+        self._xvfb = None
+        self._bus = None
+        self._apps = []
+        self._pointer = None
+
+    # Set-up and tear-down -------------------------------------------------------------------
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self._teardown()
+            raise
+        return self
+
+    def __exit__(self, kind, error, trace):
+        try:
+            if kind is not None and not issubclass(kind, Skip):
+                self._report_failure()
+        finally:
+            self._teardown()
+        return False
+
+    def _start(self):
+        self._xdotool = _tool("xdotool", "xdotool")
+        self._import = _tool("import", "imagemagick")
+        dbus_daemon = _tool("dbus-daemon", "dbus")
+        _tool("dbus-send", "dbus")
+        self.root = tempfile.mkdtemp(prefix="brismont-e2e-")
+        os.chmod(self.root, 0o700)
+        env = {k: v for k, v in os.environ.items() if not _SESSION_VARIABLES.fullmatch(k)}
+        env.update(self._private_folders("session"))
+        env.update(LC_ALL="C.UTF-8", GSETTINGS_BACKEND="memory")
+
+        env["DISPLAY"] = self._start_xvfb(env)
+        # Where the pointer starts: a move "--sync" to where it already is would never return.
+        where = _run([self._xdotool, "getmouselocation", "--shell"], env=env)
+        fields = dict(line.split("=", 1) for line in where.split())
+        self._pointer = (int(fields["X"]), int(fields["Y"]))
+        # The display is in the environment before the bus starts, so that the services it
+        # starts (the accessibility bus among them) find it.
+        with open(os.path.join(self.root, "bus.log"), "wb") as log:
+            self._bus = _spawn([dbus_daemon, "--session", "--nofork", "--nopidfile",
+                                "--print-address=1"], env, stdout=subprocess.PIPE, text=True,
+                               stderr=log)
+        address = self._bus.stdout.readline().strip()
+        self._bus.stdout.close()  # it prints the address once
+        if not address:
+            raise Failure("the D-Bus session bus did not start")
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+        # Starts the accessibility bus (the launcher is activated by the session bus).
+        _run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+              "org.a11y.Bus.GetAddress"], env=env)
+        self.env = env
+
+        # This process reads the accessibility tree: it joins the same session first.
+        for key in list(os.environ):
+            if _SESSION_VARIABLES.fullmatch(key):
+                del os.environ[key]
+        os.environ.update(env)
+        import pyatspi  # noqa: PLC0415 - must come after the session's environment is set
+        self.pyatspi = pyatspi
+
+    def _private_folders(self, owner):
+        folders = {}
+        for variable, sub in (("HOME", "home"), ("XDG_RUNTIME_DIR", "runtime"),
+                              ("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
+                              ("XDG_DATA_HOME", "data")):
+            path = os.path.join(self.root, owner, sub)
+            os.makedirs(path, mode=0o700)
+            folders[variable] = path
+        return folders
+
+    def _start_xvfb(self, env):
+        xvfb = shutil.which("Xvfb")
+        read_end, write_end = os.pipe()
+        width, height = self.size
+        try:
+            with open(os.path.join(self.root, "xvfb.log"), "wb") as log:
+                self._xvfb = _spawn([xvfb, "-displayfd", str(write_end), "-screen", "0",
+                                     f"{width}x{height}x24", "-dpi", "96", "-nolisten", "tcp",
+                                     "-noreset"], env, pass_fds=(write_end,), stderr=log)
+            os.close(write_end)
+            write_end = None
+            number = b""
+            deadline = time.monotonic() + TIMEOUT
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                    raise Failure("Xvfb gave no display number")
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise Failure("Xvfb ended at start: " + self._file("xvfb.log"))
+                number += chunk
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        return ":" + number.decode().strip()
+
+    def _file(self, name):
+        try:
+            with open(os.path.join(self.root, name), encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def _teardown(self):
+        for app in self._apps:
+            _stop(app.proc)
+        _stop(self._bus)
+        _stop(self._xvfb)
+        if self.root is not None:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    def _report_failure(self):
+        path = os.path.join(self.artifacts, f"{self.name}-failed.png")
+        try:
+            os.makedirs(self.artifacts, exist_ok=True)
+            self.screenshot(path)
+            print(f"Screenshot of the moment of failure: {path}", file=sys.stderr)
+        except Exception as error:  # noqa: BLE001 - the failure itself matters more
+            print(f"No screenshot of the failure: {error}", file=sys.stderr)
+        for app in self._apps:
+            log = app.log().strip()
+            if log:
+                print(f"Output of pid {app.pid}:\n{log}", file=sys.stderr)
+
+    # Programs -------------------------------------------------------------------------------
+
+    def path(self, *parts):
+        """A path in the session's private folder, removed at the end."""
+        return os.path.join(self.root, *parts)
+
+    def start(self, program, args=(), cwd=None, env=None):
+        """Starts a program with an environment of its own: folders that belong to it alone,
+        so that a test can tell what it wrote."""
+        own = dict(self.env)
+        own.update(self._private_folders(f"app{len(self._apps)}"))
+        own.update(QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        own.update(env or {})
+        log_path = self.path(f"app{len(self._apps)}.log")
+        with open(log_path, "wb") as log:
+            proc = _spawn([program, *args], own, cwd=cwd or own["HOME"],
+                          stdout=log, stderr=subprocess.STDOUT)
+        app = App(self, proc, log_path, own["XDG_CONFIG_HOME"])
+        self._apps.append(app)
+        return app
+
+    # Real input and the screen --------------------------------------------------------------
+
+    def click(self, x, y, button=1):
+        if self._pointer != (x, y):
+            _run([self._xdotool, "mousemove", "--sync", str(x), str(y)])
+            self._pointer = (x, y)
+        _run([self._xdotool, "click", str(button)])
+
+    def key(self, *keys):
+        """Key presses through XTEST, to the window holding the keyboard focus."""
+        _run([self._xdotool, "key", "--delay", "30", *keys])
+
+    def type(self, text):
+        _run([self._xdotool, "type", "--delay", "20", "--", text])
+
+    def screenshot(self, path, region=None):
+        """The screen as X draws it, or the part `region` (x, y, width, height) of it."""
+        argv = [self._import, "-display", self.env["DISPLAY"], "-window", "root"]
+        if region is not None:
+            x, y, w, h = region
+            argv += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
+        _run(argv + [path])
+
+
+# ---------------------------------------------------------------------------------------------
+# Running a scenario
+
+def _require():
+    if shutil.which("Xvfb") is None:
+        raise Skip("Xvfb not found (Debian package xvfb)")
+    # Checked in a child: imported here, before the session exists, the AT-SPI library would
+    # bind to no bus or the caller's.
+    check = subprocess.run([sys.executable, "-c", "import gi, pyatspi"], capture_output=True,
+                           text=True, env={"PATH": os.environ.get("PATH", "")})
+    if check.returncode != 0:
+        error = check.stderr.strip().splitlines()[-1:] or ["import failed"]
+        raise Skip(f"{error[0]} in {sys.executable}: the AT-SPI bindings (Debian package "
+                   "python3-pyatspi) are missing for this interpreter")
+
+
+def main(scenario, description, argv=None):
+    """Runs `scenario(desktop, args)` on a fresh desktop; returns the exit status."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--program", required=True, help="the brismont executable")
+    parser.add_argument("--artifacts", default=None,
+                        help="folder for the screenshot of a failure (default: the temp folder)")
+    parser.add_argument("--screenshots", default=None,
+                        help="also keep screenshots of the windows along the way in this folder")
+    args = parser.parse_args(argv)
+    args.program = os.path.abspath(args.program)
+    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    started = time.monotonic()
+    # Stopped from outside (a test timeout), the harness still ends its servers and cleans up.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(f"{name}: stopped by SIGTERM"))
+    try:
+        _require()
+        with Desktop(name, args.artifacts) as desk:
+            scenario(desk, args)
+    except Skip as why:
+        print(f"skipped: {why}")
+        return SKIP
+    except Exception:  # noqa: BLE001 - reported, then the status says it failed
+        traceback.print_exc()
+        return 1
+    print(f"{name}: passed in {time.monotonic() - started:.1f} s")
+    return 0
