@@ -161,6 +161,11 @@ TEST_F(Chooser, ApplyFilterRereadsOnlyForAnotherText) {
     click_row(0, true);
     f().Button4->click();  // "*.*" again: nothing happens
     EXPECT_EQ(checked(), QStringList{"A.JPG"});
+    // The file list under the check list, moved by the keyboard, refills it too.
+    QTest::keyClick(f().FileListBox1, Qt::Key_Down);
+    EXPECT_EQ(checked(), QStringList{});
+    EXPECT_EQ(f().FileListBox1->file_name(), dir.folder() + "A.JPG");
+    click_row(0, true);
     f().Edit4->setText("*.JPG");
     f().Button4->click();
     EXPECT_EQ(rows(), (QStringList{"A.JPG", "b.jpg"}));
