@@ -50,7 +50,7 @@ void TForm2::build_layout() {
   Label11 = place(new QLabel(QString(47, QLatin1Char('-')), this), "Label11", {8, 8, 569, 13});
   Label11->setTextFormat(Qt::PlainText);  // a folder named like markup shows as it is
 
-  struct Spec {
+  struct Group {
     const char* box;
     const char* list;
     const char* caption;
@@ -66,14 +66,14 @@ void TForm2::build_layout() {
   };
   // In the order of the stored layout, which is the tab order; on the screen "Can not to
   // rename" stands third.
-  const Spec specs[] = {
+  const Group groups[] = {
       {"GroupBox2", "ListBox2", "Label2", "Label6", 8, 140, 70, &handled_model_, &GroupBox2, &ListBox2, &Label2, &Label6},
       {"GroupBox3", "ListBox3", "Label3", "Label7", 152, 140, 70, &renamed_model_, &GroupBox3, &ListBox3, &Label3, &Label7},
       {"GroupBox4", "ListBox4", "Label4", "Label8", 437, 140, 70, &not_found_model_, &GroupBox4, &ListBox4, &Label4, &Label8},
       {"GroupBox5", "ListBox5", "Label9", "Label10", 296, 137, 65, &cannot_rename_model_, &GroupBox5, &ListBox5, &Label9, &Label10},
   };
-  for (std::size_t i = 0; i < std::size(specs); ++i) {
-    const Spec& s = specs[i];
+  for (std::size_t i = 0; i < std::size(groups); ++i) {
+    const Group& s = groups[i];
     auto* box = place(new QGroupBox(caption_of(Window::Form2, s.box).text(false), this), s.box,
                       {s.left, kGroupTop, s.width, kGroupHeight});
     auto* caption = auto_label(new QLabel(caption_of(Window::Form2, s.caption).text(false), box), s.caption,
