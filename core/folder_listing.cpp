@@ -79,6 +79,9 @@ std::size_t matching_patterns(const std::vector<std::string_view>& patterns, std
   throw Error("Cannot read folder " + folder + ": " + reason);
 }
 
+// What a directory entry is, links followed.
+enum class EntryKind { file, folder, other };
+
 #ifdef _WIN32
 // Built only on Windows, which these machines are not: see README.
 template <typename Visit>
@@ -87,11 +90,12 @@ void read_folder(const std::string& folder, Visit&& visit) {
   HANDLE find = FindFirstFileW(fs::to_wide(fs::with_separator(folder) + "*").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) cannot_read(folder, "error " + std::to_string(GetLastError()));
   do {
-    constexpr DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    constexpr DWORD skipped = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     if (data.dwFileAttributes & skipped) continue;
     const std::string name = fs::from_wide(data.cFileName);
     if (name.empty() || name[0] == '.') continue;
-    visit(name, [] { return true; });
+    const bool is_folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    visit(name, [is_folder] { return is_folder ? EntryKind::folder : EntryKind::file; });
   } while (FindNextFileW(find, &data));
   const DWORD last = GetLastError();
   FindClose(find);
@@ -102,9 +106,9 @@ struct CloseDir {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// `visit(name, is_file)` gets every name not hidden; is_file() says whether the entry is a regular
-// file or a link to one. It is asked only for names some pattern matches, so a stat is paid only
-// for those whose directory entry does not already tell the type.
+// `visit(name, kind)` gets every name not hidden; kind() says what the entry is. It is asked
+// only for names the caller wants, so a stat is paid only for those whose directory entry does
+// not already tell the type.
 template <typename Visit>
 void read_folder(const std::string& folder, Visit&& visit) {
   const std::unique_ptr<DIR, CloseDir> dir(opendir(folder.c_str()));
@@ -118,17 +122,28 @@ void read_folder(const std::string& folder, Visit&& visit) {
     if (name[0] == '.' || name[0] == '\0') continue;
     visit(std::string_view(name), [&] {
 #ifdef DT_UNKNOWN
-      if (entry->d_type == DT_REG) return true;
-      if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return false;
+      if (entry->d_type == DT_REG) return EntryKind::file;
+      if (entry->d_type == DT_DIR) return EntryKind::folder;
+      if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return EntryKind::other;
 #endif
-      // Follows links: a link to a file is a file; a broken link fails here and is skipped.
+      // Follows links: a link counts as what it points to; a broken link fails here.
       struct stat st;
-      return fstatat(handle, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+      if (fstatat(handle, name, &st, 0) != 0) return EntryKind::other;
+      return S_ISREG(st.st_mode) ? EntryKind::file : S_ISDIR(st.st_mode) ? EntryKind::folder : EntryKind::other;
     });
   }
   if (errno != 0) cannot_read(folder, fs::error_text(errno));
 }
 #endif
+
+// Ignoring case, then byte order among names equal ignoring case: the list is then independent
+// of the folder's own order.
+void sort_names(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int order = compare_ignoring_case(a, b);
+    return order != 0 ? order < 0 : a < b;
+  });
+}
 
 }  // namespace
 
@@ -144,17 +159,98 @@ bool matches_pattern(std::string_view pattern, std::string_view name) {
 std::vector<std::string> list_folder(const std::string& folder, std::string_view mask) {
   const std::vector<std::string_view> patterns = split_mask(mask);
   std::vector<std::string> names;
-  read_folder(folder, [&](std::string_view name, auto&& is_file) {
+  read_folder(folder, [&](std::string_view name, auto&& kind) {
     const std::size_t count = matching_patterns(patterns, name);
-    if (count == 0 || !is_file()) return;
+    if (count == 0 || kind() != EntryKind::file) return;
     for (std::size_t i = 0; i < count; ++i) names.emplace_back(name);
   });
-  // Byte order among names equal ignoring case keeps the list independent of the folder's order.
-  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const int order = compare_ignoring_case(a, b);
-    return order != 0 ? order < 0 : a < b;
-  });
+  sort_names(names);
   return names;
+}
+
+std::vector<std::string> list_subfolders(const std::string& folder) {
+  std::vector<std::string> names;
+  read_folder(folder, [&](std::string_view name, auto&& kind) {
+    if (kind() == EntryKind::folder) names.emplace_back(name);
+  });
+  sort_names(names);
+  return names;
+}
+
+std::vector<FolderRow> folder_rows(const std::string& folder) {
+  std::vector<std::string> subfolders = list_subfolders(folder);
+  std::vector<FolderRow> rows;
+  // The root is everything up to its first separator ("/", or "C:\\" on Windows); each level
+  // after it ends at the next separator.
+  std::size_t depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < folder.size(); ++i) {
+    if (!fs::is_separator(folder[i])) continue;
+    if (rows.empty()) {
+      while (i + 1 < folder.size() && fs::is_separator(folder[i + 1])) ++i;
+      rows.push_back({folder.substr(0, i + 1), folder.substr(0, i + 1), depth++, true});
+    } else if (i > start) {
+      rows.push_back({folder.substr(start, i - start), folder.substr(0, i + 1), depth++, true});
+    }
+    start = i + 1;
+  }
+  if (start < folder.size()) rows.push_back({folder.substr(start), fs::with_separator(folder), depth++, true});
+  const std::string base = rows.empty() ? fs::with_separator(folder) : rows.back().path;
+  rows.reserve(rows.size() + subfolders.size());
+  for (std::string& name : subfolders) {
+    std::string path = fs::with_separator(base + name);
+    rows.push_back({std::move(name), std::move(path), depth, false});
+  }
+  return rows;
+}
+
+namespace {
+
+// File systems that hold no user's files: the kernel's views of itself and its devices.
+constexpr std::string_view kPseudoTypes[] = {
+    "autofs",  "binfmt_misc", "bpf",        "cgroup",    "cgroup2",  "configfs", "debugfs",
+    "devpts",  "devtmpfs",    "efivarfs",   "fusectl",   "hugetlbfs", "mqueue",  "nsfs",
+    "proc",    "pstore",      "rpc_pipefs", "securityfs", "selinuxfs", "sysfs",  "tracefs"};
+
+bool is_pseudo(std::string_view type) {
+  return std::find(std::begin(kPseudoTypes), std::end(kPseudoTypes), type) != std::end(kPseudoTypes);
+}
+
+// True when `path` (ending with a separator) lies in `root` (ending with one too) or is it.
+bool lies_in(std::string_view path, std::string_view root) { return path.starts_with(root); }
+
+}  // namespace
+
+std::vector<std::string> mounted_roots(const std::vector<fs::MountEntry>& table) {
+  std::vector<std::string> pseudo;
+  for (const fs::MountEntry& m : table)
+    if (is_pseudo(m.type)) pseudo.push_back(fs::with_separator(m.mount_point));
+  std::vector<std::string> roots;
+  for (const fs::MountEntry& m : table) {
+    std::string root = fs::with_separator(m.mount_point);
+    if (std::any_of(pseudo.begin(), pseudo.end(), [&](const std::string& p) { return lies_in(root, p); }))
+      continue;
+    roots.push_back(std::move(root));
+  }
+  sort_names(roots);  // "/" is a prefix of every other mount point, so it comes first
+  roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+  return roots;
+}
+
+std::vector<std::string> mounted_roots() {
+  std::vector<std::string> roots = mounted_roots(fs::mount_table());
+  // A file mounted over a file (a container's /etc/hosts, say) is no root to choose.
+  std::erase_if(roots, [](const std::string& root) { return !fs::folder_exists(root); });
+  if (roots.empty()) roots.emplace_back("/");
+  return roots;
+}
+
+std::string root_of(const std::string& folder, const std::vector<std::string>& roots) {
+  const std::string path = fs::with_separator(folder);
+  const std::string* best = nullptr;
+  for (const std::string& root : roots)
+    if (lies_in(path, root) && (best == nullptr || root.size() > best->size())) best = &root;
+  return best != nullptr ? *best : std::string();
 }
 
 }  // namespace brismont

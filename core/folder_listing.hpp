@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fs.hpp"
+
 namespace brismont {
 
 /// True when name matches one file-name pattern: '*' any run, '?' one character, letters
@@ -20,5 +22,35 @@ bool matches_pattern(std::string_view pattern, std::string_view name);
 /// skipped, a broken link counts as a system entry and is skipped. Names equal ignoring case keep
 /// a fixed order among themselves (byte order), so every re-read gives the same list.
 std::vector<std::string> list_folder(const std::string& folder, std::string_view mask);
+
+/// The subfolders directly in a folder, for the chooser's folder list: hidden ones (names
+/// starting with ".") left out as hidden files are, a link to a folder counted as a folder;
+/// sorted as list_folder sorts. Throws brismont::Error when the folder cannot be read.
+std::vector<std::string> list_subfolders(const std::string& folder);
+
+/// One row of the chooser's folder list.
+struct FolderRow {
+  std::string name;   ///< what the row shows: the root's path for the root, else the folder's name
+  std::string path;   ///< the folder's full path, ending with a separator
+  std::size_t depth;  ///< 0 for the root, one more for each level below it
+  bool level;         ///< a level of the chooser folder's path (the folder itself included)
+};
+
+/// The folder list of a full path: the levels of the path from its root down to the folder
+/// itself, then the folder's subfolders (list_subfolders), one level deeper. Throws
+/// brismont::Error when the folder cannot be read.
+std::vector<FolderRow> folder_rows(const std::string& folder);
+
+/// The roots the chooser's drive box offers: the mount points of `table`, each ending with a
+/// separator and listed once, sorted ("/" first), leaving out pseudo file systems (proc, sysfs,
+/// cgroup, devpts, ...) and whatever is mounted inside one.
+std::vector<std::string> mounted_roots(const std::vector<fs::MountEntry>& table);
+
+/// The same for the system's mount table, leaving out mount points that are no folders; "/" alone
+/// when the table cannot be read.
+std::vector<std::string> mounted_roots();
+
+/// The root among `roots` that holds the folder: the longest one it lies in; empty when none.
+std::string root_of(const std::string& folder, const std::vector<std::string>& roots);
 
 }  // namespace brismont

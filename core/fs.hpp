@@ -60,6 +60,23 @@ int rename_no_replace(const std::string& from, const std::string& to);
 /// The system's message for an error number.
 std::string error_text(int error_number);
 
+/// The working directory of the process, ending with a separator. Throws brismont::Error
+/// "Cannot read the working folder: <reason>".
+std::string current_folder();
+
+/// Makes a folder the working directory of the process. Throws brismont::Error
+/// "Cannot enter folder <folder>: <reason>".
+void enter_folder(const std::string& folder);
+
+/// One file system of the system's mount table.
+struct MountEntry {
+  std::string mount_point;  ///< where it is mounted, as the table spells it
+  std::string type;         ///< its type: "ext4", "proc", ...
+};
+
+/// The system's table of mounted file systems, in its own order; empty when it cannot be read.
+std::vector<MountEntry> mount_table();
+
 /// Reads a whole file. Throws brismont::Error "Cannot open file <path>" when it cannot be opened;
 /// `read_failed` names the error raised when it opens but cannot be read.
 std::string read_file(const std::string& path, std::string_view read_failed);

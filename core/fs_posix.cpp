@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <mntent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,34 @@ int rename_no_replace(const std::string& from, const std::string& to) {
 }
 
 std::string error_text(int error_number) { return std::strerror(error_number); }
+
+std::string current_folder() {
+  std::string path(256, '\0');
+  while (::getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) throw Error("Cannot read the working folder: " + error_text(errno));
+    path.resize(path.size() * 2);
+  }
+  path.resize(std::strlen(path.c_str()));
+  return with_separator(std::move(path));
+}
+
+void enter_folder(const std::string& folder) {
+  if (unusable(folder) || ::chdir(folder.c_str()) != 0)
+    throw Error("Cannot enter folder " + folder + ": " + error_text(folder.empty() ? ENOENT : errno));
+}
+
+std::vector<MountEntry> mount_table() {
+  std::vector<MountEntry> table;
+  FILE* file = ::setmntent("/proc/self/mounts", "r");
+  if (file == nullptr) return table;
+  // getmntent_r decodes the table's escapes ("\040" for a space) into the buffer.
+  mntent entry;
+  char buffer[4096];
+  while (::getmntent_r(file, &entry, buffer, sizeof buffer) != nullptr)
+    table.push_back({entry.mnt_dir, entry.mnt_type});
+  ::endmntent(file);
+  return table;
+}
 
 std::string read_file(const std::string& path, std::string_view read_failed) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

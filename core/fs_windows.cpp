@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,6 +92,32 @@ int rename_no_replace(const std::string& from, const std::string& to) {
 }
 
 std::string error_text(int error_number) { return std::strerror(error_number); }
+
+std::string current_folder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+    if (n == 0) throw Error("Cannot read the working folder: error " + std::to_string(GetLastError()));
+    if (n < path.size()) break;
+    path.resize(n);
+  }
+  return with_separator(from_wide(path.c_str()));
+}
+
+void enter_folder(const std::string& folder) {
+  if (folder.empty() || !SetCurrentDirectoryW(to_wide(folder).c_str()))
+    throw Error("Cannot enter folder " + folder + ": error " + std::to_string(GetLastError()));
+}
+
+std::vector<MountEntry> mount_table() {
+  // The drives stand for the mounted file systems: "C:\\", "D:\\", ...
+  std::vector<MountEntry> table;
+  wchar_t drives[512];
+  const DWORD n = GetLogicalDriveStringsW(512, drives);
+  for (const wchar_t* d = drives; n > 0 && n < 512 && *d != L'\0'; d += std::wcslen(d) + 1)
+    table.push_back({from_wide(d), ""});
+  return table;
+}
 
 std::string read_file(const std::string& path, std::string_view read_failed) {
   std::ifstream in(std::filesystem::path(to_wide(path)), std::ios::binary);

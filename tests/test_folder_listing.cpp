@@ -116,5 +116,80 @@ TEST(FolderListing, UnreadableFolderThrows) {
   }
 }
 
+TEST(FolderListing, SubfoldersAreTheVisibleFoldersSorted) {
+  test::TempFolder dir;
+  for (const char* name : {"b", "A", "ж", "Я", ".hidden", "c.d"}) std::filesystem::create_directory(dir / name);
+  dir.write("file");
+  std::filesystem::create_symlink("b", dir / "link");
+  std::filesystem::create_symlink("missing", dir / "dangling");
+  std::filesystem::create_symlink("file", dir / "filelink");
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(list_subfolders(dir.folder()), (Names{"A", "b", "c.d", "link", "ж", "Я"}));
+  EXPECT_EQ(list_subfolders(dir.folder() + "A"), Names{});
+  EXPECT_THROW(list_subfolders(dir.folder() + "missing/"), Error);
+}
+
+TEST(FolderListing, FolderRowsAreThePathLevelsThenTheSubfolders) {
+  test::TempFolder dir;
+  std::filesystem::create_directories(dir / "x y/B");
+  std::filesystem::create_directories(dir / "x y/a");
+  std::filesystem::create_directories(dir / "x y/a/deeper");
+  const std::string top = dir.folder() + "x y/";
+  std::vector<FolderRow> expected;
+  std::string path = "/";
+  expected.push_back({"/", "/", 0, true});
+  for (const auto& part : std::filesystem::path(top).relative_path()) {
+    if (part.empty()) continue;
+    path += part.string() + "/";
+    expected.push_back({part.string(), path, expected.size(), true});
+  }
+  const std::size_t depth = expected.size();
+  expected.push_back({"a", top + "a/", depth, false});
+  expected.push_back({"B", top + "B/", depth, false});
+  const auto as_text = [](const std::vector<FolderRow>& rows) {
+    std::vector<std::string> text;
+    for (const FolderRow& r : rows)
+      text.push_back(r.name + "|" + r.path + "|" + std::to_string(r.depth) + (r.level ? "|level" : ""));
+    return text;
+  };
+  // The same rows whether the folder ends with its separator or not.
+  for (const std::string& folder : {top, top.substr(0, top.size() - 1)})
+    EXPECT_EQ(as_text(folder_rows(folder)), as_text(expected)) << folder;
+  EXPECT_EQ(as_text(folder_rows("/")).front(), "/|/|0|level");
+  EXPECT_THROW(folder_rows(top + "missing/"), Error);
+}
+
+TEST(FolderListing, MountedRootsLeaveOutPseudoFileSystems) {
+  const std::vector<fs::MountEntry> table = {
+      {"/proc", "proc"},          {"/sys", "sysfs"},           {"/dev", "devtmpfs"},
+      {"/dev/shm", "tmpfs"},      {"/dev/pts", "devpts"},      {"/", "ext4"},
+      {"/sys/fs/cgroup", "tmpfs"}, {"/sys/fs/cgroup/cpu", "cgroup"}, {"/media/USB Stick", "vfat"},
+      {"/home", "ext4"},          {"/tmp", "tmpfs"},           {"/home", "ext4"},
+      {"/proc/sys/fs/binfmt_misc", "binfmt_misc"}, {"/boot/efi", "vfat"}, {"/Backup", "xfs"},
+  };
+  EXPECT_EQ(mounted_roots(table), (Names{"/", "/Backup/", "/boot/efi/", "/home/", "/media/USB Stick/", "/tmp/"}));
+  EXPECT_EQ(mounted_roots({}), Names{});
+
+  const Names system = mounted_roots();
+  ASSERT_FALSE(system.empty());
+  EXPECT_EQ(system.front(), "/");
+  for (const std::string& root : system) {
+    EXPECT_TRUE(std::filesystem::is_directory(root)) << root;
+    EXPECT_FALSE(root.starts_with("/proc/") || root.starts_with("/sys/")) << root;
+  }
+}
+
+TEST(FolderListing, RootOfAFolderIsTheLongestRootItLiesIn) {
+  const Names roots = {"/", "/home/", "/home/u/usb/", "/media/a/"};
+  struct Case {
+    const char* folder;
+    const char* root;
+  };
+  for (const Case c : {Case{"/", "/"}, Case{"/etc/", "/"}, Case{"/home", "/home/"}, Case{"/home/u/", "/home/"},
+                       Case{"/home/u/usb/x/", "/home/u/usb/"}, Case{"/homework/", "/"}, Case{"/media/ab/", "/"}})
+    EXPECT_EQ(root_of(c.folder, roots), c.root) << c.folder;
+  EXPECT_EQ(root_of("/x/", {}), "");
+}
+
 }  // namespace
 }  // namespace brismont

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -158,6 +159,29 @@ TEST(AppendFile, ALinkOrAPipeIsWrittenThroughNeverReplaced) {
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
   EXPECT_THROW(fs::AppendFile((dir / "pipe").string()), Error);
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+}
+
+TEST(WorkingFolder, EnteredFolderIsReadBackAndAFailureChangesNothing) {
+  const std::string before = fs::current_folder();
+  test::TempFolder dir;
+  dir.write("file");
+  fs::enter_folder(dir.folder());
+  EXPECT_EQ(fs::current_folder(), dir.folder());
+  for (const std::string& folder : {dir.folder() + "missing", dir.folder() + "file", std::string()}) {
+    try {
+      fs::enter_folder(folder);
+      ADD_FAILURE() << folder << " was entered";
+    } catch (const Error& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with("Cannot enter folder " + folder + ": ")) << e.what();
+    }
+    EXPECT_EQ(fs::current_folder(), dir.folder());
+  }
+  fs::enter_folder(before);
+}
+
+TEST(MountTable, HoldsTheRootFileSystem) {
+  const std::vector<fs::MountEntry> table = fs::mount_table();
+  EXPECT_TRUE(std::any_of(table.begin(), table.end(), [](const fs::MountEntry& m) { return m.mount_point == "/"; }));
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
 #include "ui/error_guard.hpp"
+#include "ui/list_box.hpp"
+#include "ui/placing.hpp"
 #include "ui/row_height_delegate.hpp"
 
 namespace brismont::ui {
@@ -45,30 +47,6 @@ QString from_bytes(const std::string& s) {
 std::string path_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-QFrame* make_bevel(QWidget* parent, const char* name, QRect geometry) {
-  auto* bevel = new QFrame(parent);
-  bevel->setObjectName(name);
-  bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  bevel->setGeometry(geometry);
-  return bevel;
-}
-
-template <class Widget>
-Widget* place(Widget* widget, const char* name, QRect geometry) {
-  widget->setObjectName(name);
-  widget->setGeometry(geometry);
-  return widget;
-}
-
-// A label sized to its text, at its top-left corner.
-QLabel* auto_label(QLabel* label, const char* name, QPoint at) {
-  label->setObjectName(name);
-  label->setProperty("autoSize", true);
-  label->move(at);
-  label->adjustSize();
-  return label;
-}
 
 }  // namespace
 
@@ -242,13 +220,7 @@ void TForm1::build_layout() {
   for (QPushButton* b : {Button1, Button5}) b->setAutoDefault(false);
 
   ListBox1 = place(new RenameListView(client), "ListBox1", {16, 32, 177, 177});
-  ListBox1->setModel(&model_);
-  ListBox1->setUniformItemSizes(true);  // a change then costs no relayout of every row
-  ListBox1->setItemDelegate(new RowHeightDelegate(13, ListBox1));
-  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ListBox1->setTextElideMode(Qt::ElideNone);
+  as_list_box(ListBox1, &model_, new RowHeightDelegate(13, ListBox1));
   ListBox1->setAccessibleName(QStringLiteral("Rename list"));
 
   Edit1 = place(new TargetEdit(client), "Edit1", {24, 104, 89, 19});

@@ -3,9 +3,43 @@
 
 #include <QDialog>
 
+#include <array>
+
 #include "core/result_lists.hpp"
+#include "ui/byte_rows_model.hpp"
+
+class QGroupBox;
+class QLabel;
+class QListView;
 
 namespace brismont::ui {
+
+/// The tooltip of a row of "Can not to rename": the reason the run gave for it.
+QString reason_tooltip(const SortedRows::Entry& entry);
+
+/// One result list's rows as its list shows them, sorted; with a tooltip per row where given.
+class ResultRowsModel final : public ByteRowsModel {
+ public:
+  using Tooltip = QString (*)(const SortedRows::Entry&);
+
+  explicit ResultRowsModel(const SortedRows& rows, Tooltip tooltip = nullptr, QObject* parent = nullptr)
+      : ByteRowsModel(parent), rows_(rows), tooltip_(tooltip) {}
+
+  /// Brackets a change of the rows: the views see one reset.
+  void begin_change() { beginResetModel(); }
+  void end_change() { endResetModel(); }
+
+ protected:
+  std::size_t row_count() const override { return rows_.size(); }
+  const std::string& row_at(std::size_t i) const override { return rows_.entries()[i].row; }
+  QString tooltip_at(std::size_t i) const override {
+    return tooltip_ != nullptr ? tooltip_(rows_.entries()[i]) : QString();
+  }
+
+ private:
+  const SortedRows& rows_;
+  Tooltip tooltip_;
+};
 
 /// The results window: the four result lists of the last run with their totals, and the heading
 /// that names the folder.
@@ -33,11 +67,55 @@ class TForm2 : public QDialog {
   /// "Details...": shows the window modally with this heading.
   void show_results(const QString& heading);
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
  private:
+  /// One group of the window: its box, list, "Total:" caption and total.
+  struct Column {
+    QGroupBox* box;
+    QListView* list;
+    QLabel* caption;
+    QLabel* total;
+  };
+
+  void build_layout();
   void begin_change();
   void end_change();
+  /// Keeps the outer size limits and the outer size as the frame becomes known.
+  void fit_to_frame();
 
   ResultLists results_;
+  ResultRowsModel handled_model_{results_.handled};
+  ResultRowsModel renamed_model_{results_.renamed};
+  ResultRowsModel cannot_rename_model_{results_.cannot_rename, &reason_tooltip};
+  ResultRowsModel not_found_model_{results_.not_found};
+  std::array<Column, 4> columns_{};
+  QSize frame_{0, 0};
+  bool shown_ = false;
+
+ public:
+  // The controls, under the names tests and the caption table find them by.
+  QLabel* Label11 = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  QGroupBox* GroupBox3 = nullptr;
+  QGroupBox* GroupBox4 = nullptr;
+  QGroupBox* GroupBox5 = nullptr;
+  QListView* ListBox2 = nullptr;
+  QListView* ListBox3 = nullptr;
+  QListView* ListBox4 = nullptr;
+  QListView* ListBox5 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* Label10 = nullptr;
 };
 
 }  // namespace brismont::ui

@@ -1,17 +1,160 @@
 // SPDX-License-Identifier: MIT
 #include "ui/Unit3.hpp"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "ui/captions.hpp"
+#include "ui/error_guard.hpp"
+#include "ui/file_controls.hpp"
+#include "ui/list_box.hpp"
+#include "ui/look.hpp"
+#include "ui/placing.hpp"
+#include "ui/row_height_delegate.hpp"
+
 namespace brismont::ui {
+namespace {
+
+QString caption3(const char* object) { return caption_of(Window::Form3, object).text(false); }
+
+}  // namespace
 
 TForm3::TForm3(Platform& platform, Fill fill, LanguageQuery russian_ui, QWidget* parent)
     : QDialog(parent), platform_(platform), fill_(std::move(fill)), russian_ui_(std::move(russian_ui)) {
   setObjectName(QStringLiteral("Form3"));
+  setWindowTitle(caption3(""));
+  // A fixed border with the system menu and the close box only.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(386, 290);
+  build_layout();
+  connect_handlers();
+  try {
+    start_folder_ = fs::current_folder();
+  } catch (const Error&) {
+    // Read again at the first showing, which reports the failure.
+  }
 }
 
 TForm3::~TForm3() = default;
 
-void TForm3::show_chooser() { exec(); }
+void TForm3::build_layout() {
+  Bevel1 = make_bevel(this, "Bevel1", {8, 224, 369, 3}, QFrame::HLine);
+  Bevel2 = make_bevel(this, "Bevel2", {8, 256, 369, 3}, QFrame::HLine);
+  // Lies wholly under the check list: never seen, but reached by the keyboard.
+  FileListBox1 = place(new FileListBox(this), "FileListBox1", {176, 16, 81, 105});
 
-void TForm3::reread() {}
+  CheckListBox1 = place(new QListView(this), "CheckListBox1", {160, 8, 217, 186});
+  as_list_box(CheckListBox1, &marks_, new ClippedRowDelegate(13, CheckListBox1));
+  // Shows whole rows only: the list is as much shorter as a part row would take.
+  const int frame = 2 * CheckListBox1->frameWidth();
+  CheckListBox1->resize(217, frame + (186 - frame) / 13 * 13);
+  CheckListBox1->setAccessibleName(QStringLiteral("Files"));
+
+  DirectoryListBox1 = place(new DirectoryListBox(*FileListBox1, this), "DirectoryListBox1", {8, 32, 145, 121});
+  DirectoryListBox1->setAccessibleName(QStringLiteral("Folders"));
+  DriveComboBox1 = place(new DriveComboBox(*DirectoryListBox1, this), "DriveComboBox1", {8, 8, 145, 19});
+  DriveComboBox1->setAccessibleName(QStringLiteral("Drives"));
+
+  GroupBox5 = place(new QGroupBox(caption3("GroupBox5"), this), "GroupBox5", {8, 155, 145, 63});
+  Edit4 = place(new QLineEdit(QStringLiteral("*.*"), GroupBox5), "Edit4", {8, 16, 129, 21});
+  Edit4->setAccessibleName(QStringLiteral("File mask"));
+  Button4 = place(new QPushButton(caption3("Button4"), GroupBox5), "Button4", {8, 40, 129, 17});
+  Button4->setToolTip(QString::fromUtf8("Произвести фильтрацию файлов"));
+
+  Button1 = place(new QPushButton(caption3("Button1"), this), "Button1", {160, 200, 89, 17});
+  Button2 = place(new QPushButton(caption3("Button2"), this), "Button2", {256, 200, 121, 17});
+  Button3 = place(new QPushButton(QStringLiteral("OK"), this), "Button3", {112, 264, 75, 17});
+  Button3->setDefault(true);
+  Button5 = place(new QPushButton(caption3("Button5"), this), "Button5", {192, 264, 75, 17});
+  CheckBox1 = place(new QCheckBox(caption3("CheckBox1"), this), "CheckBox1", {48, 232, 289, 17});
+
+  setTabOrder(CheckListBox1, DriveComboBox1);
+  setTabOrder(DriveComboBox1, DirectoryListBox1);
+  setTabOrder(DirectoryListBox1, FileListBox1);
+  setTabOrder(FileListBox1, Edit4);
+  setTabOrder(Edit4, Button4);
+  setTabOrder(Button4, Button1);
+  setTabOrder(Button1, Button2);
+  setTabOrder(Button2, Button3);
+  setTabOrder(Button3, Button5);
+  setTabOrder(Button5, CheckBox1);
+}
+
+void TForm3::connect_handlers() {
+  connect(FileListBox1, &FileListBox::changed, this, &TForm3::FileListBox1Change);
+  connect(Button4, &QPushButton::clicked, this, &TForm3::Button4Click);
+  connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm3::Button3Click);
+  connect(Button5, &QPushButton::clicked, this, &TForm3::Button5Click);
+  connect(&marks_, &CheckListModel::clickCheck, this, &TForm3::CheckListBox1ClickCheck);
+  connect(DirectoryListBox1, &DirectoryListBox::openRequested, this,
+          [this](int row) { guarded(platform_, this, [&] { DirectoryListBox1->open_row(row); }); });
+  connect(DriveComboBox1, &QComboBox::activated, this,
+          [this](int index) { guarded(platform_, this, [&] { DriveComboBox1->open_root(index); }); });
+}
+
+void TForm3::show_chooser() {
+  if (!shown_) {
+    // The controls come into being: the folder the program started in, read with "*.*".
+    if (start_folder_.empty()) start_folder_ = fs::current_folder();
+    DriveComboBox1->read_roots();
+    DirectoryListBox1->set_directory(start_folder_);
+    shown_ = true;
+    centre_on_screen(*this);
+    CheckListBox1->setFocus();
+  }
+  exec();
+}
+
+void TForm3::reread() {
+  if (shown_) FileListBox1->update_entries();
+}
+
+void TForm3::FileListBox1Change() {
+  const std::vector<std::string>& entries = FileListBox1->entries();
+  marks_.assign(entries);
+  const bool any = !entries.empty();
+  if (any) FileListBox1->set_file_name(entries.front());
+  for (QPushButton* b : {Button1, Button2, Button3}) b->setEnabled(any);
+  edit_hint();
+}
+
+void TForm3::Button4Click() {
+  guarded(platform_, this, [&] { FileListBox1->set_mask(Edit4->text().toStdString()); });
+}
+
+void TForm3::Button1Click() {
+  marks_.check_all();
+  edit_hint();
+}
+
+void TForm3::Button2Click() {
+  marks_.invert_all();
+  edit_hint();
+}
+
+void TForm3::Button3Click() {
+  fill_(marks_.entries(), FileListBox1->file_name(), CheckBox1->isChecked());
+  accept();
+}
+
+void TForm3::Button5Click() { reject(); }
+
+void TForm3::CheckListBox1ClickCheck() { edit_hint(); }
+
+void TForm3::edit_hint() {
+  const bool russian = russian_ui_();
+  CheckListBox1->setToolTip(message(Message::count_total, russian) + QString::number(marks_.rowCount()) +
+                            QStringLiteral("\r\n") + message(Message::count_checked, russian) +
+                            QString::number(marks_.checked_count()));
+}
 
 }  // namespace brismont::ui

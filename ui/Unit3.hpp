@@ -8,9 +8,21 @@
 #include <vector>
 
 #include "core/rename_list.hpp"
+#include "ui/check_list_model.hpp"
 #include "ui/platform.hpp"
 
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLineEdit;
+class QListView;
+class QPushButton;
+
 namespace brismont::ui {
+
+class DirectoryListBox;
+class DriveComboBox;
+class FileListBox;
 
 /// The file chooser: a folder, a file mask and check marks on the folder's files; "OK" hands the
 /// checked names to the main window's fill.
@@ -26,16 +38,51 @@ class TForm3 : public QDialog {
   TForm3(Platform& platform, Fill fill, LanguageQuery russian_ui, QWidget* parent = nullptr);
   ~TForm3() override;
 
-  /// "Choose files for renaming...": shows the chooser modally.
+  /// "Choose files for renaming...": shows the chooser modally. The first showing reads the
+  /// working directory the program started in; throws brismont::Error when it cannot be read.
   void show_chooser();
   /// The re-read at the end of a rename run; does nothing before the chooser was first shown.
   /// Throws brismont::Error when the chooser folder cannot be read.
   void reread();
 
+ public slots:
+  void FileListBox1Change();
+  void Button4Click();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button5Click();
+  void CheckListBox1ClickCheck();
+
  private:
+  void build_layout();
+  void connect_handlers();
+  void edit_hint();
+
   Platform& platform_;
   Fill fill_;
   LanguageQuery russian_ui_;
+  /// The working directory the program started in; empty when it could not be read then.
+  std::string start_folder_;
+  bool shown_ = false;
+  CheckListModel marks_;
+
+ public:
+  // The controls, under the names tests and the caption table find them by.
+  QFrame* Bevel1 = nullptr;
+  QFrame* Bevel2 = nullptr;
+  FileListBox* FileListBox1 = nullptr;
+  QListView* CheckListBox1 = nullptr;
+  DriveComboBox* DriveComboBox1 = nullptr;
+  DirectoryListBox* DirectoryListBox1 = nullptr;
+  QGroupBox* GroupBox5 = nullptr;
+  QLineEdit* Edit4 = nullptr;
+  QPushButton* Button4 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QPushButton* Button5 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
 };
 
 }  // namespace brismont::ui

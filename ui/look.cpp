@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <QStyleFactory>
@@ -30,7 +31,8 @@ void apply_look(QApplication& app) {
 }
 
 void centre_on_screen(QWidget& window) {
-  window.adjustSize();
+  // A window laid out by a layout learns its size from it; the others have theirs already.
+  if (window.layout() != nullptr) window.adjustSize();
   const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   QRect frame = window.frameGeometry();

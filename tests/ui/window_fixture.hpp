@@ -3,10 +3,13 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "tests/temp_folder.hpp"
@@ -45,6 +48,17 @@ class WindowTest : public ::testing::Test {
     const QAbstractItemModel* m = view->model();
     for (int i = 0; i < m->rowCount(); ++i) rows << m->index(i, 0).data().toString();
     return rows;
+  }
+
+  /// Runs `body` while the modal window that `show` opens is shown; closes it afterwards unless
+  /// the body did. The body runs inside the window's own event loop, as a user's input would.
+  static void while_shown(QDialog& window, const std::function<void()>& show,
+                          const std::function<void()>& body) {
+    QTimer::singleShot(0, &window, [&] {
+      body();
+      if (window.isVisible()) window.reject();
+    });
+    show();
   }
 
   ScriptedPlatform platform;
