@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+
+#include <fstream>
+
+#include "tests/ui/window_fixture.hpp"
+#include "core/fs.hpp"
+#include "ui/captions.hpp"
+
+#include <cerrno>
+
+namespace brismont::test {
+namespace {
+
+using ui::CaptionEntry;
+using ui::CaptionProperty;
+
+class Languages : public WindowTest {
+ protected:
+  ui::TForm1& f() { return windows->Form1; }
+  QWidget* window_of(const CaptionEntry& e) {
+    switch (e.window) {
+      case ui::Window::Form1: return &windows->Form1;
+      case ui::Window::Form2: return &windows->Form2;
+      case ui::Window::Form3: return &windows->Form3;
+    }
+    return nullptr;
+  }
+  /// What an entry of the caption table shows now: a caption, or a file dialog's title or filter
+  /// as the dialog is next asked for.
+  QString shown(const CaptionEntry& e) {
+    if (e.property == CaptionProperty::text)
+      return ui::caption_text(ui::find_in_window(window_of(e), QString::fromLatin1(e.object)));
+    const bool open = QLatin1String(e.object) == QLatin1String("OpenDialog1");
+    ui::FileDialogSettings s;
+    if (open) {
+      platform.open_answers = {std::nullopt};
+      f().N4Click();
+      s = platform.open_requests.back();
+    } else {
+      f().CheckBox1->setChecked(true);
+      platform.save_answers = {std::nullopt};
+      platform.warning_answers = {false};
+      f().Button1Click();
+      f().CheckBox1->setChecked(false);
+      s = platform.save_requests.back();
+    }
+    return e.property == CaptionProperty::dialog_title ? s.title : s.filter;
+  }
+  void expect_language(bool russian) {
+    for (const CaptionEntry& e : ui::caption_table()) {
+      SCOPED_TRACE(e.number);
+      EXPECT_EQ(shown(e), e.text(russian));
+    }
+    EXPECT_EQ(f().N7->isChecked(), russian);
+    EXPECT_EQ(f().N6->isChecked(), !russian);
+  }
+};
+
+TEST_F(Languages, EveryEntryOfTheTableNamesARealObject) {
+  int number = 0;
+  for (const CaptionEntry& e : ui::caption_table()) {
+    EXPECT_EQ(e.number, ++number);  // a switch writes them in the order of their numbers
+    if (e.property == CaptionProperty::text)
+      EXPECT_NE(ui::find_in_window(window_of(e), QString::fromLatin1(e.object)), nullptr)
+          << e.number << " " << e.object;
+  }
+  EXPECT_EQ(number, 37);
+}
+
+TEST_F(Languages, SwitchesEveryCaptionBothWaysAndChangesNothingElse) {
+  TempFolder dir;
+  expect_language(false);
+  const QString mask = "IMG_1";
+  f().Edit2->setText(mask);
+  f().N7Click();
+  expect_language(true);
+  EXPECT_EQ(f().windowTitle(), "Brismont 2.0e");
+  EXPECT_EQ(f().Label3->text(), ui::prompt_caption(true));
+  EXPECT_EQ(f().Label3->text().size(), 63);
+  EXPECT_EQ(f().Edit2->text(), mask);
+  EXPECT_EQ(f().Label10->text(), "IMG_2");
+  // Choosing the current language again changes nothing.
+  f().N7Click();
+  expect_language(true);
+  f().N6Click();
+  expect_language(false);
+  EXPECT_EQ(f().Label3->text(), ui::prompt_caption(false));
+  ASSERT_TRUE(platform.errors.empty());
+}
+
+TEST_F(Languages, AFolderCaptionIsNeverTouched) {
+  TempFolder dir;
+  dir.write("a.jpg");
+  f().fill_from_chooser({{"a.jpg", true}}, dir.folder() + "a.jpg", false);
+  const QString folder = QString::fromStdString(dir.folder());
+  for (void (ui::TForm1::*command)() : {&ui::TForm1::N7Click, &ui::TForm1::N6Click}) {
+    (f().*command)();
+    EXPECT_EQ(f().Label3->text(), folder);
+    EXPECT_EQ(f().Label3->toolTip(), folder);
+  }
+}
+
+TEST_F(Languages, BuiltTextsFollowTheLanguageOfTheMomentTheyAreBuilt) {
+  TempFolder dir;
+  dir.write("a.jpg");
+  f().fill_from_chooser({{"a.jpg", true}}, dir.folder() + "a.jpg", false);
+  f().CheckBox1->setChecked(true);
+  for (bool russian : {false, true}) {
+    SCOPED_TRACE(russian);
+    russian ? f().N7Click() : f().N6Click();
+    platform.save_answers = {std::nullopt};
+    platform.warning_answers = {false};
+    f().Button1Click();
+    EXPECT_EQ(platform.warnings.back(), ui::message(ui::Message::undo_dialog_cancelled, russian));
+  }
+  EXPECT_EQ(platform.warnings.back(),
+            QString::fromUtf8("Файл отката не будет создан. Продолжить переименование без "
+                              "возможности отмены действия?"));
+}
+
+TEST(ReasonTooltips, EveryKindHasATextInBothLanguagesWithTheSystemsCause) {
+  for (int k = static_cast<int>(ReasonKind::empty_target); k <= static_cast<int>(ReasonKind::system_error); ++k) {
+    SCOPED_TRACE(k);
+    for (bool russian : {false, true})
+      EXPECT_FALSE(ui::reason_tooltip(static_cast<ReasonKind>(k), ENOSPC, russian).isEmpty());
+  }
+  EXPECT_TRUE(ui::reason_tooltip(ReasonKind::none, 0, false).isEmpty());
+  EXPECT_EQ(ui::reason_tooltip(ReasonKind::no_space, ENOSPC, false),
+            "No space left on the disk: " + QString::fromStdString(fs::error_text(ENOSPC)));
+  EXPECT_EQ(ui::reason_tooltip(ReasonKind::name_taken, 0, true), QString::fromUtf8("Новое имя уже занято"));
+}
+
+}  // namespace
+}  // namespace brismont::test
