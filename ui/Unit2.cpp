@@ -31,9 +31,8 @@ constexpr int kTotalTop = 112;
 
 }  // namespace
 
-QString reason_tooltip(const SortedRows::Entry& entry) { return shown_text(entry.reason); }
-
-TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+TForm2::TForm2(LanguageQuery russian_ui, QWidget* parent)
+    : QDialog(parent), russian_ui_(std::move(russian_ui)) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(caption_of(Window::Form2, "").text(false));
   // A sizeable border with the maximise box and no minimise box.

@@ -4,9 +4,11 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 #include "core/result_lists.hpp"
 #include "ui/byte_rows_model.hpp"
+#include "ui/captions.hpp"
 
 class QGroupBox;
 class QLabel;
@@ -14,16 +16,13 @@ class QListView;
 
 namespace brismont::ui {
 
-/// The tooltip of a row of "Can not to rename": the reason the run gave for it.
-QString reason_tooltip(const SortedRows::Entry& entry);
-
 /// One result list's rows as its list shows them, sorted; with a tooltip per row where given.
 class ResultRowsModel final : public ByteRowsModel {
  public:
-  using Tooltip = QString (*)(const SortedRows::Entry&);
+  using Tooltip = std::function<QString(const SortedRows::Entry&)>;
 
-  explicit ResultRowsModel(const SortedRows& rows, Tooltip tooltip = nullptr, QObject* parent = nullptr)
-      : ByteRowsModel(parent), rows_(rows), tooltip_(tooltip) {}
+  explicit ResultRowsModel(const SortedRows& rows, Tooltip tooltip = {}, QObject* parent = nullptr)
+      : ByteRowsModel(parent), rows_(rows), tooltip_(std::move(tooltip)) {}
 
   /// Brackets a change of the rows: the views see one reset.
   void begin_change() { beginResetModel(); }
@@ -33,7 +32,7 @@ class ResultRowsModel final : public ByteRowsModel {
   std::size_t row_count() const override { return rows_.size(); }
   const std::string& row_at(std::size_t i) const override { return rows_.entries()[i].row; }
   QString tooltip_at(std::size_t i) const override {
-    return tooltip_ != nullptr ? tooltip_(rows_.entries()[i]) : QString();
+    return tooltip_ ? tooltip_(rows_.entries()[i]) : QString();
   }
 
  private:
@@ -46,7 +45,10 @@ class ResultRowsModel final : public ByteRowsModel {
 class TForm2 : public QDialog {
   Q_OBJECT
  public:
-  explicit TForm2(QWidget* parent = nullptr);
+  /// Whether the interface is Russian now.
+  using LanguageQuery = std::function<bool()>;
+
+  explicit TForm2(LanguageQuery russian_ui, QWidget* parent = nullptr);
   ~TForm2() override;
 
   /// The result lists the window shows.
@@ -88,10 +90,14 @@ class TForm2 : public QDialog {
   /// Keeps the outer size limits and the outer size as the frame becomes known.
   void fit_to_frame();
 
+  LanguageQuery russian_ui_;
   ResultLists results_;
   ResultRowsModel handled_model_{results_.handled};
   ResultRowsModel renamed_model_{results_.renamed};
-  ResultRowsModel cannot_rename_model_{results_.cannot_rename, &reason_tooltip};
+  // The reason is worded when its tooltip shows, in the language of that moment.
+  ResultRowsModel cannot_rename_model_{results_.cannot_rename, [this](const SortedRows::Entry& e) {
+    return reason_tooltip(e.kind, e.error_number, russian_ui_());
+  }};
   ResultRowsModel not_found_model_{results_.not_found};
   std::array<Column, 4> columns_{};
   QSize frame_{0, 0};

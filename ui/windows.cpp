@@ -5,7 +5,7 @@ namespace brismont::ui {
 
 Windows::Windows(Platform& platform)
     : Form1(platform),
-      Form2(&Form1),
+      Form2([this] { return Form1.russian_ui(); }, &Form1),
       Form3(
           platform,
           [this](const std::vector<ChooserEntry>& entries, const std::string& selected_path,

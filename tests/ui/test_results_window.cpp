@@ -120,7 +120,10 @@ TEST_F(ResultsWindow, ListsAfterRunsThatRenamedAllSomeOrNothing) {
                               {{"b2.jpg", "c.jpg"}, "2"},
                               {{"B.jpg", "missing.jpg", "missing.jpg"}, "3"}}));
     const QAbstractItemModel* m = f().ListBox5->model();
-    EXPECT_EQ(m->index(1, 0).data(Qt::ToolTipRole).toString(), "name taken");
+    EXPECT_EQ(m->index(1, 0).data(Qt::ToolTipRole).toString(), "The new name is taken");
+    main().N7->trigger();  // worded in the language of the moment it shows
+    EXPECT_EQ(m->index(1, 0).data(Qt::ToolTipRole).toString(), QString::fromUtf8("Новое имя уже занято"));
+    main().N6->trigger();
     EXPECT_FALSE(f().ListBox2->model()->index(0, 0).data(Qt::ToolTipRole).isValid());
   });
 
