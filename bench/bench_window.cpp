@@ -1,0 +1,392 @@
+// SPDX-License-Identifier: MIT
+// The main window beside the core alone: loading an undo file into the window until its list has
+// painted, a run started from the window, and a list of a million rows up to its first paint.
+// The window is shown on Qt's offscreen platform and driven through its own handlers, its
+// dialogs answered by a script. Each iteration times the window and the core back to back in
+// this one process (the order swapped every iteration), so that the drift of a shared machine
+// falls on both alike; the figures are medians over the iterations, the ratio the median of the
+// ratios within each iteration. Before each of its turns the window is painted and the event
+// loop run (untimed), as between two commands of a user; the core alone runs as it does in a
+// process without Qt (see clean_vector_state).
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/bench_platform.hpp"
+#include "bench/photo_names.hpp"
+#include "core/files_list_load.hpp"
+#include "core/rename_run.hpp"
+#include "core/rtf_writer.hpp"
+#include "ui/look.hpp"
+#include "ui/windows.hpp"
+
+namespace {
+
+using namespace brismont;
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// A folder of its own under the temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brismont-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    path_ = pattern + "/";
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  /// The folder's path, ending in "/".
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) std::abort();
+}
+
+std::string text_of(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text.append(row).append("\r\n");
+  return text;
+}
+
+// A fresh folder of n empty files IMG_a0000000.jpg..., and the rows renaming each to IMG_b...
+// without an extension (the run appends the source's).
+struct FilesFolder {
+  TempFolder folder;
+  std::vector<std::string> rows;
+
+  explicit FilesFolder(std::size_t n) {
+    rows.reserve(2 * n);
+    char name[32];
+    for (std::size_t i = 0; i < n; ++i) {
+      std::snprintf(name, sizeof name, "IMG_a%07zu.jpg", i);
+      const int fd = ::open(folder.file(name).c_str(), O_CREAT | O_WRONLY, 0644);
+      if (fd < 0) std::abort();
+      ::close(fd);
+      rows.emplace_back(name);
+      std::snprintf(name, sizeof name, "IMG_b%07zu", i);
+      rows.emplace_back(name);
+    }
+  }
+};
+
+// Counts the paint events of a widget.
+class PaintCounter final : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+  ~PaintCounter() override { widget_->removeEventFilter(this); }
+  int paints = 0;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+};
+
+// The three windows of a fresh start over a scripted platform, the main window shown and
+// painted, and a counter on the paints of the rename list.
+struct ShownWindows {
+  bench::BenchPlatform platform;
+  ui::Windows windows{platform};
+  ui::TForm1& form = windows.Form1;
+  PaintCounter list_paints{form.ListBox1->viewport()};
+
+  ShownWindows() {
+    form.show();
+    for (int i = 0; i < 1000 && !(form.windowHandle() && form.windowHandle()->isExposed()); ++i)
+      QCoreApplication::processEvents();
+    if (!form.windowHandle()->isExposed()) std::abort();
+    settle();
+  }
+
+  /// Hands the thread to the event loop until the list has painted since the last call and a
+  /// further pass finds nothing more to paint (a layout still pending would paint again).
+  /// Returns the paints it took.
+  int settle() {
+    const int before = list_paints.paints;
+    for (int pass = 0; pass < 10000; ++pass) {
+      const int at = list_paints.paints;
+      QCoreApplication::processEvents();
+      if (list_paints.paints == at && (at > before || pass > 100)) return at - before;
+    }
+    std::abort();
+  }
+
+  /// Paints the whole window and lets the event loop run, as between two commands of a user
+  /// (untimed): the window's commands start from the state its painting leaves.
+  void idle() {
+    form.repaint();
+    QCoreApplication::processEvents();
+  }
+
+  /// "Load files list..." with this file chosen, up to the end of the list's paint.
+  int load(const std::string& path) {
+    platform.open_answers = {QString::fromStdString(path)};
+    form.N4Click();
+    return settle();
+  }
+};
+
+// "/proc/self/status" figures in bytes: VmHWM (the resident high-water mark) or VmRSS.
+double status_bytes(const char* key) {
+  std::ifstream in("/proc/self/status");
+  const std::string prefix = std::string(key) + ":";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) * 1024;
+  return 0;
+}
+
+// Lets the heap give back what it holds free and sets the high-water mark to the resident size
+// of now, so that the next reading is the peak of what follows.
+void reset_peak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The core alone is timed as a process without Qt runs it: with the upper halves of the AVX
+// registers clear. Qt's GUI code leaves them dirty, and while they are, the core's SSE code runs
+// 2-3x slower on lists of many rows; what of that the window leaves to the core is its share.
+void clean_vector_state() {
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("avx")) asm volatile("vzeroupper");
+#endif
+}
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// Loading an undo file of n pairs: the window's "Load files list..." up to the end of the list's
+// paint, beside load_files_list into a workspace. Each side replaces the list it loaded before.
+void BM_UndoLoadWindowBesideCore(benchmark::State& state) {
+  const auto pairs = static_cast<std::size_t>(state.range(0));
+  TempFolder temp;
+  const std::string path = temp.file("photos.ubk");
+  write_file(path, write_rtf(bench::photo_undo_lines(pairs)));
+  ShownWindows w;
+  Workspace core;
+  std::vector<double> window_s, core_s, ratio;
+  int paints = 0;
+  for (auto _ : state) {
+    double took_window = 0, took_core = 0;
+    const auto window = [&] {
+      w.idle();
+      const auto start = Clock::now();
+      paints = w.load(path);
+      took_window = seconds_since(start);
+    };
+    const auto core_alone = [&] {
+      clean_vector_state();
+      const auto start = Clock::now();
+      load_files_list(core, path);
+      took_core = seconds_since(start);
+    };
+    if (window_s.size() % 2 == 0) window(), core_alone();
+    else core_alone(), window();
+    if (w.form.workspace().list.row_count() != 2 * pairs || core.list.row_count() != 2 * pairs)
+      std::abort();
+    window_s.push_back(took_window);
+    core_s.push_back(took_core);
+    ratio.push_back(took_window / took_core);
+    state.SetIterationTime(took_window);
+  }
+  const double n = static_cast<double>(pairs);
+  state.counters["window_us_per_pair"] = median(window_s) / n * 1e6;
+  state.counters["core_us_per_pair"] = median(core_s) / n * 1e6;
+  state.counters["ratio"] = median(ratio);
+  state.counters["list_paints"] = paints;
+}
+BENCHMARK(BM_UndoLoadWindowBesideCore)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+
+struct QuietObserver final : RunObserver {
+  std::string undo_path;
+  std::optional<std::string> choose_undo_file() override { return undo_path; }
+  bool continue_without_undo(UndoQuestion) override { std::abort(); }
+  void progress_changed(int) override {}
+  void renamed_count_changed(std::size_t) override {}
+  void reread_chooser() override {}
+};
+
+// A run over n pairs, each side on a fresh folder of n empty files: "Begin renaming" of the
+// window (its list loaded from an undo file beforehand, untimed) up to the end of the event-loop
+// pass after it, beside begin_renaming of the core alone. With the undo file or without.
+void BM_RunWindowBesideCore(benchmark::State& state) {
+  const auto files = static_cast<std::size_t>(state.range(0));
+  const bool undo = state.range(1) != 0;
+  TempFolder temp;
+  ShownWindows w;
+  w.form.CheckBox1->setChecked(undo);
+  QuietObserver observer;
+  ResultLists core_results;  // kept between runs, as the results window keeps its own
+  std::vector<double> window_s, core_s, ratio;
+  for (auto _ : state) {
+    FilesFolder for_window(files), for_core(files);
+    std::vector<std::string> lines{for_window.folder.path()};
+    lines.insert(lines.end(), for_window.rows.begin(), for_window.rows.end());
+    write_file(temp.file("list.ubk"), write_rtf(lines));
+    w.load(temp.file("list.ubk"));
+    Workspace core;
+    core.folder = for_core.folder.path();
+    core.folder_chosen = true;
+    core.list.assign(std::move(for_core.rows));
+    const std::string window_undo = temp.file("window.ubk");
+    observer.undo_path = temp.file("core.ubk");
+
+    double took_window = 0, took_core = 0;
+    const auto window = [&] {
+      if (undo) w.platform.save_answers = {QString::fromStdString(window_undo)};
+      w.idle();
+      const auto start = Clock::now();
+      w.form.Button1Click();
+      QCoreApplication::processEvents();
+      took_window = seconds_since(start);
+    };
+    const auto core_alone = [&] {
+      clean_vector_state();
+      const auto start = Clock::now();
+      begin_renaming(core, undo, observer, core_results);
+      took_core = seconds_since(start);
+    };
+    if (window_s.size() % 2 == 0) window(), core_alone();
+    else core_alone(), window();
+
+    if (w.form.workspace().renamed_count != files || core.renamed_count != files) std::abort();
+    if (undo != std::filesystem::exists(window_undo) || undo != std::filesystem::exists(observer.undo_path))
+      std::abort();
+    std::filesystem::remove(window_undo);
+    std::filesystem::remove(observer.undo_path);
+    window_s.push_back(took_window);
+    core_s.push_back(took_core);
+    ratio.push_back(took_window / took_core);
+    state.SetIterationTime(took_window);  // making and removing the folders is not timed
+  }
+  const double n = static_cast<double>(files);
+  state.counters["window_us_per_pair"] = median(window_s) / n * 1e6;
+  state.counters["core_us_per_pair"] = median(core_s) / n * 1e6;
+  state.counters["ratio"] = median(ratio);
+}
+// {files, undo file}
+BENCHMARK(BM_RunWindowBesideCore)->ArgsProduct({{100000}, {0, 1}})->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A rename list of n rows: "Load files list..." of a list file up to the end of the list's
+// paint, and the resident memory's peak around it (beside the peak of the core alone loading it
+// into a workspace). The first load goes into the empty window of a fresh start; every later one
+// replaces the list of the one before, beside load_files_list into a workspace doing the same.
+void BM_ListFirstPaint(benchmark::State& state) {
+  const auto rows = static_cast<std::size_t>(state.range(0));
+  TempFolder temp;
+  const std::string path = temp.file("rows.txt");
+  const std::string text = text_of(bench::photo_rows(rows / 2));
+  write_file(path, text);
+  ShownWindows w;
+
+  // The core alone first, in a workspace given up again before the window's load.
+  double core_peak = 0;
+  {
+    Workspace alone;
+    reset_peak();
+    const double before = status_bytes("VmRSS");
+    clean_vector_state();
+    load_files_list(alone, path);
+    core_peak = status_bytes("VmHWM") - before;
+  }
+  w.idle();
+  reset_peak();
+  const double rss_before = status_bytes("VmRSS");
+  const auto start = Clock::now();
+  w.load(path);
+  const double first_s = seconds_since(start);
+  const double peak_after = status_bytes("VmHWM");
+  const double rss_after = status_bytes("VmRSS");
+  if (w.form.workspace().list.row_count() != rows) std::abort();
+
+  Workspace core;
+  load_files_list(core, path);
+  std::vector<double> window_s, core_s, ratio;
+  for (auto _ : state) {
+    double took_window = 0, took_core = 0;
+    const auto window = [&] {
+      w.idle();
+      const auto t0 = Clock::now();
+      w.load(path);
+      took_window = seconds_since(t0);
+    };
+    const auto core_alone = [&] {
+      clean_vector_state();
+      const auto t0 = Clock::now();
+      load_files_list(core, path);
+      took_core = seconds_since(t0);
+    };
+    if (window_s.size() % 2 == 0) window(), core_alone();
+    else core_alone(), window();
+    window_s.push_back(took_window);
+    core_s.push_back(took_core);
+    ratio.push_back(took_window / took_core);
+    state.SetIterationTime(took_window);
+  }
+  state.counters["first_load_paint_ms"] = first_s * 1e3;
+  state.counters["replace_paint_ms"] = median(window_s) * 1e3;
+  state.counters["core_replace_ms"] = median(core_s) * 1e3;
+  state.counters["ratio"] = median(ratio);
+  state.counters["file_MiB"] = static_cast<double>(text.size()) / kMiB;
+  state.counters["rss_before_MiB"] = rss_before / kMiB;
+  state.counters["peak_after_MiB"] = peak_after / kMiB;
+  state.counters["rss_after_MiB"] = rss_after / kMiB;
+  state.counters["peak_bytes_per_row"] = (peak_after - rss_before) / static_cast<double>(rows);
+  state.counters["core_peak_bytes_per_row"] = core_peak / static_cast<double>(rows);
+  state.counters["held_bytes_per_row"] = (rss_after - rss_before) / static_cast<double>(rows);
+}
+BENCHMARK(BM_ListFirstPaint)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Headless unless told otherwise; the fixed layouts are drawn at 96 dpi, scale 1.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  QApplication app(argc, argv);
+  brismont::ui::apply_look(app);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
