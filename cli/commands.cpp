@@ -117,7 +117,8 @@ void print_results(const Options& options, const ResultLists& results, std::size
                 {"not_found", rows_json(results.not_found.rows())},
                 {"cannot_rename", rows_json(results.cannot_rename.rows())},
                 {"cannot_rename_reasons", reasons},
-                {"renamed_count", renamed_count}};
+                {"renamed_count", renamed_count},
+                {"forecast", options.dry_run}};
     if (error) out["error"] = error;
     print_json(out);
     return;

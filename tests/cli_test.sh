@@ -97,6 +97,7 @@ expect "dry run" 1 '{
     "name taken",
     "empty target"
   ],
+  "forecast": true,
   "handled": [
     "a.jpg",
     "b.jpg",
