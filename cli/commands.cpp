@@ -117,7 +117,8 @@ void print_results(const Options& options, const ResultLists& results, std::size
                 {"not_found", rows_json(results.not_found.rows())},
                 {"cannot_rename", rows_json(results.cannot_rename.rows())},
                 {"cannot_rename_reasons", reasons},
-                {"renamed_count", renamed_count}};
+                {"renamed_count", renamed_count},
+                {"forecast", options.dry_run}};
     if (error) out["error"] = error;
     print_json(out);
     return;
@@ -149,23 +150,26 @@ int run(const Options& options) {
 
   ResultLists results;
   CommandObserver observer(options.undo, options.yes);
-  if (options.dry_run) {
-    forecast_renaming(ws, results);
-  } else {
-    try {
+  // The forecast renames nothing, so its count is that of the pairs it would rename.
+  const auto renamed_count = [&] { return options.dry_run ? results.renamed.size() : ws.renamed_count; };
+  try {
+    // A dry run asks the same questions and meets the same errors as the run, undo file included.
+    if (options.dry_run) {
+      forecast_renaming(ws, options.undo.has_value(), observer, results);
+    } else {
       begin_renaming(ws, options.undo.has_value(), observer, results);
-    } catch (const Error& e) {
-      // What was done until the error is shown beside it.
-      print_results(options, results, ws.renamed_count, e.what());
-      throw;
     }
-    if (observer.refused()) {
-      std::fprintf(stderr, "brismont-cli: the undo file %s could not be made; nothing renamed "
-                           "(--yes renames without it)\n", options.undo->c_str());
-      return 2;
-    }
+  } catch (const Error& e) {
+    // What was done until the error is shown beside it.
+    print_results(options, results, renamed_count(), e.what());
+    throw;
   }
-  print_results(options, results, options.dry_run ? results.renamed.size() : ws.renamed_count, nullptr);
+  if (observer.refused()) {
+    std::fprintf(stderr, "brismont-cli: the undo file %s could not be made; nothing renamed "
+                         "(--yes renames without it)\n", options.undo->c_str());
+    return 2;
+  }
+  print_results(options, results, renamed_count(), nullptr);
   return results.renamed_total == results.handled_total ? 0 : 1;
 }
 

@@ -27,14 +27,15 @@ class FolderAccess final : public FileAccess {
   std::optional<fs::FileId> file_id(const std::string& path) override { return folder().file_id(path); }
   void take_hold() override;
 
+  /// The folder as the run reaches it: held once take_hold() opened it, else paths as they stand.
+  const fs::Folder& folder() const { return held_ ? *held_ : unheld_; }
+
  private:
   // Ordered ignoring case, so that a name is found under any spelling of it.
   struct IgnoringCase {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const;
   };
-
-  const fs::Folder& folder() const { return held_ ? *held_ : unheld_; }
 
   std::string path_;
   std::size_t pairs_;

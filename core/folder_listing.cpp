@@ -240,7 +240,7 @@ std::vector<std::string> mounted_roots(const std::vector<fs::MountEntry>& table)
 std::vector<std::string> mounted_roots() {
   std::vector<std::string> roots = mounted_roots(fs::mount_table());
   // A file mounted over a file (a container's /etc/hosts, say) is no root to choose.
-  std::erase_if(roots, [](const std::string& root) { return !fs::folder_exists(root); });
+  std::erase_if(roots, [](const std::string& root) { return fs::folder_error(root) != 0; });
   if (roots.empty()) roots.emplace_back("/");
   return roots;
 }

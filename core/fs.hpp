@@ -43,12 +43,6 @@ struct FileId {
 /// The identity of the entry at the path (a link as itself), or nothing when there is none.
 std::optional<FileId> file_id(const std::string& path);
 
-/// True when anything, file or folder, exists at the path (links not followed).
-bool entry_exists(const std::string& path);
-
-/// True when a folder exists at the path (links followed, as a path through them is).
-bool folder_exists(const std::string& path);
-
 /// 0 when a folder exists at the path (links followed; an empty path is no folder), else the
 /// system's error number (ENOTDIR for an entry that is no folder).
 int folder_error(const std::string& path);
@@ -81,6 +75,30 @@ std::vector<MountEntry> mount_table();
 /// `read_failed` names the error raised when it opens but cannot be read.
 std::string read_file(const std::string& path, std::string_view read_failed);
 
+/// An entry on the disk as the system sees it (a link as itself, never followed).
+struct Entry {
+  FileId id;
+  bool folder = false;  ///< a folder
+  bool link = false;    ///< a symbolic link
+};
+
+/// What a rename or a new file would meet at a full path, asked of the disk without changing
+/// anything: the folder the entry lies in, found as the system finds it (links and ".." in the
+/// path before the name followed), and the entry under the name there.
+struct Place {
+  /// Why that folder cannot be reached or searched (ENOENT, ENOTDIR, EACCES, ELOOP, ENAMETOOLONG;
+  /// EINVAL for a path holding a NUL; ENOSYS where this system cannot tell), or 0. When set, only
+  /// `name` and `trailing_separator` are known.
+  int reach_error = 0;
+  int name_error = 0;   ///< why the name cannot be looked up in that folder (ENAMETOOLONG), or 0
+  int write_error = 0;  ///< why no entry may be added to or taken from that folder (EACCES, EROFS)
+  FileId folder;        ///< the folder the entry lies in
+  unsigned long long mount = 0;  ///< the mount that folder lies on: a rename never leaves its mount
+  std::string name;     ///< the last name of the path, trailing separators left off
+  bool trailing_separator = false;  ///< the path ends with a separator: it names a folder or nothing
+  std::optional<Entry> entry;       ///< what the name holds, or nothing
+};
+
 /// A folder opened once, so that the names under it are reached relative to its handle: cheaper
 /// per call than absolute paths, and immune to the folder's path being swapped during a run.
 /// Paths given to it are full paths (folder followed by a row); paths outside it are used as
@@ -98,6 +116,13 @@ class Folder {
   int rename_no_replace(const std::string& from, const std::string& to) const;
   /// As fs::file_id, for a full path.
   std::optional<FileId> file_id(const std::string& path) const;
+
+  /// Where a full path leads, as rename_no_replace would find it (see Place).
+  Place place(const std::string& path) const;
+  /// Why creating or emptying a file for writing at a full path would fail (EISDIR, ENOTDIR,
+  /// EACCES, EROFS, ENOENT, ...), or 0; nothing is created. Only the text before a NUL counts, as
+  /// for the system's own calls.
+  int create_error(const std::string& path) const;
 
   /// The name of a full path that lies directly in the folder (no further separator, not "."
   /// or ".."), or an empty view.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,26 +57,20 @@ int rename_by_link(int from_dir, const char* from, int to_dir, const char* to) {
 bool file_exists(const std::string& path) { return !unusable(path) && exists_at(AT_FDCWD, path.c_str()); }
 
 namespace {
+FileId id_of(const struct stat& st) {
+  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
 std::optional<FileId> id_at(int dir, const char* path) {
   struct stat st;
   if (*path == '\0' || fstatat(dir, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  return FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  return id_of(st);
 }
 }  // namespace
 
 std::optional<FileId> file_id(const std::string& path) {
   if (unusable(path)) return std::nullopt;
   return id_at(AT_FDCWD, path.c_str());
-}
-
-bool entry_exists(const std::string& path) {
-  struct stat st;
-  return !unusable(path) && ::lstat(path.c_str(), &st) == 0;
-}
-
-bool folder_exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int folder_error(const std::string& path) {
@@ -166,8 +161,7 @@ AppendFile::AppendFile(const std::string& path) {
   handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (handle_ < 0) throw cannot_create_file(path, errno);
   struct stat st;
-  if (::fstat(handle_, &st) == 0)
-    id_ = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  if (::fstat(handle_, &st) == 0) id_ = id_of(st);
 }
 
 AppendFile::~AppendFile() {
@@ -266,6 +260,72 @@ bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t li
   ::closedir(dir);
   if (!complete) folders.clear();
   return complete;
+}
+
+Place Folder::place(const std::string& path) const {
+  Place p;
+  if (unusable(path)) {
+    p.reach_error = path.empty() ? ENOENT : EINVAL;
+    return p;
+  }
+  const Target t = at(path);
+  const std::string_view relative(t.path);
+  std::size_t end = relative.size();
+  while (end > 1 && relative[end - 1] == '/') --end;
+  p.trailing_separator = end < relative.size();
+  const std::string_view head = relative.substr(0, end);
+  const std::size_t slash = head.rfind('/');
+  p.name = slash == std::string_view::npos ? head : head.substr(slash + 1);
+  // The system refuses a path this long before it looks at any part of it.
+  if (relative.size() >= PATH_MAX) {
+    p.reach_error = ENAMETOOLONG;
+    return p;
+  }
+  const std::string parent =
+      slash == std::string_view::npos ? "." : std::string(head.substr(0, slash == 0 ? 1 : slash));
+  // Opening the folder part follows its links and ".." exactly as the walk of a rename does.
+  const int fd = ::openat(t.dir, parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    p.reach_error = errno;
+    return p;
+  }
+  struct stat st;
+  struct statx sx;
+  if (::fstat(fd, &st) != 0) {
+    p.reach_error = errno;
+  } else {
+    p.folder = id_of(st);
+    // A bind mount shares the device of its source, yet a rename across it fails all the same:
+    // the mount, where the system tells it, is what a rename may not leave.
+    p.mount = ::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) == 0 && (sx.stx_mask & STATX_MNT_ID)
+                  ? sx.stx_mnt_id
+                  : p.folder.device;
+    const std::string name = p.name.empty() ? std::string(".") : p.name;
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      p.entry = Entry{id_of(st), S_ISDIR(st.st_mode), S_ISLNK(st.st_mode)};
+    } else if (errno == EACCES) {
+      p.reach_error = EACCES;  // the folder may not be searched
+    } else if (errno != ENOENT) {
+      p.name_error = errno;
+    }
+    if (p.reach_error == 0 && ::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) p.write_error = errno;
+  }
+  ::close(fd);
+  return p;
+}
+
+int Folder::create_error(const std::string& path) const {
+  const std::string opened(path.c_str());
+  const Place p = place(opened);
+  if (p.reach_error) return p.reach_error;
+  if (p.name_error) return p.name_error;
+  if (!p.entry) return p.trailing_separator ? EISDIR : p.write_error;
+  if (p.entry->folder) return EISDIR;
+  if (p.trailing_separator && !p.entry->link) return ENOTDIR;
+  // An existing file is emptied, not made: what counts is whether it may be written (a link is
+  // followed, as opening it does; one leading nowhere counts as a file that can be made).
+  const Target t = at(opened);
+  return ::faccessat(t.dir, t.path, W_OK, AT_EACCESS) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 bool Folder::file_exists(const std::string& path) const {

@@ -68,15 +68,6 @@ std::optional<FileId> file_id(const std::string& path) {
   return id;
 }
 
-bool entry_exists(const std::string& path) {
-  return !path.empty() && GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool folder_exists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(path.empty() ? L"." : to_wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 int folder_error(const std::string& path) {
   if (path.empty()) return ENOENT;
   const DWORD attributes = GetFileAttributesW(to_wide(path).c_str());
@@ -163,6 +154,14 @@ bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t) c
   return false;
 }
 std::optional<FileId> Folder::file_id(const std::string& path) const { return fs::file_id(path); }
+// This side cannot tell how the system will resolve a path: a forecast marks such pairs unknown.
+Place Folder::place(const std::string& path) const {
+  Place p;
+  p.reach_error = ENOSYS;
+  p.name = std::string(name_part(path));
+  return p;
+}
+int Folder::create_error(const std::string&) const { return 0; }
 int Folder::rename_no_replace(const std::string& from, const std::string& to) const {
   return fs::rename_no_replace(from, to);
 }

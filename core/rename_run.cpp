@@ -2,46 +2,18 @@
 #include "core/rename_run.hpp"
 
 #include <cerrno>
-#include <filesystem>
 #include <memory>
-#include <unordered_map>
 
 #include "core/case_fold.hpp"
 #include "core/error.hpp"
 #include "core/folder_access.hpp"
+#include "core/forecast_access.hpp"
 #include "core/fs.hpp"
 #include "core/undo_journal.hpp"
 
 namespace brismont {
 
 namespace {
-
-// The folder as it would be after the renames so far: names freed or taken by earlier pairs
-// are remembered, everything else is asked of the disk.
-class ForecastAccess final : public FileAccess {
- public:
-  bool file_exists(const std::string& path) override {
-    const auto known = overlay_.find(key(path));
-    return known != overlay_.end() ? known->second : fs::file_exists(path);
-  }
-  int rename_no_replace(const std::string& from, const std::string& to) override {
-    if (from.empty() || to.empty() || !file_exists(from)) return ENOENT;
-    const std::string to_key = key(to);
-    const auto known = overlay_.find(to_key);
-    if (known != overlay_.end() ? known->second : fs::entry_exists(to)) return EEXIST;
-    if (!fs::folder_exists(std::string(fs::folder_part(to)))) return ENOENT;
-    if (fs::name_part(to).size() > 255) return ENAMETOOLONG;
-    overlay_[key(from)] = false;
-    overlay_[to_key] = true;
-    return 0;
-  }
-
- private:
-  static std::string key(const std::string& path) {
-    return std::filesystem::path(path).lexically_normal().string();
-  }
-  std::unordered_map<std::string, bool> overlay_;
-};
 
 class SilentObserver final : public RunObserver {
  public:
@@ -52,10 +24,13 @@ class SilentObserver final : public RunObserver {
   void reread_chooser() override {}
 };
 
-// The undo choice of the run's start: nullptr with `go` true runs without the undo file.
+// The undo choice of the run's start: no `file` with `go` true runs without the undo file. A
+// forecast has the file but no journal.
 struct UndoChoice {
   bool go = false;
   std::unique_ptr<UndoJournal> journal;
+  std::optional<fs::FileId> file;  // the undo file the run writes, whatever names it
+  std::string path;
 };
 
 UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObserver& observer,
@@ -68,9 +43,11 @@ UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObse
   UndoQuestion question = UndoQuestion::save_dialog_cancelled;
   if (const std::optional<std::string> path = observer.choose_undo_file()) {
     // A relative folder would name other files when turned back from another working directory.
-    choice.journal = std::make_unique<UndoJournal>(*path, fs::absolute(folder));  // may throw
+    choice.journal = access.start_undo(*path, fs::absolute(folder));  // may throw
     if (access.file_exists(*path)) {
       choice.go = true;
+      choice.file = choice.journal ? choice.journal->file_id() : access.file_id(*path);
+      choice.path = *path;
       return choice;
     }
     choice.journal.reset();
@@ -91,10 +68,10 @@ void new_path_into(std::string& path, const std::string& folder, const std::stri
 
 // True when the full path names the undo file being written. Only a path whose name matches the
 // undo file's (ignoring case, as some file systems do) costs a look at the disk.
-bool names_undo_file(const std::string& path, const UndoJournal& journal, FileAccess& access) {
-  if (compare_ignoring_case(fs::name_part(path), fs::name_part(journal.path())) != 0) return false;
+bool names_undo_file(const std::string& path, const UndoChoice& undo, FileAccess& access) {
+  if (!undo.file || compare_ignoring_case(fs::name_part(path), fs::name_part(undo.path)) != 0) return false;
   const std::optional<fs::FileId> id = access.file_id(path);
-  return id && *id == journal.file_id();
+  return id && *id == *undo.file;
 }
 
 // The rename recorded last did not happen. Lines that cannot be cut off the undo file would turn
@@ -105,8 +82,9 @@ void take_back(UndoJournal* journal) {
 }
 
 void rename_pairs(const RenameList& list, const std::string& folder, std::size_t& renamed_count,
-                  FileAccess& access, UndoJournal* journal, RunObserver& observer,
+                  FileAccess& access, const UndoChoice& undo, RunObserver& observer,
                   ResultLists& results) {
+  UndoJournal* const journal = undo.journal.get();
   const std::size_t pairs = list.pair_count();
   int shown_progress = -1;
   std::string source_path, new_path;
@@ -131,12 +109,13 @@ void rename_pairs(const RenameList& list, const std::string& folder, std::size_t
         results.cannot_rename.add(source, kind, error_number);
       }
     };
-    if (!at_once && missing()) {
+    if (access.beyond_forecast(source_path, new_path)) {
+      results.cannot_rename.add(source, ReasonKind::unknown);
+    } else if (!at_once && missing()) {
       results.not_found.add(source);
     } else if (new_path.empty()) {
       not_renamed(ReasonKind::empty_target, 0);
-    } else if (journal && (names_undo_file(source_path, *journal, access) ||
-                           names_undo_file(new_path, *journal, access))) {
+    } else if (names_undo_file(source_path, undo, access) || names_undo_file(new_path, undo, access)) {
       // The file the run writes its undo lines into is never moved, nor anything onto its name.
       results.cannot_rename.add(source, ReasonKind::undo_file);
     } else if (const int unrecorded =
@@ -182,7 +161,7 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
   UndoChoice choice = choose_undo(folder, create_undo_file, observer, access);
   if (choice.go) {
     access.take_hold();
-    rename_pairs(list, folder, renamed_count, access, choice.journal.get(), observer, results);
+    rename_pairs(list, folder, renamed_count, access, choice, observer, results);
     if (choice.journal) choice.journal->finish();
   }
   observer.progress_changed(0);
@@ -191,6 +170,10 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
 }
 
 }  // namespace
+
+std::unique_ptr<UndoJournal> FileAccess::start_undo(const std::string& path, std::string folder_line) {
+  return std::make_unique<UndoJournal>(path, std::move(folder_line));
+}
 
 std::string new_path_of(const std::string& folder, const std::string& source_row,
                         const std::string& target_row) {
@@ -212,11 +195,16 @@ void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& ob
       access);
 }
 
-void forecast_renaming(const Workspace& workspace, ResultLists& results) {
+void forecast_renaming(const Workspace& workspace, bool create_undo_file, RunObserver& observer,
+                       ResultLists& results) {
   std::size_t renamed_count = 0;  // the forecast leaves the caller's count alone
-  ForecastAccess access;
+  ForecastAccess access(workspace.folder);
+  run(workspace.list, workspace.folder, renamed_count, create_undo_file, observer, results, access);
+}
+
+void forecast_renaming(const Workspace& workspace, ResultLists& results) {
   SilentObserver observer;
-  run(workspace.list, workspace.folder, renamed_count, false, observer, results, access);
+  forecast_renaming(workspace, false, observer, results);
 }
 
 }  // namespace brismont

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "core/result_lists.hpp"
 
 namespace brismont {
+
+class UndoJournal;
 
 /// Which question asks the user whether to rename without an undo file.
 enum class UndoQuestion {
@@ -50,6 +53,15 @@ class FileAccess {
   /// opened (and, for a long list, read) only now, so that a folder renamed or replaced while the
   /// user chose the undo file is not renamed in.
   virtual void take_hold() {}
+  /// The test save: the undo file at `path` holding the folder line (may throw brismont::Error as
+  /// UndoJournal does). A forecast makes no file and returns nothing, yet from then on it sees a
+  /// file at the path, as the run would.
+  virtual std::unique_ptr<UndoJournal> start_undo(const std::string& path, std::string folder_line);
+  /// True when a forecast cannot tell what the run would meet for this pair (its source path and
+  /// its new path); the pair is then listed in "Can not to rename" as ReasonKind::unknown.
+  virtual bool beyond_forecast(const std::string& /*source_path*/, const std::string& /*new_path*/) {
+    return false;
+  }
 };
 
 /// The new path of a pair: empty for an empty target row; else folder + target, with the source's
@@ -65,9 +77,16 @@ std::string new_path_of(const std::string& folder, const std::string& source_row
 void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
                     ResultLists& results);
 
-/// The result lists a run would give now, with the effects of earlier pairs on later ones
-/// simulated, without touching the disk.
+/// The result lists a run without the undo file would give now, with the effects of earlier pairs
+/// on later ones simulated, without changing anything on the disk.
 void forecast_renaming(const Workspace& workspace, ResultLists& results);
+
+/// The forecast of begin_renaming with the same undo choice: the observer is asked the same
+/// questions, and an undo file that cannot be created throws the same brismont::Error, but no file
+/// is made or renamed. Each pair's paths are found on the disk as the run will find them; a pair
+/// whose outcome cannot be known goes to "Can not to rename" as ReasonKind::unknown.
+void forecast_renaming(const Workspace& workspace, bool create_undo_file, RunObserver& observer,
+                       ResultLists& results);
 
 /// The same run over any file access (the tests' way to stage a name taken between the check
 /// and the rename).

@@ -97,6 +97,7 @@ expect "dry run" 1 '{
     "name taken",
     "empty target"
   ],
+  "forecast": true,
   "handled": [
     "a.jpg",
     "b.jpg",
@@ -151,6 +152,17 @@ Files do not exist: 0
 Can not to rename: 0" -- "$cli" run --folder "$tmp/photos" --undo "$tmp/none/u.ubk" "$tmp/list.txt"
 grep -q "Cannot create file $tmp/none/u.ubk" "$tmp/stderr" || fail "Cannot create file message"
 [ -f "$tmp/photos/a.jpg" ] || fail "renamed although the undo file could not be made"
+# A dry run meets the same end, and its JSON says it is a forecast.
+expect "dry run: undo file cannot be made" 2 '{
+  "cannot_rename": [],
+  "cannot_rename_reasons": [],
+  "error": "Cannot create file '"$tmp"'/none/u.ubk: No such file or directory",
+  "forecast": true,
+  "handled": [],
+  "not_found": [],
+  "renamed": [],
+  "renamed_count": 0
+}' -- "$cli" run --dry-run --json --folder "$tmp/photos" --undo "$tmp/none/u.ubk" "$tmp/list.txt"
 
 # A name that is not UTF-8 keeps its bytes in the run and shows as U+FFFD in JSON.
 printf '{\\rtf1\\ansi %s/\\par caf\\u-8983?.jpg\\par x\\par}' "$tmp/photos" > "$tmp/raw.ubk"

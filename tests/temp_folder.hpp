@@ -13,15 +13,23 @@ namespace brismont::test {
 /// A fresh folder under the temporary directory, removed with everything in it at the end.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brismont-test-XXXXXX").string();
+  /// A folder under `under` (the temporary directory unless told).
+  explicit TempFolder(const std::filesystem::path& under = std::filesystem::temp_directory_path()) {
+    std::string pattern = (under / "brismont-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
   ~TempFolder() {
+    // A folder a test made read-only is opened up again, or its files could not be removed.
     std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
+    const auto open_up = [&](const std::filesystem::path& folder) {
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ec);
+    };
+    open_up(path_);
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_directory(ec) && !it->is_symlink(ec)) open_up(it->path());
     std::filesystem::remove_all(path_, ec);
   }
   TempFolder(const TempFolder&) = delete;

@@ -473,11 +473,11 @@ std::string numbered(const char* prefix, int i, const char* suffix = "") {
   return name;
 }
 
-std::vector<std::string> folder_contents(const TempFolder& dir) {
+std::vector<std::string> folder_contents(const std::filesystem::path& dir) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
-    names.push_back(e.path().lexically_relative(dir.path()).string() + "=" +
-                    (e.is_directory() ? "dir" : TempFolder::read_path(e.path())));
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    names.push_back(e.path().lexically_relative(dir).string() + "=" +
+                    (e.is_symlink() ? "link" : e.is_directory() ? "dir" : TempFolder::read_path(e.path())));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -531,7 +531,7 @@ void expect_same_runs(const ResultLists& a, const ResultLists& b, const TempFold
   ASSERT_EQ(a.cannot_rename.rows(), b.cannot_rename.rows());
   for (std::size_t i = 0; i < a.cannot_rename.entries().size(); ++i)
     EXPECT_EQ(a.cannot_rename.entries()[i].reason, b.cannot_rename.entries()[i].reason);
-  EXPECT_EQ(folder_contents(dir_a), folder_contents(dir_b));
+  EXPECT_EQ(folder_contents(dir_a.path()), folder_contents(dir_b.path()));
   EXPECT_EQ(a.renamed_total, 399u);
 }
 
@@ -605,6 +605,197 @@ TEST(RenameRun, AFolderPutInAListedFilesPlaceIsPutBackAndNotCounted) {
   EXPECT_EQ(results.cannot_rename.entries()[1].reason, "not found under the new name");
   EXPECT_EQ(ws.renamed_count, 398u);
   EXPECT_EQ(undo_dir.read("run.ubk").find("k390"), std::string::npos);
+}
+
+
+// Runs as an ordinary user while it lives, so that a folder's permissions count also when the
+// tests run as root (who may write anywhere).
+class AsOrdinaryUser {
+ public:
+  static constexpr uid_t nobody = 65534;
+  AsOrdinaryUser() {
+    if (::geteuid() != 0) return;
+    if (::setegid(nobody) != 0 || ::seteuid(nobody) != 0) throw std::runtime_error("seteuid failed");
+    switched_ = true;
+  }
+  ~AsOrdinaryUser() {
+    if (switched_ && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+  }
+  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+ private:
+  bool switched_ = false;
+};
+
+// One forecast staged twice: under `root`, the folder renamed in is root/folder, with room
+// beside it; `other` is a folder on another file system where a case needs one.
+struct ForecastCase {
+  const char* name;
+  void (*stage)(const std::filesystem::path& root, const std::filesystem::path& other);
+  Rows rows;
+  std::string undo;      // the undo file's path under root, or none
+  Rows unknown = {};     // rows the forecast rightly cannot tell
+  bool as_ordinary_user = false;
+};
+
+void write_at(const std::filesystem::path& path) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << path.filename().string();
+}
+
+// What one run gave, to be compared with the other's.
+struct Outcome {
+  ResultLists results;
+  RunRecorder recorder;
+  int error = -1;  // the error number that ended the run, or -1
+};
+
+struct Listed {
+  std::string row;
+  ReasonKind kind;
+  int error_number;
+  friend bool operator==(const Listed&, const Listed&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Listed& l) {
+  return out << l.row << " (" << static_cast<int>(l.kind) << ", " << l.error_number << ")";
+}
+
+// A list with its reasons, less the rows the forecast cannot tell.
+std::vector<Listed> listed(const SortedRows& list, const Rows& unknown) {
+  std::vector<Listed> out;
+  for (const SortedRows::Entry& e : list.entries())
+    if (std::find(unknown.begin(), unknown.end(), e.row) == unknown.end())
+      out.push_back({e.row, e.kind, e.error_number});
+  return out;
+}
+
+// The forecast on one copy and the run on another give the same lists, reasons and error; the
+// forecast's copy is left as it was.
+void expect_forecast_matches_run(const ForecastCase& c, const std::filesystem::path& other_fs = {}) {
+  SCOPED_TRACE(c.name);
+  TempFolder forecast_root, run_root;
+  std::optional<TempFolder> forecast_other, run_other;
+  if (!other_fs.empty()) forecast_other.emplace(other_fs), run_other.emplace(other_fs);
+  Outcome forecast, run;
+  const auto go = [&](const TempFolder& root, const std::optional<TempFolder>& other, Outcome& outcome,
+                      bool real) {
+    std::filesystem::create_directory(root / "folder");
+    c.stage(root.path(), other ? other->path() : std::filesystem::path());
+    Workspace ws;
+    ws.folder = (root / "folder/").string();
+    ws.list.assign(c.rows);
+    outcome.recorder.answer_ok = true;
+    if (!c.undo.empty()) outcome.recorder.undo_path = (root / "").string() + c.undo;
+    const std::vector<std::string> before = folder_contents(root.path());
+    try {
+      std::optional<AsOrdinaryUser> user;
+      if (c.as_ordinary_user) user.emplace();
+      if (real) {
+        begin_renaming(ws, !c.undo.empty(), outcome.recorder, outcome.results);
+      } else {
+        forecast_renaming(ws, !c.undo.empty(), outcome.recorder, outcome.results);
+      }
+    } catch (const Error& e) {
+      outcome.error = e.error_number();
+    }
+    if (!real) EXPECT_EQ(folder_contents(root.path()), before) << "the forecast changed the disk";
+  };
+  go(forecast_root, forecast_other, forecast, false);
+  go(run_root, run_other, run, true);
+
+  Rows unknown;
+  for (const SortedRows::Entry& e : forecast.results.cannot_rename.entries())
+    if (e.kind == ReasonKind::unknown) unknown.push_back(e.row);
+  EXPECT_EQ(unknown, c.unknown);
+  EXPECT_EQ(forecast.error, run.error);
+  EXPECT_EQ(forecast.recorder.questions, run.recorder.questions);
+  EXPECT_EQ(forecast.results.handled.rows(), run.results.handled.rows());
+  EXPECT_EQ(listed(forecast.results.renamed, unknown), listed(run.results.renamed, unknown));
+  EXPECT_EQ(listed(forecast.results.not_found, unknown), listed(run.results.not_found, unknown));
+  EXPECT_EQ(listed(forecast.results.cannot_rename, unknown), listed(run.results.cannot_rename, unknown));
+}
+
+// sub/a.jpg, sub/b.jpg, k.jpg and the link "link" to sub.
+void subfolder_and_link(const std::filesystem::path& root, const std::filesystem::path&) {
+  write_at(root / "folder/sub/a.jpg");
+  write_at(root / "folder/sub/b.jpg");
+  write_at(root / "folder/k.jpg");
+  std::filesystem::create_directory_symlink("sub", root / "folder/link");
+}
+
+const ForecastCase forecast_cases[] = {
+    {"a subfolder reached through a link is the subfolder", subfolder_and_link,
+     {"sub/a.jpg", "sub/c", "link/c.jpg", "d", "link/a.jpg", "e", "link/b.jpg", "sub/c"}},
+    {"'..' after a link leaves the folder where the link leads",
+     [](const std::filesystem::path& root, const std::filesystem::path&) {
+       write_at(root / "folder/x.jpg");
+       write_at(root / "elsewhere/x.jpg");
+       std::filesystem::create_directories(root / "elsewhere/deep");
+       std::filesystem::create_directory_symlink("../elsewhere/deep", root / "folder/out");
+     },
+     {"out/../x.jpg", "out/../y", "x.jpg", "z", "y.jpg", "w"}},
+    {"a folder the user may not write refuses renames in, out and within",
+     [](const std::filesystem::path& root, const std::filesystem::path&) {
+       write_at(root / "folder/locked/a.jpg");
+       write_at(root / "folder/b.jpg");
+       write_at(root / "folder/c.jpg");
+       namespace sfs = std::filesystem;
+       sfs::permissions(root, sfs::perms::owner_all | sfs::perms::group_read | sfs::perms::group_exec |
+                                  sfs::perms::others_read | sfs::perms::others_exec);
+       sfs::permissions(root / "folder/locked", sfs::perms::owner_write | sfs::perms::group_write |
+                                                    sfs::perms::others_write, sfs::perm_options::remove);
+       if (::geteuid() == 0 && ::chown((root / "folder").c_str(), AsOrdinaryUser::nobody,
+                                       AsOrdinaryUser::nobody) != 0)
+         throw std::runtime_error("chown failed");
+     },
+     {"locked/a.jpg", "locked/x", "locked/a.jpg", "moved", "b.jpg", "locked/b", "c.jpg", "d"},
+     {}, {}, true},
+    {"a target holding a NUL is refused; a source holding one is not found",
+     [](const std::filesystem::path& root, const std::filesystem::path&) {
+       write_at(root / "folder/a.jpg");
+       write_at(root / "folder/x");
+     },
+     {"a.jpg", std::string("x\0y", 3), std::string("x\0y", 3), "z", "a.jpg", std::string("x\0", 2)}},
+    {"an undo file in a missing folder ends the run before any pair",
+     [](const std::filesystem::path& root, const std::filesystem::path&) { write_at(root / "folder/a.jpg"); },
+     {"a.jpg", "b"}, "missing/run.ubk"},
+    {"an undo path naming a folder ends the run before any pair",
+     [](const std::filesystem::path& root, const std::filesystem::path&) { write_at(root / "folder/a.jpg"); },
+     {"a.jpg", "b"}, "folder"},
+    {"the undo file being written is neither moved nor renamed onto",
+     [](const std::filesystem::path& root, const std::filesystem::path&) {
+       write_at(root / "folder/a.jpg");
+       write_at(root / "folder/b.jpg");
+     },
+     {"a.jpg", "run.ubk", "run.ubk", "c", "b.jpg", "c"}, "folder/run.ubk"},
+    {"an undo path holding a NUL leaves a file under its first part and asks",
+     [](const std::filesystem::path& root, const std::filesystem::path&) { write_at(root / "folder/a"); },
+     {"a", "u"}, std::string("folder/u\0.ubk", 13)},
+    {"once a link moved, paths through folders and names they touch are unknown", subfolder_and_link,
+     {"link", "moved", "link/a.jpg", "f", "moved/b.jpg", "g", "f.jpg", "h", "sub/a.jpg", "i", "k.jpg", "l"},
+     {}, {"f.jpg", "link/a.jpg", "moved/b.jpg", "sub/a.jpg"}},
+};
+
+TEST(Forecast, GivesWhatTheRunGivesOnAnIdenticalCopy) {
+  for (const ForecastCase& c : forecast_cases) expect_forecast_matches_run(c);
+}
+
+TEST(Forecast, AMoveOntoAnotherFileSystemIsRefused) {
+  const std::filesystem::path shm = "/dev/shm";
+  struct stat here {}, there {};
+  if (::stat(std::filesystem::temp_directory_path().c_str(), &here) != 0 || ::stat(shm.c_str(), &there) != 0 ||
+      here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no file system beside the temporary directory's at " << shm;
+  expect_forecast_matches_run(
+      {"a move onto another file system",
+       [](const std::filesystem::path& root, const std::filesystem::path& other) {
+         write_at(root / "folder/a.jpg");
+         write_at(other / "s.jpg");
+         std::filesystem::create_directory_symlink(other, root / "folder/shm");
+       },
+       {"a.jpg", "shm/a", "shm/s.jpg", "t", "shm/s.jpg", "shm/u"}},
+      shm);
 }
 
 }  // namespace
