@@ -17,6 +17,12 @@ QString shown_text(const std::string& row) {
   return QString::fromUtf8(row.data(), kShownBytes) + QChar(0x2026);
 }
 
+QModelIndex ByteRowsModel::index(int row, int column, const QModelIndex& parent) const {
+  if (row < 0 || column != 0 || parent.isValid() || static_cast<std::size_t>(row) >= row_count())
+    return {};
+  return createIndex(row, column);
+}
+
 int ByteRowsModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
   return static_cast<int>(std::min<std::size_t>(row_count(), INT32_MAX));

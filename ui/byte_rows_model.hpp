@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "ui/vector_state.hpp"
+
 namespace brismont::ui {
 
 /// A list model over rows of bytes held elsewhere (the core's), decoded from UTF-8 only when a
@@ -16,6 +18,9 @@ class ByteRowsModel : public QAbstractListModel {
   using QAbstractListModel::QAbstractListModel;
 
   int rowCount(const QModelIndex& parent = {}) const override;
+  /// The list view asks for the index of every row at each layout: this skips the base class's
+  /// generic checks (two more virtual calls a row).
+  QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
   /// Runs a change of the rows that may change their number: views see one reset, also when
@@ -27,6 +32,7 @@ class ByteRowsModel : public QAbstractListModel {
       ByteRowsModel* m;
       ~End() { m->endResetModel(); }
     } end{this};
+    clear_upper_vector_state();  // the views' reset ran Qt code
     change();
   }
   /// Tells the views that these rows have new texts (their number is the same).
