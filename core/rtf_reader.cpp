@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "core/code_pages.hpp"
 #include "core/text_lines.hpp"
@@ -362,7 +363,8 @@ inline int first_marked_byte(std::uint64_t marks) {
   return std::countl_zero(marks) / 8;
 }
 
-// The UTF-8 bytes of one character of a single-byte code page (all in the BMP: three at most).
+// The UTF-8 bytes of the character of one byte (three at most; none for a byte that the general
+// path decodes: one that leads a longer character, or a character beyond the BMP).
 struct Utf8Char {
   char bytes[3];
   std::uint8_t size;
@@ -384,17 +386,16 @@ class RtfReader {
           } else if (skip_ > 0) {
             --skip_;
             ++p_;
+          } else if (pending_size_ > 0) {
+            // A plain byte may be the trail byte of a double-byte character.
+            decode_byte(*p_++);
           } else {
             text_run();
           }
           break;
         case kHigh:
           ++p_;
-          if (skip_ > 0) {
-            --skip_;
-          } else if (state_.dest == Dest::text) {
-            emit(current_table()[b - 0x80]);
-          }
+          text_byte(b);
           break;
         case kBackslash:
           if (state_.dest == Dest::text && skip_ == 0 && starts_fast_escape()) {
@@ -419,7 +420,7 @@ class RtfReader {
         case kNul: ++p_; break;
       }
     }
-    flush_high();
+    flush_pending();
     if (!line_.empty()) lines_.emplace_back(line_.view());
     return std::move(lines_);
   }
@@ -434,7 +435,7 @@ class RtfReader {
   // one byte and a four-byte escape at most three, so a chunk never outgrows its room.
   void text_run() {
     constexpr std::ptrdiff_t kChunk = 4096;
-    flush_high();
+    flush_pending();
     const Utf8Char* const utf8 = utf8_of_bytes();
     const unsigned char* p = p_;
     const unsigned char* const end = end_;
@@ -474,6 +475,10 @@ class RtfReader {
               break;
             }
             const Utf8Char& c = utf8[high * 16 + low];
+            if (c.size == 0) {
+              bad = true;
+              break;
+            }
             std::memcpy(out, &c, sizeof c);
             out += c.size;
             p += 4;
@@ -497,10 +502,15 @@ class RtfReader {
     p_ = p;
   }
 
-  // A \'xx or a plain \par at the position, which text_run takes itself.
-  bool starts_fast_escape() const {
-    if (end_ - p_ < 4) return false;
-    if (p_[1] == '\'') return kHexValue[p_[2]] >= 0 && kHexValue[p_[3]] >= 0;
+  // A \'xx or a plain \par at the position, which text_run takes itself; not while a character
+  // of more bytes waits for its next byte.
+  bool starts_fast_escape() {
+    if (end_ - p_ < 4 || pending_size_ > 0) return false;
+    if (p_[1] == '\'') {
+      const int high = kHexValue[p_[2]];
+      const int low = kHexValue[p_[3]];
+      return (high | low) >= 0 && utf8_of_bytes()[high * 16 + low].size != 0;
+    }
     return p_[1] == 'p' && p_[2] == 'a' && p_[3] == 'r' &&
            (end_ - p_ == 4 || !(is_alpha(p_[4]) || is_digit(p_[4]) || p_[4] == '-'));
   }
@@ -579,16 +589,16 @@ class RtfReader {
       case Action::fcharset:
         if (state_.dest == Dest::font_table && defining_font_ >= 0) {
           fonts_[defining_font_] = param;
-          table_ = nullptr;
+          page_ = nullptr;
         }
         break;
       case Action::deff:
         deff_ = param;
-        table_ = nullptr;
+        page_ = nullptr;
         break;
       case Action::ansicpg:
         ansicpg_ = param > 0 ? static_cast<unsigned>(param) : 0;
-        table_ = nullptr;
+        page_ = nullptr;
         break;
       case Action::plain: state_.font = -1; break;
       case Action::font_table:
@@ -616,6 +626,9 @@ class RtfReader {
       case '\\':
       case '{':
       case '}':
+        // Escaped, each may be the trail byte of a double-byte character.
+        if (state_.dest == Dest::text) decode_byte(c);
+        break;
       case '\t': character(c); break;
       case '~': character(0x00A0); break;
       case '-': character(0x00AD); break;
@@ -644,7 +657,50 @@ class RtfReader {
       return;
     }
     if (digits == 0 || state_.dest != Dest::text) return;
-    emit(value < 0x80 ? static_cast<char32_t>(value) : current_table()[value - 0x80]);
+    decode_byte(static_cast<unsigned char>(value));
+  }
+
+  // A byte of text outside the escapes: a raw byte above 127.
+  void text_byte(unsigned char b) {
+    if (skip_ > 0) {
+      --skip_;
+    } else if (state_.dest == Dest::text) {
+      decode_byte(b);
+    }
+  }
+
+  // A byte of text in the current code page. A lead byte waits for the bytes after it, which
+  // come as escapes or as plain text; bytes that make no character give U+FFFD for the first,
+  // and the rest are read again.
+  void decode_byte(unsigned char b) {
+    if (pending_size_ == 0) {
+      if (b < 0x80) {
+        emit(b);
+        return;
+      }
+      CodePage& page = current_page();
+      const char32_t c = page.byte(b);
+      if (c != CodePage::kLeadByte) {
+        emit(c);
+        return;
+      }
+      flush_pending();
+      pending_page_ = &page;
+      pending_[pending_size_++] = b;
+      return;
+    }
+    pending_[pending_size_++] = b;
+    const auto c = pending_page_->sequence(
+        std::string_view(reinterpret_cast<const char*>(pending_.data()), pending_size_));
+    if (c == CodePage::kLeadByte) return;
+    const std::size_t size = std::exchange(pending_size_, 0);
+    if (c) {
+      line_.put(*c);
+      return;
+    }
+    line_.put(0xFFFD);
+    const auto rest = pending_;
+    for (std::size_t i = 1; i < size; ++i) decode_byte(rest[i]);
   }
 
   void unicode(std::int64_t n) {
@@ -652,7 +708,7 @@ class RtfReader {
     if (n < 0 || n > 0x10FFFF) n = 0xFFFD;
     const auto c = static_cast<char32_t>(n);
     if (c >= 0xD800 && c <= 0xDBFF) {
-      flush_high();
+      flush_pending();
       high_ = c;
       return;
     }
@@ -673,19 +729,22 @@ class RtfReader {
   }
 
   void emit(char32_t c) {
-    flush_high();
+    flush_pending();
     line_.put(c);
   }
 
-  void flush_high() {
-    if (high_ != 0) {
+  // A high surrogate without its low half, or the start of a character of more bytes without
+  // the rest, reads as U+FFFD.
+  void flush_pending() {
+    if (high_ != 0 || pending_size_ > 0) {
       line_.put(0xFFFD);
       high_ = 0;
+      pending_size_ = 0;
     }
   }
 
   void end_line() {
-    flush_high();
+    flush_pending();
     lines_.emplace_back(line_.view());
     line_.clear();
   }
@@ -715,32 +774,33 @@ class RtfReader {
 
   // The UTF-8 of every byte in the current code page, for text_run.
   const Utf8Char* utf8_of_bytes() {
-    const char16_t* const table = current_table();
-    if (table != utf8_table_) {
+    const CodePage& page = current_page();
+    if (&page != utf8_page_) {
       for (int b = 0; b < 0x80; ++b) utf8_[b] = {{static_cast<char>(b), 0, 0}, 1};
       for (int b = 0x80; b < 0x100; ++b) {
         Utf8Char& c = utf8_[b];
         c = {};
-        c.size = static_cast<std::uint8_t>(encode_utf8(table[b - 0x80], c.bytes));
+        const char32_t character = page.byte(static_cast<unsigned char>(b));
+        if (character <= 0xFFFF) c.size = static_cast<std::uint8_t>(encode_utf8(character, c.bytes));
       }
-      utf8_table_ = table;
+      utf8_page_ = &page;
     }
     return utf8_.data();
   }
 
-  const char16_t* current_table() {
+  CodePage& current_page() {
     const int font = state_.font >= 0 ? state_.font : deff_;
-    if (table_ == nullptr || font != table_font_) {
+    if (page_ == nullptr || font != page_font_) {
       unsigned code_page = 0;
       if (font >= 0) {
         const auto it = fonts_.find(font);
         if (it != fonts_.end()) code_page = code_page_of_charset(it->second).value_or(0);
       }
       if (code_page == 0) code_page = ansicpg_ != 0 ? ansicpg_ : 1252;
-      table_ = code_page_high_half(code_page);
-      table_font_ = font;
+      page_ = &pages_.get(code_page);
+      page_font_ = font;
     }
-    return table_;
+    return *page_;
   }
 
   const unsigned char* p_;
@@ -753,14 +813,18 @@ class RtfReader {
   bool run_order_ = false;
   int skip_ = 0;                        // fallback characters of the last \uN still to skip
   char32_t high_ = 0;                   // a high surrogate waiting for its low half
+  std::array<unsigned char, CodePage::kMaxSequence> pending_{};  // a character's first bytes
+  std::size_t pending_size_ = 0;
+  CodePage* pending_page_ = nullptr;    // the code page of the pending bytes
   std::unordered_map<int, int> fonts_;  // font number -> \fcharset
   int defining_font_ = -1;
   int deff_ = -1;
   unsigned ansicpg_ = 0;
-  const char16_t* table_ = nullptr;  // code page of table_font_, null when to be looked up
-  int table_font_ = -1;
+  CodePages pages_;
+  CodePage* page_ = nullptr;  // code page of page_font_, null when to be looked up
+  int page_font_ = -1;
   std::array<Utf8Char, 256> utf8_{};
-  const char16_t* utf8_table_ = nullptr;  // the table utf8_ was built from
+  const CodePage* utf8_page_ = nullptr;  // the code page utf8_ was built from
 };
 
 }  // namespace

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,6 +176,12 @@ struct ReaderCase {
   Lines lines;
 };
 
+void expect_lines(std::span<const ReaderCase> cases) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_undo_text(c.rtf), c.lines) << c.name;
+  }
+}
+
 const ReaderCase kReaderCases[] = {
     {"par-and-line", "{\\rtf1 a\\par b\\line c\\par}", {"a", "b", "c"}},
     {"final-mark-not-counted", "{\\rtf1\\par\\par a\\par\\par}", {"", "", "a", ""}},
@@ -228,39 +236,87 @@ const ReaderCase kReaderCases[] = {
 };
 
 TEST(RtfReader, FollowsTheRulesOfARichEditControl) {
-  for (const auto& c : kReaderCases) {
-    EXPECT_EQ(read_undo_text(c.rtf), c.lines) << c.name;
-  }
+  expect_lines(kReaderCases);
 }
 
 TEST(RtfReader, DecodesEscapesByTheCodePageOfEachCharset) {
+  // Each font as a writer on that system names it; the document's own code page is another.
   const struct {
     int charset;
-    const char* hex;
+    const char* font;
+    const char* escapes;
     const char* text;
   } cases[] = {
-      {0, "80", "€"},   {204, "c0", "А"}, {238, "8a", "Š"}, {161, "c1", "Α"}, {162, "d0", "Ğ"},
-      {177, "e0", "א"}, {178, "c7", "ا"}, {186, "c0", "Ą"}, {163, "c3", "Ă"}, {222, "a1", "ก"},
+      {0, "Arial", "\\'80", "€"},
+      {204, "Arial CYR", "\\'c0", "А"},
+      {238, "Arial CE", "\\'8a", "Š"},
+      {161, "Arial Greek", "\\'c1", "Α"},
+      {162, "Arial TUR", "\\'d0", "Ğ"},
+      {177, "Arial (Hebrew)", "\\'e0", "א"},
+      {178, "Arial (Arabic)", "\\'c7", "ا"},
+      {186, "Arial Baltic", "\\'c0", "Ą"},
+      {163, "Arial (Vietnamese)", "\\'c3", "Ă"},
+      {222, "Tahoma", "\\'a1", "ก"},
+      {128, "MS Gothic", "\\'93\\'fa\\'96\\'7b", "日本"},
+      {128, "MS Gothic", "\\'83A\\'b1", "アｱ"},  // a literal trail byte; a one-byte kana
+      {128, "MS Mincho", "\\'95\\'5c\\'95\\\\", "表表"},  // trail byte 0x5C, escaped too
+      {134, "SimSun", "\\'d6\\'d0\\'ce\\'c4", "中文"},
+      {136, "PMingLiU", "\\'a4\\'a4\\'a4\\'e5", "中文"},
+      {129, "Gulim", "\\'c7\\'d1\\'b1\\'b9", "한국"},
+      {255, "Terminal", "\\'84\\'94\\'81", "äöü"},
   };
   for (const auto& c : cases) {
-    const std::string rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset" +
-                            std::to_string(c.charset) + " X;}}\\f0\\'" + c.hex + "\\par}";
-    EXPECT_EQ(read_undo_text(rtf), Lines{c.text}) << "fcharset" << c.charset;
+    const std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset" +
+                            std::to_string(c.charset) + " " + c.font +
+                            ";}}\\viewkind4\\uc1\\pard\\f0\\fs18 " + c.escapes + ".txt\\par\r\n}";
+    EXPECT_EQ(read_undo_text(rtf), Lines{std::string(c.text) + ".txt"}) << "fcharset" << c.charset;
   }
 }
 
-TEST(CodePages, Windows1251EncodesExactlyItsOwnCharacters) {
+TEST(RtfReader, DecodesOtherCodePagesThroughTheSystemConverter) {
+  const ReaderCase cases[] = {
+      {"ansicpg932", "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Gothic;}}\\f0 \\'93\\'fa\\'96\\'7b\\par}",
+       {"日本"}},
+      {"raw-bytes", "{\\rtf1\\ansi\\ansicpg932 \x93\xfa\x83\x41\\par}", {"日ア"}},
+      {"line-break-between-bytes", "{\\rtf1\\ansi\\ansicpg932 \\'93\r\n\\'fa\\par}", {"日"}},
+      {"fallback-of-two-bytes-skipped",
+       "{\\rtf1\\ansi\\ansicpg932\\uc2 \\u26085\\'93\\'fa\\u26412\\'96\\'7b\\par}", {"日本"}},
+      {"in-a-cyrillic-document",
+       "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset128 MS Mincho;}}"
+       "\\f0\\'d4\\'ee\\'f2\\'ee {\\f1\\'93\\'fa}\\'e0\\par}",
+       {"Фото 日а"}},
+      {"three-byte-utf8", "{\\rtf1\\ansi\\ansicpg65001 \\'e6\\'97\\'a5\\'d0\\'96\\par}", {"日Ж"}},
+      {"dos-cyrillic", "{\\rtf1\\ansi\\ansicpg866 \\'8f\\'e0\\'a8\\'a2\\'a5\\'e2\\par}", {"Привет"}},
+      {"koi8-r", "{\\rtf1\\ansi\\ansicpg20866 \\'f0\\'d2\\'c9\\'d7\\'c5\\'d4\\par}", {"Привет"}},
+      {"bad-trail-read-alone", "{\\rtf1\\ansi\\ansicpg932 \\'93 x\\'93\\'fa\\par}", {"\ufffd x日"}},
+      {"lead-cut-by-par", "{\\rtf1\\ansi\\ansicpg932 \\'93\\par\\'fa\\par}", {"\ufffd", "\ufffd"}},
+      {"lead-cut-by-unicode", "{\\rtf1\\ansi\\ansicpg932 \\'93\\u1046?\\par}", {"\ufffdЖ"}},
+      {"lead-at-end", "{\\rtf1\\ansi\\ansicpg65001 a\\'e6\\'97", {"a\ufffd"}},
+      {"unknown-code-page-is-1252", "{\\rtf1\\ansi\\ansicpg42 \\'80\\par}", {"€"}},
+  };
+  expect_lines(cases);
+}
+
+TEST(CodePages, Windows1251IsTheConvertersAndEncodesExactlyItsOwnCharacters) {
+  const auto built_in = CodePage::open(1251);
+  const iconv_t cd = iconv_open("UTF-32LE", "CP1251");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
   for (int b = 0x80; b < 0x100; ++b) {
-    const char32_t c = decode_code_page_byte(1251, static_cast<unsigned char>(b));
-    if (c == 0xFFFD) {
-      EXPECT_EQ(b, 0x98);
-      continue;
-    }
+    const char32_t c = built_in->byte(static_cast<unsigned char>(b));
+    char byte = static_cast<char>(b);
+    char* in = &byte;
+    std::size_t in_left = 1;
+    char32_t converted = 0xFFFD;
+    char* out = reinterpret_cast<char*>(&converted);
+    std::size_t out_left = sizeof converted;
+    iconv(cd, &in, &in_left, &out, &out_left);
+    EXPECT_EQ(c, converted) << std::hex << b;
+    if (c == 0xFFFD) continue;
     EXPECT_EQ(encode_windows_1251(c), static_cast<unsigned char>(b)) << std::hex << b;
   }
+  iconv_close(cd);
   EXPECT_EQ(encode_windows_1251(U'é'), std::nullopt);
   EXPECT_EQ(encode_windows_1251(U'a'), std::nullopt);
-  EXPECT_EQ(decode_code_page_byte(932, 0x80), U'€') << "unknown code pages read as 1252";
 }
 
 TEST(RtfReader, NotRtfIsReadAsPlainText) {
@@ -303,9 +359,7 @@ TEST(RtfReader, SurvivesCutOffAndOversizedControlWords) {
       {"cut-surrogate", "{\\rtf1 a\\u-10179?", {"a\ufffd"}},
       {"nul-bytes", std::string("{\\rtf1 a\0b\\par}", 15), {"ab"}},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(read_undo_text(c.rtf), c.lines) << c.name;
-  }
+  expect_lines(cases);
 }
 
 TEST(RtfReader, ReadsLargeFilesInOnePass) {

@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Regenerates the code page tables in core/code_pages.cpp from Python's codecs.
+"""Regenerates the Windows-1251 tables in core/code_pages.cpp from Python's codecs.
 
-Each table holds the characters of bytes 0x80..0xFF of one Windows single-byte code page;
-bytes that the code page leaves undefined read as U+FFFD. The reverse table of Windows-1251
-lists (character, byte) pairs sorted by character. The text between the BEGIN and END marker
-lines of core/code_pages.cpp is replaced; the rest of the file is left as it stands.
+Windows-1251 is the one code page built in: the undo file is written in it, and the program's
+own files and the old program's list files read without the system's converter, which serves
+every other code page. The table holds the characters of bytes 0x80..0xFF (the one byte that
+the code page leaves undefined reads as U+FFFD); the reverse table lists (character, byte)
+pairs sorted by character. The text between the BEGIN and END marker lines of
+core/code_pages.cpp is replaced; the rest of the file is left as it stands.
 """
 import pathlib
 import sys
 
-CODE_PAGES = [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]
 BEGIN = "// BEGIN GENERATED TABLES (tools/gen_code_pages.py)\n"
 END = "// END GENERATED TABLES\n"
 
@@ -35,12 +36,10 @@ def rows(values, per_line, fmt):
 
 
 def generate():
-    parts = []
-    for cp in CODE_PAGES:
-        table = high_half(cp)
-        parts.append(f"constexpr char16_t kHigh{cp}[128] = {{\n"
-                     + rows(table, 8, lambda v: f"0x{v:04X}") + "\n};\n")
-    pairs = sorted((c, b) for b, c in zip(range(0x80, 0x100), high_half(1251)) if c != 0xFFFD)
+    table = high_half(1251)
+    parts = ["constexpr char16_t kHigh1251[128] = {\n"
+             + rows(table, 8, lambda v: f"0x{v:04X}") + "\n};\n"]
+    pairs = sorted((c, b) for b, c in zip(range(0x80, 0x100), table) if c != 0xFFFD)
     parts.append("struct Reverse1251 {\n  char16_t c;\n  unsigned char byte;\n};\n\n"
                  "constexpr Reverse1251 kReverse1251[] = {\n"
                  + rows(pairs, 6, lambda p: f"{{0x{p[0]:04X}, 0x{p[1]:02X}}}") + "\n};\n")
