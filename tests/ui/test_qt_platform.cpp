@@ -1,8 +1,16 @@
 // SPDX-License-Identifier: MIT
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include "tests/temp_folder.hpp"
 #include "ui/error_guard.hpp"
 #include "ui/platform.hpp"
 
@@ -28,6 +36,70 @@ TEST(QtPlatform, AnOpenerThatFailsOrIsMissingReportsTheLinkAsFailed) {
     EXPECT_EQ(failures, 0);  // never reported before the opener has had its chance
     QTest::qWait(300);
     EXPECT_EQ(failures, c.fails ? 1 : 0);
+  }
+}
+
+// Answers the modal box the next call opens, once it is up, as a person would.
+template <class Answer>
+void when_box_shows(Answer answer) {
+  QTimer::singleShot(0, [answer] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    answer(box);
+  });
+}
+
+TEST(QtPlatform, TheWarningCountsOnlyOkAsYes) {
+  ui::QtPlatform platform;
+  struct Case {
+    const char* name;
+    std::function<void(QWidget*)> answer;
+    bool yes;
+  };
+  const Case cases[] = {
+      {"enter-presses-ok", [](QWidget* b) { QTest::keyClick(b, Qt::Key_Return); }, true},
+      {"escape", [](QWidget* b) { QTest::keyClick(b, Qt::Key_Escape); }, false},
+      {"close-box", [](QWidget* b) { b->close(); }, false},
+      {"no-button", [](QWidget* b) { b->findChildren<QPushButton*>().first()->click(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList buttons;
+    QString title;
+    when_box_shows([&](QWidget* box) {
+      title = box->windowTitle();
+      for (QPushButton* b : box->findChildren<QPushButton*>()) buttons << b->text();
+      c.answer(box);
+    });
+    EXPECT_EQ(platform.ask_warning(nullptr, "Go on?"), c.yes);
+    EXPECT_EQ(title, "Warning");
+    EXPECT_EQ(buttons, (QStringList{"&No", "OK"}));
+  }
+}
+
+TEST(QtPlatform, TheSaveDialogAddsTheExtensionAsksNothingAndRemembersThePath) {
+  TempFolder dir;
+  dir.write("old.ubk");
+  ui::QtPlatform platform;
+  ui::FileDialogSettings save{"Creating of undo file", "Undo files (*.ubk)|*.ubk", "ubk",
+                              QString::fromStdString(dir.path().string()), {}, 0};
+  for (const char* typed : {"new", "old.ubk"}) {
+    SCOPED_TRACE(typed);
+    QString title;
+    when_box_shows([&](QWidget* dialog) {
+      title = dialog->windowTitle();
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromLatin1(typed));
+      qobject_cast<QDialog*>(dialog)->accept();
+      // An existing file is taken without a question box.
+      QTimer::singleShot(50, [dialog] { EXPECT_FALSE(dialog->isVisible()); });
+    });
+    const std::optional<QString> path = platform.save_file(nullptr, save);
+    ASSERT_TRUE(path.has_value());
+    const QString expected = QString::fromLatin1(typed).endsWith(".ubk") ? typed : "new.ubk";
+    EXPECT_EQ(*path, QString::fromStdString((dir / expected.toStdString()).string()));
+    EXPECT_EQ(title, "Creating of undo file");
+    EXPECT_EQ(save.file, expected);  // the next showing opens with it
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
 }
 
