@@ -191,6 +191,43 @@ void clean_vector_state() {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
+// The window and the core alone, timed back to back in every iteration and in alternating order,
+// so that neither side always runs on what the other left in the caches. The window's untimed
+// preparation (an idle pass of the event loop, as between two clicks) runs right before it.
+struct PairedTimes {
+  std::vector<double> window_s, core_s, ratio;
+
+  template <class Prepare, class Window, class Core>
+  void time(benchmark::State& state, Prepare&& prepare, Window&& window, Core&& core) {
+    double took_window = 0, took_core = 0;
+    const auto run_window = [&] {
+      prepare();
+      const auto start = Clock::now();
+      window();
+      took_window = seconds_since(start);
+    };
+    const auto run_core = [&] {
+      clean_vector_state();
+      const auto start = Clock::now();
+      core();
+      took_core = seconds_since(start);
+    };
+    if (window_s.size() % 2 == 0) run_window(), run_core();
+    else run_core(), run_window();
+    window_s.push_back(took_window);
+    core_s.push_back(took_core);
+    ratio.push_back(took_window / took_core);
+    state.SetIterationTime(took_window);
+  }
+
+  /// The medians per pair of n pairs, and the median ratio.
+  void report_per_pair(benchmark::State& state, double n) const {
+    state.counters["window_us_per_pair"] = median(window_s) / n * 1e6;
+    state.counters["core_us_per_pair"] = median(core_s) / n * 1e6;
+    state.counters["ratio"] = median(ratio);
+  }
+};
+
 // Loading an undo file of n pairs: the window's "Load files list..." up to the end of the list's
 // paint, beside load_files_list into a workspace. Each side replaces the list it loaded before.
 void BM_UndoLoadWindowBesideCore(benchmark::State& state) {
@@ -200,35 +237,16 @@ void BM_UndoLoadWindowBesideCore(benchmark::State& state) {
   write_file(path, write_rtf(bench::photo_undo_lines(pairs)));
   ShownWindows w;
   Workspace core;
-  std::vector<double> window_s, core_s, ratio;
+  PairedTimes times;
   int paints = 0;
   for (auto _ : state) {
-    double took_window = 0, took_core = 0;
-    const auto window = [&] {
-      w.idle();
-      const auto start = Clock::now();
-      paints = w.load(path);
-      took_window = seconds_since(start);
-    };
-    const auto core_alone = [&] {
-      clean_vector_state();
-      const auto start = Clock::now();
-      load_files_list(core, path);
-      took_core = seconds_since(start);
-    };
-    if (window_s.size() % 2 == 0) window(), core_alone();
-    else core_alone(), window();
+    times.time(
+        state, [&] { w.idle(); }, [&] { paints = w.load(path); },
+        [&] { load_files_list(core, path); });
     if (w.form.workspace().list.row_count() != 2 * pairs || core.list.row_count() != 2 * pairs)
       std::abort();
-    window_s.push_back(took_window);
-    core_s.push_back(took_core);
-    ratio.push_back(took_window / took_core);
-    state.SetIterationTime(took_window);
   }
-  const double n = static_cast<double>(pairs);
-  state.counters["window_us_per_pair"] = median(window_s) / n * 1e6;
-  state.counters["core_us_per_pair"] = median(core_s) / n * 1e6;
-  state.counters["ratio"] = median(ratio);
+  times.report_per_pair(state, static_cast<double>(pairs));
   state.counters["list_paints"] = paints;
 }
 BENCHMARK(BM_UndoLoadWindowBesideCore)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
@@ -254,7 +272,7 @@ void BM_RunWindowBesideCore(benchmark::State& state) {
   w.form.CheckBox1->setChecked(undo);
   QuietObserver observer;
   ResultLists core_results;  // kept between runs, as the results window keeps its own
-  std::vector<double> window_s, core_s, ratio;
+  PairedTimes times;  // making and removing the folders is not timed
   for (auto _ : state) {
     FilesFolder for_window(files), for_core(files);
     std::vector<std::string> lines{for_window.folder.path()};
@@ -268,38 +286,25 @@ void BM_RunWindowBesideCore(benchmark::State& state) {
     const std::string window_undo = temp.file("window.ubk");
     observer.undo_path = temp.file("core.ubk");
 
-    double took_window = 0, took_core = 0;
-    const auto window = [&] {
-      if (undo) w.platform.save_answers = {QString::fromStdString(window_undo)};
-      w.idle();
-      const auto start = Clock::now();
-      w.form.Button1Click();
-      QCoreApplication::processEvents();
-      took_window = seconds_since(start);
-    };
-    const auto core_alone = [&] {
-      clean_vector_state();
-      const auto start = Clock::now();
-      begin_renaming(core, undo, observer, core_results);
-      took_core = seconds_since(start);
-    };
-    if (window_s.size() % 2 == 0) window(), core_alone();
-    else core_alone(), window();
+    times.time(
+        state,
+        [&] {
+          if (undo) w.platform.save_answers = {QString::fromStdString(window_undo)};
+          w.idle();
+        },
+        [&] {
+          w.form.Button1Click();
+          QCoreApplication::processEvents();
+        },
+        [&] { begin_renaming(core, undo, observer, core_results); });
 
     if (w.form.workspace().renamed_count != files || core.renamed_count != files) std::abort();
     if (undo != std::filesystem::exists(window_undo) || undo != std::filesystem::exists(observer.undo_path))
       std::abort();
     std::filesystem::remove(window_undo);
     std::filesystem::remove(observer.undo_path);
-    window_s.push_back(took_window);
-    core_s.push_back(took_core);
-    ratio.push_back(took_window / took_core);
-    state.SetIterationTime(took_window);  // making and removing the folders is not timed
   }
-  const double n = static_cast<double>(files);
-  state.counters["window_us_per_pair"] = median(window_s) / n * 1e6;
-  state.counters["core_us_per_pair"] = median(core_s) / n * 1e6;
-  state.counters["ratio"] = median(ratio);
+  times.report_per_pair(state, static_cast<double>(files));
 }
 // {files, undo file}
 BENCHMARK(BM_RunWindowBesideCore)->ArgsProduct({{100000}, {0, 1}})->UseManualTime()
@@ -339,32 +344,13 @@ void BM_ListFirstPaint(benchmark::State& state) {
 
   Workspace core;
   load_files_list(core, path);
-  std::vector<double> window_s, core_s, ratio;
-  for (auto _ : state) {
-    double took_window = 0, took_core = 0;
-    const auto window = [&] {
-      w.idle();
-      const auto t0 = Clock::now();
-      w.load(path);
-      took_window = seconds_since(t0);
-    };
-    const auto core_alone = [&] {
-      clean_vector_state();
-      const auto t0 = Clock::now();
-      load_files_list(core, path);
-      took_core = seconds_since(t0);
-    };
-    if (window_s.size() % 2 == 0) window(), core_alone();
-    else core_alone(), window();
-    window_s.push_back(took_window);
-    core_s.push_back(took_core);
-    ratio.push_back(took_window / took_core);
-    state.SetIterationTime(took_window);
-  }
+  PairedTimes times;
+  for (auto _ : state)
+    times.time(state, [&] { w.idle(); }, [&] { w.load(path); }, [&] { load_files_list(core, path); });
   state.counters["first_load_paint_ms"] = first_s * 1e3;
-  state.counters["replace_paint_ms"] = median(window_s) * 1e3;
-  state.counters["core_replace_ms"] = median(core_s) * 1e3;
-  state.counters["ratio"] = median(ratio);
+  state.counters["replace_paint_ms"] = median(times.window_s) * 1e3;
+  state.counters["core_replace_ms"] = median(times.core_s) * 1e3;
+  state.counters["ratio"] = median(times.ratio);
   state.counters["file_MiB"] = static_cast<double>(text.size()) / kMiB;
   state.counters["rss_before_MiB"] = rss_before / kMiB;
   state.counters["peak_after_MiB"] = peak_after / kMiB;
