@@ -384,7 +384,8 @@ class Node:
         now = self.current_row()
         if now is None:
             self.desktop.key("Home")
-            now = wait_until(lambda: self.current_row() == 0 and 0, "a current row")
+            wait_until(lambda: self.current_row() == 0, "the first row to be the current one")
+            now = 0
         if row != now:
             self.desktop.key(*(["Down"] * (row - now) if row > now else ["Up"] * (now - row)))
         wait_until(lambda: self.current_row() == row,
@@ -429,7 +430,7 @@ class Window(Node):
     def give_keyboard(self, pid):
         """What a window manager does when a dialog above this window closes: gives this window
         the keyboard back. Without one, the X focus goes nowhere and keys would be lost."""
-        _run([self.desktop._xdotool, "windowfocus", "--sync", str(self._xid(pid))])
+        self.desktop.focus_window(self._xid(pid))
         wait_until(lambda: self.has_state(self.desktop.pyatspi.STATE_ACTIVE),
                    f"{self!r} to be the active window")
 
@@ -783,6 +784,9 @@ class Desktop:
         shell = _run([self._xdotool, "getwindowgeometry", "--shell", str(xid)])
         fields = dict(line.split("=", 1) for line in shell.split())
         return tuple(int(fields[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def focus_window(self, xid):
+        _run([self._xdotool, "windowfocus", "--sync", str(xid)])
 
     def send_delete_window(self, xid):
         x = _xlib()

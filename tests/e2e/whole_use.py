@@ -37,6 +37,7 @@ ENGLISH = {
     # In the order they stand on the screen, left to right.
     "groups": ("Files for renaming", "Renamed files", "Can not to rename", "Files do not exist"),
     "total": "Total:", "hint": "Total: {}\r\nChecked: {}", "taken": "The new name is taken",
+    "save_filter": "Undo files (*.ubk)",
     "prompt": "--------\\\\ You should choose a files for renaming //--------",
 }
 RUSSIAN = {
@@ -51,6 +52,7 @@ RUSSIAN = {
     "heading": "Результаты переименования по директории ",
     "groups": ("Для переименования", "Переименованные", "Нельзя переименовать", "Не существует"),
     "total": "Всего:", "hint": "Всего: {}\r\nВыделено: {}", "taken": "Новое имя уже занято",
+    "save_filter": "Файлы отката (*.ubk)",
     "prompt": "-------\\\\ Вы должны выбрать файлы для переименования //--------",
 }
 
@@ -316,6 +318,7 @@ def run_pass(desk, args, p):
     else:
         begin.click()
     save = app.window(w["save"])
+    save.find("combo box", w["save_filter"])
     save.find("text", "File name:").type_into(os.path.join(parent, p.undo_name))
     desk.step(f"{p.lang} undo file named")
     desk.key("Return")
