@@ -22,12 +22,20 @@ What a scenario combines:
 - `app.window(title)`, `app.wait_window_gone(title)`, `app.wait_exit()`: windows and dialogs.
 - `window.find(role, name)`: a widget by role and caption, e.g. ("push button", "OK");
   `window.menu(...)` opens the menus and clicks the item.
-- `node.click()`, `node.type_into(text)`, `desk.key("Return")`, `desk.key("Tab")`: real input.
-  A file dialog: `dialog.find("text", "File name:").type_into(path)`, then "Return".
+- `node.click()`, `node.double_click()`, `node.click_at(dx, dy)`, `node.type_into(text)`,
+  `desk.key("Return")`, `desk.key("Tab")`: real input. `node.wait_focused()` after a key shows
+  where the keyboard went. A file dialog: `dialog.find("text", "File name:").type_into(path)`,
+  then "Return".
+- `app.tooltip(node)`: rests the pointer on a widget and reads the tooltip that shows.
+- `window.close_box(app.pid)`: what the close box does (there is no window manager to draw one);
+  `window.give_keyboard(app.pid)`: the keyboard back to a window after a dialog above it closed,
+  as a window manager gives it.
 - `node.name`, `.enabled`, `.checked`, `.focused`, `.description` (the tooltip), `.text` (an
-  edit field's text); `window.label_right_of("Renamed:")`: a value beside its caption.
+  edit field's text); `node.label_right_of("Renamed:")`: a value beside its caption.
 - `view.row_count()`, `view.rows()`, `view.cell(row)`: a list through its table interface.
 - `window.screenshot(path)`: a window as it shows, for the pictures in docs/.
+- `desk.step(title)`: names the step the scenario is at (printed, and named again when it fails);
+  with `--screenshots DIR` it also keeps a picture of the screen at each step.
 
 `main` exits 77 (a skip) when Xvfb or the AT-SPI bindings are absent, and on any failure
 keeps a screenshot of the moment, printing its path. One `Desktop` per process: the AT-SPI
@@ -38,6 +46,7 @@ Needs Debian's own Python (`/usr/bin/python3`), where `gi` and pyatspi live.
 
 import argparse
 import ctypes
+import ctypes.util
 import os
 import re
 import select
@@ -272,10 +281,47 @@ class Node:
             raise Failure(f"{self!r} has no area on the screen: {self.extents}")
         return x + w // 2, y + h // 2
 
+    def _wait_shown(self):
+        wait_until(lambda: self.showing and self.extents[2] > 0, f"{self!r} to show")
+
     def click(self):
         """A real click of the first button at the middle of the object, once it shows."""
-        wait_until(lambda: self.showing and self.extents[2] > 0, f"{self!r} to show")
+        self._wait_shown()
         self.desktop.click(*self.centre())
+
+    def double_click(self):
+        self._wait_shown()
+        self.desktop.click(*self.centre(), count=2)
+
+    def click_at(self, dx, dy=None):
+        """A real click `dx` pixels right of the object's left edge (and `dy` below its top
+        edge, the middle when not given): a check box at the left of a row, say."""
+        self._wait_shown()
+        x, y, w, h = self.extents
+        self.desktop.click(x + dx, y + (h // 2 if dy is None else dy))
+
+    def wait_focused(self, timeout=TIMEOUT):
+        try:
+            wait_until(lambda: self.focused, f"{self!r} to take the keyboard focus", timeout)
+        except Failure as error:
+            raise Failure(f"{error}; the focus is on {self._window_focus()!r}") from None
+
+    def _window_focus(self):
+        """The widget that has the keyboard focus in this object's window, for a message."""
+        node = self
+        try:
+            while node.role not in ("frame", "dialog", "window"):
+                node = Node(self.desktop, node.acc.parent)
+            return node.focused_widget()
+        except Exception:  # noqa: BLE001 - only for a message
+            return None
+
+    def focused_widget(self):
+        """The descendant that has the keyboard focus (a list, not its row), or None."""
+        for node in self._walk():
+            if node.focused:
+                return node
+        return None
 
     def wait_enabled(self, enabled=True, timeout=TIMEOUT):
         wait_until(lambda: self.enabled == enabled,
@@ -284,10 +330,26 @@ class Node:
     def type_into(self, text):
         """Clicks into an edit field, selects what it holds, types `text` and checks it arrived."""
         self.click()
-        wait_until(lambda: self.focused, f"{self!r} to take the keyboard focus")
+        self.wait_focused()
         self.desktop.key("ctrl+a")
         self.desktop.type(text)
         wait_equal(lambda: self.text, text, f"the text of {self!r}")
+
+    def label_right_of(self, caption):
+        """The text of the label standing right of the label `caption` on the same line, both
+        below this object: how a person reads a value beside its caption."""
+        anchor = self.find("label", caption)
+        ax, ay, aw, ah = anchor.extents
+        mid = ay + ah / 2
+        best = None
+        for label in self.find_all("label"):
+            x, y, w, h = label.extents
+            # Right of the caption's middle: a fixed-size value label may touch the caption.
+            if x > ax + aw // 2 and y <= mid <= y + h and (best is None or x < best[0]):
+                best = (x, label)
+        if best is None:
+            raise Failure(f"no label right of {caption!r} in {self!r}")
+        return best[1].name
 
     # Tables ---------------------------------------------------------------------------------
 
@@ -303,6 +365,31 @@ class Node:
         table = self._fresh().queryTable()
         return [Node(self.desktop, table.getAccessibleAt(r, column)).name
                 for r in range(table.nRows)]
+
+    def current_row(self):
+        """The row of a list that has the keyboard's place (its focused cell); None if none."""
+        for row in range(self.row_count()):
+            if self.cell(row).focused:
+                return row
+        return None
+
+    def checked_rows(self):
+        """The rows of a check list whose mark is on."""
+        return [row for row in range(self.row_count()) if self.cell(row).checked]
+
+    def key_to_row(self, row):
+        """Moves the current row of a focused list to `row` with the arrow keys, as a person
+        does, and waits until it is there."""
+        self.wait_focused()
+        now = self.current_row()
+        if now is None:
+            self.desktop.key("Home")
+            wait_until(lambda: self.current_row() == 0, "the first row to be the current one")
+            now = 0
+        if row != now:
+            self.desktop.key(*(["Down"] * (row - now) if row > now else ["Up"] * (now - row)))
+        wait_until(lambda: self.current_row() == row,
+                   f"row {row} of {self!r} to be the current one")
 
 
 def _name_matches(name, wanted):
@@ -329,24 +416,29 @@ class Window(Node):
             node = node.find("menu item", caption)
             node.click()
 
-    def label_right_of(self, caption):
-        """The text of the label standing right of the label `caption` on the same line:
-        how a person reads a value beside its caption."""
-        anchor = self.find("label", caption)
-        ax, ay, aw, ah = anchor.extents
-        mid = ay + ah / 2
-        best = None
-        for label in self.find_all("label"):
-            x, y, w, h = label.extents
-            if x >= ax + aw and y <= mid <= y + h and (best is None or x < best[0]):
-                best = (x, label)
-        if best is None:
-            raise Failure(f"no label right of {caption!r} in {self!r}")
-        return best[1].name
-
     def screenshot(self, path):
         """The window as it shows on the screen (menus included)."""
         self.desktop.screenshot(path, self.extents)
+
+    def _xid(self, pid):
+        want = tuple(self.extents)
+        for xid in self.desktop.windows_of(pid):
+            if self.desktop.window_geometry(xid) == want:
+                return xid
+        raise Failure(f"no X window of pid {pid} at {want} for {self!r}")
+
+    def give_keyboard(self, pid):
+        """What a window manager does when a dialog above this window closes: gives this window
+        the keyboard back. Without one, the X focus goes nowhere and keys would be lost."""
+        self.desktop.focus_window(self._xid(pid))
+        wait_until(lambda: self.has_state(self.desktop.pyatspi.STATE_ACTIVE),
+                   f"{self!r} to be the active window")
+
+    def close_box(self, pid):
+        """What a click on the window's close box does: the window manager asks the program
+        to close the window (WM_DELETE_WINDOW). The X window is the one of program `pid` that
+        lies where this window shows; the title plays no part, so any language will do."""
+        self.desktop.send_delete_window(self._xid(pid))
 
 
 class App:
@@ -403,6 +495,32 @@ class App:
         acc = wait_until(probe, f"a window titled {title!r}", timeout).acc
         return Window(self.desktop, acc, title)
 
+    def tooltip(self, node, dx=None, dy=None):
+        """Rests the pointer on `node` (at dx, dy from its top left corner; the middle when not
+        given) and returns the text of the tooltip that shows, as a person reads it."""
+        node._wait_shown()
+        x, y, w, h = node.extents
+        at = (x + (w // 2 if dx is None else dx), y + (h // 2 if dy is None else dy))
+        # A tooltip shows after the pointer has come to rest on the widget: come from outside,
+        # and move on it as a hand does (an item view takes no tooltip from a single jump).
+        self.rest_pointer()
+        self.desktop.move_pointer(at[0] - 2, at[1])
+        self.desktop.move_pointer(*at)
+
+        def probe():
+            tips = self._tooltips()
+            return tips[0].name if tips and tips[0].name else None
+        return wait_until(probe, f"a tooltip over {node!r}")
+
+    def rest_pointer(self):
+        """Moves the pointer off every window and waits until no tooltip shows: for a picture."""
+        self.desktop.park_pointer()
+        wait_until(lambda: not self._tooltips(), "the tooltips to go away")
+
+    def _tooltips(self):
+        return [node for node in self.root().children()
+                if node.acc is not None and node.role == "tool tip" and node.showing]
+
     def wait_window_gone(self, title, timeout=TIMEOUT):
         wait_until(lambda: not self._windows(title), f"the window {title!r} to close", timeout)
 
@@ -415,6 +533,39 @@ class App:
     def log(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as f:
             return f.read()
+
+
+# ---------------------------------------------------------------------------------------------
+# Xlib, for the one message that only a window manager sends
+
+class _XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+_CLIENT_MESSAGE = 33
+
+
+def _xlib():
+    path = ctypes.util.find_library("X11")
+    if path is None:
+        raise Failure("libX11 not found (Debian package libx11-6)")
+    lib = ctypes.CDLL(path)
+    lib.XOpenDisplay.restype = ctypes.c_void_p
+    lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    lib.XInternAtom.restype = ctypes.c_ulong
+    lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    lib.XFlush.argtypes = [ctypes.c_void_p]
+    lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return lib
 
 
 # ---------------------------------------------------------------------------------------------
@@ -438,6 +589,9 @@ class Desktop:
         self._bus = None
         self._apps = []
         self._pointer = None
+        self.screenshots = None
+        self.current_step = None
+        self._steps = 0
 
     # Set-up and tear-down -------------------------------------------------------------------
 
@@ -550,6 +704,8 @@ class Desktop:
             shutil.rmtree(self.root, ignore_errors=True)
 
     def _report_failure(self):
+        if self.current_step:
+            print(f"Failed at step {self.current_step}", file=sys.stderr)
         path = os.path.join(self.artifacts, f"{self.name}-failed.png")
         try:
             os.makedirs(self.artifacts, exist_ok=True)
@@ -585,11 +741,30 @@ class Desktop:
 
     # Real input and the screen --------------------------------------------------------------
 
-    def click(self, x, y, button=1):
+    def move_pointer(self, x, y):
         if self._pointer != (x, y):
             _run([self._xdotool, "mousemove", "--sync", str(x), str(y)])
             self._pointer = (x, y)
-        _run([self._xdotool, "click", str(button)])
+
+    def park_pointer(self):
+        """Moves the pointer to the screen's bottom right corner, off every window (centred
+        windows do not reach it), so that no tooltip or hover shows in a picture."""
+        self.move_pointer(self.size[0] - 1, self.size[1] - 1)
+
+    def click(self, x, y, button=1, count=1):
+        self.move_pointer(x, y)
+        _run([self._xdotool, "click", "--repeat", str(count), "--delay", "60", str(button)])
+
+    def step(self, title):
+        """Names the step the scenario is at; with a screenshot folder, keeps the screen as it
+        is now in it, numbered in order."""
+        self._steps += 1
+        self.current_step = f"{self._steps:02d} {title}"
+        print(f"step {self.current_step}", flush=True)
+        if self.screenshots:
+            os.makedirs(self.screenshots, exist_ok=True)
+            slug = re.sub(r"[^A-Za-z0-9]+", "-", title).strip("-").lower()
+            self.screenshot(os.path.join(self.screenshots, f"{self._steps:02d}-{slug}.png"))
 
     def key(self, *keys):
         """Key presses through XTEST, to the window holding the keyboard focus."""
@@ -597,6 +772,41 @@ class Desktop:
 
     def type(self, text):
         _run([self._xdotool, "type", "--delay", "20", "--", text])
+
+    def windows_of(self, pid):
+        """The ids of the mapped X windows of program `pid`."""
+        result = subprocess.run([self._xdotool, "search", "--onlyvisible", "--pid", str(pid),
+                                 "--name", ""], capture_output=True, text=True, timeout=TIMEOUT)
+        return [int(line) for line in result.stdout.split()]
+
+    def window_geometry(self, xid):
+        """(x, y, width, height) of an X window on the screen."""
+        shell = _run([self._xdotool, "getwindowgeometry", "--shell", str(xid)])
+        fields = dict(line.split("=", 1) for line in shell.split())
+        return tuple(int(fields[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def focus_window(self, xid):
+        _run([self._xdotool, "windowfocus", "--sync", str(xid)])
+
+    def send_delete_window(self, xid):
+        x = _xlib()
+        display = x.XOpenDisplay(self.env["DISPLAY"].encode())
+        if not display:
+            raise Failure(f"cannot open the display {self.env['DISPLAY']}")
+        try:
+            event = _XEvent()
+            message = event.xclient
+            message.type = _CLIENT_MESSAGE
+            message.window = xid
+            message.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            message.format = 32
+            message.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            message.data[1] = 0  # CurrentTime
+            if not x.XSendEvent(display, xid, 0, 0, ctypes.byref(event)):
+                raise Failure(f"XSendEvent to window {xid} failed")
+            x.XFlush(display)
+        finally:
+            x.XCloseDisplay(display)
 
     def screenshot(self, path, region=None):
         """The screen as X draws it, or the part `region` (x, y, width, height) of it."""
@@ -630,7 +840,9 @@ def main(scenario, description, argv=None):
     parser.add_argument("--artifacts", default=None,
                         help="folder for the screenshot of a failure (default: the temp folder)")
     parser.add_argument("--screenshots", default=None,
-                        help="also keep screenshots of the windows along the way in this folder")
+                        help="also keep screenshots of the screen at each step in this folder")
+    parser.add_argument("--docs", default=None,
+                        help="also refresh the pictures of the windows in this folder (docs/)")
     args = parser.parse_args(argv)
     args.program = os.path.abspath(args.program)
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
@@ -640,6 +852,7 @@ def main(scenario, description, argv=None):
     try:
         _require()
         with Desktop(name, args.artifacts) as desk:
+            desk.screenshots = args.screenshots
             scenario(desk, args)
     except Skip as why:
         print(f"skipped: {why}")

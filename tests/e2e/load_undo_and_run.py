@@ -79,13 +79,13 @@ def scenario(desk, args):
     expect_equal(main.label_right_of("of"), str(len(RENAMED)), "the file count")
     expect_equal(main.label_right_of("Renamed:"), "0", "the renamed count after the load")
     begin.wait_enabled()
-    if args.screenshots:
-        main.screenshot(os.path.join(args.screenshots, "main-window.png"))
+    desk.step("undo file loaded")
 
     begin.click()
     renamed = len(RENAMED) - 1
     wait_equal(lambda: main.label_right_of("Renamed:"), str(renamed), "the renamed count")
     main.find("push button", "Details...").wait_enabled()
+    desk.step("run back")
 
     expected = sorted([old for old, new in RENAMED if new != DELETED] + [UNTOUCHED])
     expect_equal(sorted(os.listdir(folder)), expected, "the files in the folder")
