@@ -134,6 +134,9 @@ void TForm2::resizeEvent(QResizeEvent* event) {
 
 void TForm2::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // A list is announced by its group's caption, which a language switch may have changed while
+  // the window was hidden.
+  for (const Column& c : columns_) c.list->setAccessibleName(c.box->title());
   fit_to_frame();
 }
 

@@ -49,6 +49,7 @@ void TForm3::build_layout() {
   Bevel2 = make_bevel(this, "Bevel2", {8, 256, 369, 3}, QFrame::HLine);
   // Lies wholly under the check list: never seen, but reached by the keyboard.
   FileListBox1 = place(new FileListBox(this), "FileListBox1", {176, 16, 81, 105});
+  FileListBox1->setAccessibleName(QStringLiteral("File list"));
 
   CheckListBox1 = place(new QListView(this), "CheckListBox1", {160, 8, 217, 186});
   as_list_box(CheckListBox1, &marks_, new ClippedRowDelegate(13, CheckListBox1));
@@ -152,9 +153,12 @@ void TForm3::CheckListBox1ClickCheck() { edit_hint(); }
 
 void TForm3::edit_hint() {
   const bool russian = russian_ui_();
-  CheckListBox1->setToolTip(message(Message::count_total, russian) + QString::number(marks_.rowCount()) +
-                            QStringLiteral("\r\n") + message(Message::count_checked, russian) +
-                            QString::number(marks_.checked_count()));
+  const QString hint = message(Message::count_total, russian) + QString::number(marks_.rowCount()) +
+                       QStringLiteral("\r\n") + message(Message::count_checked, russian) +
+                       QString::number(marks_.checked_count());
+  CheckListBox1->setToolTip(hint);
+  // A list view does not hand its tooltip on to a screen reader.
+  CheckListBox1->setAccessibleDescription(hint);
 }
 
 }  // namespace brismont::ui

@@ -128,6 +128,7 @@ TEST_F(Chooser, MarksToggleByTheirBoxOrSpaceAndTheHintCounts) {
     click_row(1, true);
     EXPECT_EQ(checked(), QStringList{"b.jpg"});
     EXPECT_EQ(f().CheckListBox1->toolTip(), hint(3, 1));
+    EXPECT_EQ(f().CheckListBox1->accessibleDescription(), hint(3, 1));  // read out too
     click_row(2, false);  // the text only makes the row current
     EXPECT_EQ(checked(), QStringList{"b.jpg"});
     EXPECT_EQ(f().CheckListBox1->currentIndex().row(), 2);

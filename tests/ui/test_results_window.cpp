@@ -139,6 +139,8 @@ TEST_F(ResultsWindow, ListsAfterRunsThatRenamedAllSomeOrNothing) {
               QString::fromUtf8("Результаты переименования по директории ") + QString::fromStdString(dir.folder()));
     EXPECT_EQ(f().GroupBox5->title(), QString::fromUtf8("Нельзя переименовать"));
     EXPECT_EQ(f().Label9->text(), QString::fromUtf8("Всего:"));
+    // A screen reader announces each list by its group's caption, in the language shown.
+    EXPECT_EQ(f().ListBox2->accessibleName(), QString::fromUtf8("Для переименования"));
   });
 }
 
