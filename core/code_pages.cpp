@@ -6,11 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <iconv.h>
-#endif
 
 namespace brismont {
 namespace {
@@ -77,45 +73,9 @@ struct CodePage::Converter {
   static std::unique_ptr<Converter> open(unsigned number);
   Result convert(std::string_view bytes, char32_t& c);
 
-#ifdef _WIN32
-  // Built and tested only on Windows, which these machines are not: see README.
-  UINT number;
-  UINT max_size;
-#else
   ~Converter() { iconv_close(cd); }
   iconv_t cd;
-#endif
 };
-
-#ifdef _WIN32
-
-std::unique_ptr<CodePage::Converter> CodePage::Converter::open(unsigned number) {
-  CPINFO info;
-  if (number == 0 || number > 65535 || !GetCPInfo(number, &info)) return nullptr;
-  return std::unique_ptr<Converter>(new Converter{number, info.MaxCharSize});
-}
-
-CodePage::Converter::Result CodePage::Converter::convert(std::string_view bytes, char32_t& c) {
-  wchar_t units[2];
-  const int n = MultiByteToWideChar(number, MB_ERR_INVALID_CHARS, bytes.data(),
-                                    static_cast<int>(bytes.size()), units, 2);
-  if (n == 1) {
-    c = units[0];
-    return Result::character;
-  }
-  if (n == 2 && units[0] >= 0xD800 && units[0] <= 0xDBFF) {
-    c = 0x10000 + ((char32_t(units[0]) - 0xD800) << 10) + (char32_t(units[1]) - 0xDC00);
-    return Result::character;
-  }
-  // Windows tells an incomplete character from a wrong one only by the lead bytes of a
-  // double-byte code page; longer ones wait for as many bytes as a character may have.
-  if (n == 0 && bytes.size() < max_size &&
-      (max_size > 2 || IsDBCSLeadByteEx(number, static_cast<BYTE>(bytes[0]))))
-    return Result::incomplete;
-  return Result::invalid;
-}
-
-#else
 
 namespace {
 
@@ -161,8 +121,6 @@ CodePage::Converter::Result CodePage::Converter::convert(std::string_view bytes,
   c = char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16 | char32_t(out[3]) << 24;
   return Result::character;
 }
-
-#endif
 
 CodePage::CodePage(unsigned number, std::unique_ptr<Converter> converter)
     : number_(number), converter_(std::move(converter)) {

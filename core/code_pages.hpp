@@ -12,8 +12,8 @@
 
 namespace brismont {
 
-/// A Windows code page, read through the system's converter (iconv on POSIX, the code-page
-/// functions on Windows); Windows-1251, the code page of this program's own files, is built in.
+/// A Windows code page, read through the system's converter (glibc's iconv); Windows-1251, the
+/// code page of this program's own files, is built in.
 class CodePage {
  public:
   /// What byte() gives for a byte that starts a character of more bytes.

@@ -9,13 +9,9 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#endif
 
 namespace brismont {
 
@@ -82,26 +78,6 @@ std::size_t matching_patterns(const std::vector<std::string_view>& patterns, std
 // What a directory entry is, links followed.
 enum class EntryKind { file, folder, other };
 
-#ifdef _WIN32
-// Built only on Windows, which these machines are not: see README.
-template <typename Visit>
-void read_folder(const std::string& folder, Visit&& visit) {
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW(fs::to_wide(fs::with_separator(folder) + "*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) cannot_read(folder, "error " + std::to_string(GetLastError()));
-  do {
-    constexpr DWORD skipped = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    if (data.dwFileAttributes & skipped) continue;
-    const std::string name = fs::from_wide(data.cFileName);
-    if (name.empty() || name[0] == '.') continue;
-    const bool is_folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    visit(name, [is_folder] { return is_folder ? EntryKind::folder : EntryKind::file; });
-  } while (FindNextFileW(find, &data));
-  const DWORD last = GetLastError();
-  FindClose(find);
-  if (last != ERROR_NO_MORE_FILES) cannot_read(folder, "error " + std::to_string(last));
-}
-#else
 struct CloseDir {
   void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -134,7 +110,6 @@ void read_folder(const std::string& folder, Visit&& visit) {
   }
   if (errno != 0) cannot_read(folder, fs::error_text(errno));
 }
-#endif
 
 // Ignoring case, then byte order among names equal ignoring case: the list is then independent
 // of the folder's own order.
@@ -180,7 +155,7 @@ std::vector<std::string> list_subfolders(const std::string& folder) {
 std::vector<FolderRow> folder_rows(const std::string& folder) {
   std::vector<std::string> subfolders = list_subfolders(folder);
   std::vector<FolderRow> rows;
-  // The root is everything up to its first separator ("/", or "C:\\" on Windows); each level
+  // The root is everything up to its first separator ("/"); each level
   // after it ends at the next separator.
   std::size_t depth = 0;
   std::size_t start = 0;

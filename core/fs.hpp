@@ -9,7 +9,7 @@
 
 namespace brismont::fs {
 
-/// True for a path separator of this platform ("/" here; "\\", "/" and ":" on Windows).
+/// True for a path separator: "/".
 bool is_separator(char c);
 
 /// The extension of a path: from the last "." after the last separator to the end, dot included;
@@ -166,12 +166,6 @@ class AppendFile {
   std::size_t length_ = 0;
   FileId id_;
 };
-
-#ifdef _WIN32
-/// UTF-8 to the wide text of the Windows calls, and back.
-std::wstring to_wide(const std::string& utf8);
-std::string from_wide(const wchar_t* text);
-#endif
 
 /// The calls of this layer that a test can make fail.
 enum class Call {

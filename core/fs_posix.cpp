@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#ifndef _WIN32
 #include "core/fs.hpp"
 
 #include <dirent.h>
@@ -348,4 +347,3 @@ int Folder::rename_no_replace(const std::string& from, const std::string& to) co
 }
 
 }  // namespace brismont::fs
-#endif
