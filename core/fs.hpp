@@ -101,43 +101,48 @@ struct Place {
 
 /// A folder opened once, so that the names under it are reached relative to its handle: cheaper
 /// per call than absolute paths, and immune to the folder's path being swapped during a run.
-/// Paths given to it are full paths (folder followed by a row); paths outside it are used as
-/// they stand.
+/// Every name given to it is relative to the folder: it names the path folder + name (separators
+/// at the start of a name stay inside the folder). A folder not opened, or the empty folder,
+/// takes that path as it stands, so Folder("") takes every name as a path of its own.
 class Folder {
  public:
-  explicit Folder(const std::string& folder);
+  /// Opens the folder, unless `open` is false: then every name is reached by its path.
+  explicit Folder(const std::string& folder, bool open = true);
   ~Folder();
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
 
-  /// As fs::file_exists, for a full path.
-  bool file_exists(const std::string& path) const;
-  /// As fs::rename_no_replace, for full paths.
+  /// As fs::file_exists, for a name in the folder.
+  bool file_exists(const std::string& name) const;
+  /// As fs::rename_no_replace, for names in the folder.
   int rename_no_replace(const std::string& from, const std::string& to) const;
-  /// As fs::file_id, for a full path.
-  std::optional<FileId> file_id(const std::string& path) const;
+  /// As fs::file_id, for a name in the folder.
+  std::optional<FileId> file_id(const std::string& name) const;
 
-  /// Where a full path leads, as rename_no_replace would find it (see Place).
-  Place place(const std::string& path) const;
-  /// Why creating or emptying a file for writing at a full path would fail (EISDIR, ENOTDIR,
+  /// Where a name leads, as rename_no_replace would find it (see Place).
+  Place place(const std::string& name) const;
+  /// Why creating or emptying a file for writing under a name would fail (EISDIR, ENOTDIR,
   /// EACCES, EROFS, ENOENT, ...), or 0; nothing is created. Only the text before a NUL counts, as
   /// for the system's own calls.
-  int create_error(const std::string& path) const;
+  int create_error(const std::string& name) const;
 
-  /// The name of a full path that lies directly in the folder (no further separator, not "."
-  /// or ".."), or an empty view.
-  std::string_view direct_name(const std::string& path) const;
+  /// The name of the entry a name leads to when that lies directly in the opened folder (no
+  /// further separator, not "." or ".."), else an empty text.
+  std::string direct_name(const std::string& name) const;
 
   /// Reads the names of the folders directly in the folder, as long as it holds at most `limit`
   /// entries in all. False, with `folders` empty, when there are more or on any failure.
   bool read_folder_names(std::vector<std::string>& folders, std::size_t limit) const;
 
  private:
-  struct Target;
-  Target at(const std::string& path) const;
+  class Target;
+  Target at(const std::string& name) const;
+  // ENOENT when folder + name is empty, EINVAL when it holds a NUL, else 0.
+  int unusable_name(const std::string& name) const;
 
   std::string base_;  // the folder's path up to and including its last separator
-  int handle_ = -1;   // open handle of base_, or -1 to use the paths as they stand
+  std::string glued_;  // what follows that separator: a folder given without its final one
+  int handle_ = -1;   // open handle of base_, or -1 to take base_ + glued_ + name as it stands
 };
 
 /// A file written by appending, whose tail can be cut back; for the write-ahead undo file.

@@ -48,15 +48,15 @@ TEST(FileExists, FilesAndLinksButNeverFolders) {
   std::filesystem::create_symlink("nowhere", dir / "broken");
   std::filesystem::create_directory_symlink(dir / "d", dir / "to-d");
   fs::Folder folder(dir.folder());
-  struct Case { std::string path; bool exists; };
-  const Case cases[] = {{dir.folder() + "f", true},       {dir.folder() + "d", false},
-                        {dir.folder() + "broken", true},  {dir.folder() + "to-d", true},
-                        {dir.folder() + "none", false},   {"", false},
-                        {dir.folder(), false},            {dir.folder() + std::string("f\0x", 3), false}};
+  struct Case { std::string name; bool exists; };
+  const Case cases[] = {{"f", true},     {"d", false},    {"broken", true},
+                        {"to-d", true},  {"none", false}, {"", false},
+                        {"/f", true},    {std::string("f\0x", 3), false}};
   for (const Case& c : cases) {
-    EXPECT_EQ(fs::file_exists(c.path), c.exists) << c.path;
-    EXPECT_EQ(folder.file_exists(c.path), c.exists) << c.path;
+    EXPECT_EQ(fs::file_exists(dir.folder() + c.name), c.exists) << c.name;
+    EXPECT_EQ(folder.file_exists(c.name), c.exists) << c.name;
   }
+  EXPECT_FALSE(fs::file_exists(""));
 }
 
 TEST(RenameNoReplace, NeverReplacesAFileOrAFolder) {
@@ -65,11 +65,11 @@ TEST(RenameNoReplace, NeverReplacesAFileOrAFolder) {
   dir.write("b");
   std::filesystem::create_directory(dir / "d");
   fs::Folder folder(dir.folder());
-  EXPECT_EQ(folder.rename_no_replace(dir.folder() + "a", dir.folder() + "b"), EEXIST);
-  EXPECT_EQ(folder.rename_no_replace(dir.folder() + "a", dir.folder() + "d"), EEXIST);
+  EXPECT_EQ(folder.rename_no_replace("a", "b"), EEXIST);
+  EXPECT_EQ(folder.rename_no_replace("a", "d"), EEXIST);
   EXPECT_EQ(fs::rename_no_replace(dir.folder() + "a", dir.folder() + "b"), EEXIST);
   EXPECT_EQ(dir.read("b"), "b");
-  EXPECT_EQ(folder.rename_no_replace(dir.folder() + "a", dir.folder() + "d/a"), 0);
+  EXPECT_EQ(folder.rename_no_replace("a", "d/a"), 0);
   EXPECT_EQ(dir.read("d/a"), "a");
   EXPECT_EQ(fs::rename_no_replace(dir.folder() + "d/a", dir.folder() + "c"), 0);
   EXPECT_EQ(dir.read("c"), "a");

@@ -26,19 +26,19 @@ using test::RunRecorder;
 using test::TempFolder;
 using Rows = std::vector<std::string>;
 
-TEST(NewPath, TakesTheSourceExtensionOnlyWhenTheTargetHasNone) {
+TEST(NewName, TakesTheSourceExtensionOnlyWhenTheTargetHasNone) {
   struct Case { const char* source; const char* target; const char* expected; };
   const Case cases[] = {
-      {"a.jpg", "b", "/f/b.jpg"},
-      {"a.jpg", "b.png", "/f/b.png"},
-      {"README", "notes", "/f/notes"},
-      {"archive.tar.gz", "x", "/f/x.gz"},
-      {"a.jpg", "old/b", "/f/old/b.jpg"},
-      {"a.jpg", "v1.2/b", "/f/v1.2/b.jpg"},  // a dot in a folder name is no extension
+      {"a.jpg", "b", "b.jpg"},
+      {"a.jpg", "b.png", "b.png"},
+      {"README", "notes", "notes"},
+      {"archive.tar.gz", "x", "x.gz"},
+      {"a.jpg", "old/b", "old/b.jpg"},
+      {"a.jpg", "v1.2/b", "v1.2/b.jpg"},  // a dot in a folder name is no extension
       {"a.jpg", "", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(new_path_of("/f/", c.source, c.target), c.expected) << c.source << " -> " << c.target;
+    EXPECT_EQ(new_name_of(c.source, c.target), c.expected) << c.source << " -> " << c.target;
 }
 
 TEST(RenameRun, RenamesInListOrderAndSortsEveryPairIntoOneList) {
@@ -167,13 +167,18 @@ TEST(RenameRun, AVanishedFolderSendsEveryPairToNotFound) {
 // Every look on the disk itself: what a long run must agree with, whatever it reads up front.
 class LookEveryTime : public FileAccess {
  public:
-  explicit LookEveryTime(const std::string& folder) : folder_(folder) {}
-  bool file_exists(const std::string& path) override { return folder_.file_exists(path); }
+  explicit LookEveryTime(const std::string& folder) : path_(folder), folder_(folder) {}
+  bool file_exists(const std::string& name) override { return folder_.file_exists(name); }
   int rename_no_replace(const std::string& from, const std::string& to) override {
     return folder_.rename_no_replace(from, to);
   }
+  std::optional<fs::FileId> file_id(const std::string& name) override { return folder_.file_id(name); }
+
+ protected:
+  std::string path(const std::string& name) const { return path_ + name; }
 
  private:
+  std::string path_;
   fs::Folder folder_;
 };
 
@@ -198,8 +203,8 @@ class PutsAFolderInTheSourcesPlace final : public LookEveryTime {
   int rename_no_replace(const std::string& from, const std::string& to) override {
     if (!swapped_) {
       swapped_ = true;
-      std::filesystem::remove(from);
-      std::filesystem::create_directory(from);
+      std::filesystem::remove(path(from));
+      std::filesystem::create_directory(path(from));
     }
     return LookEveryTime::rename_no_replace(from, to);
   }
@@ -276,9 +281,7 @@ TEST(RenameRun, AFailedPeriodicSyncEndsTheRun) {
 class TestSaveLeavesNoFile final : public LookEveryTime {
  public:
   using LookEveryTime::LookEveryTime;
-  bool file_exists(const std::string& path) override {
-    return !path.ends_with(".ubk") && LookEveryTime::file_exists(path);
-  }
+  std::optional<fs::FileId> undo_file(const std::string&) override { return std::nullopt; }
 };
 
 TEST(RenameRun, ATestSaveThatLeftNoFileAsksTheQuestion) {
