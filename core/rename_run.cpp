@@ -14,15 +14,6 @@ namespace brismont {
 
 namespace {
 
-class SilentObserver final : public RunObserver {
- public:
-  std::optional<std::string> choose_undo_file() override { return std::nullopt; }
-  bool continue_without_undo(UndoQuestion) override { return true; }
-  void progress_changed(int) override {}
-  void renamed_count_changed(std::size_t) override {}
-  void reread_chooser() override {}
-};
-
 // The undo choice of the run's start: no `file` with `go` true runs without the undo file. A
 // forecast has the file but no journal.
 struct UndoChoice {
@@ -215,8 +206,8 @@ void forecast_renaming(const Workspace& workspace, bool create_undo_file, RunObs
 }
 
 void forecast_renaming(const Workspace& workspace, ResultLists& results) {
-  SilentObserver observer;
-  forecast_renaming(workspace, false, observer, results);
+  RunObserver shows_nothing;  // without the undo file the run asks no question
+  forecast_renaming(workspace, false, shows_nothing, results);
 }
 
 }  // namespace brismont

@@ -18,20 +18,22 @@ enum class UndoQuestion {
   save_dialog_cancelled,   ///< the user chose no undo file
 };
 
-/// Whatever shows a rename run: it answers the run's questions and shows its progress.
+/// Whatever shows a rename run: it answers the run's questions and shows its progress. Each
+/// handler has a default that asks nothing and shows nothing: no undo file is chosen and the
+/// undo question is answered "do not rename".
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
   /// The undo file's path, or nothing when the user cancelled the choice.
-  virtual std::optional<std::string> choose_undo_file() = 0;
+  virtual std::optional<std::string> choose_undo_file() { return std::nullopt; }
   /// True when the user answers "OK": rename without an undo file; false: do not rename.
-  virtual bool continue_without_undo(UndoQuestion question) = 0;
+  virtual bool continue_without_undo(UndoQuestion /*question*/) { return false; }
   /// The progress position, 0 to 100 (not repeated while it stands still during the pairs).
-  virtual void progress_changed(int position) = 0;
+  virtual void progress_changed(int /*position*/) {}
   /// The renamed count went up by one.
-  virtual void renamed_count_changed(std::size_t renamed_count) = 0;
+  virtual void renamed_count_changed(std::size_t /*renamed_count*/) {}
   /// The run has ended: the chooser re-reads its folder (may throw brismont::Error).
-  virtual void reread_chooser() = 0;
+  virtual void reread_chooser() {}
 };
 
 /// The new name of a pair in its folder: empty for an empty target row; else the target row,
