@@ -86,9 +86,9 @@ bool names_undo_file(const std::string& name, const UndoChoice& undo, FileAccess
 
 // The rename recorded last did not happen. Lines that cannot be cut off the undo file would turn
 // back a rename that never was, so that ends the run.
-void take_back(UndoJournal* journal) {
-  if (!journal) return;
-  if (const int error = journal->take_back()) throw cannot_write_file(journal->path(), error);
+void take_back(const UndoChoice& undo) {
+  if (!undo.journal) return;
+  if (const int error = undo.journal->take_back()) throw cannot_write_file(undo.path, error);
 }
 
 void rename_pairs(const RenameList& list, std::string_view glued, std::size_t& renamed_count,
@@ -132,10 +132,10 @@ void rename_pairs(const RenameList& list, std::string_view glued, std::size_t& r
       // rename, so no rename is ever without them. A file that takes no more lines ends the run
       // here: every rename so far is recorded.
       not_renamed(ReasonKind::undo_not_written, unrecorded);
-      throw cannot_write_file(journal->path(), unrecorded);
+      throw cannot_write_file(undo.path, unrecorded);
     } else if (const int error = access.rename_no_replace(source, new_name)) {
       not_renamed(reason_kind_of(error), error);
-      take_back(journal);
+      take_back(undo);
     } else if (access.file_exists(new_name)) {
       // Done only when the call succeeded and the file is there: a name taken meanwhile by
       // another program is neither overwritten nor counted.
@@ -150,7 +150,7 @@ void rename_pairs(const RenameList& list, std::string_view glued, std::size_t& r
         results.cannot_rename.add(source, ReasonKind::not_put_back, stuck);
       } else {
         results.cannot_rename.add(source, ReasonKind::source_is_folder);
-        take_back(journal);
+        take_back(undo);
       }
     }
 
