@@ -6,6 +6,7 @@
 #include "core/error.hpp"
 #include "core/rtf_writer.hpp"
 #include "tests/temp_folder.hpp"
+#include "tests/expect_error.hpp"
 
 namespace brismont {
 namespace {
@@ -86,23 +87,14 @@ TEST(LoadFilesList, Failures) {
   {
     Workspace ws = before_load();
     const std::string path = (dir / "none.txt").string();
-    try {
-      load_files_list(ws, path);
-      FAIL();
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot open file " + path);
-    }
+    EXPECT_STREQ(test::error_of([&] { load_files_list(ws, path); }).what(), ("Cannot open file " + path).c_str());
     EXPECT_EQ(ws.list.rows(), (Rows{"old"}));
   }
   {  // an undo file that opens but cannot be read: rows cleared and count 0, the rest kept
     Workspace ws = before_load();
     std::filesystem::create_directory(dir / "folder.ubk");
-    try {
-      load_files_list(ws, (dir / "folder.ubk").string());
-      FAIL();
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Failed to Load Stream");
-    }
+    EXPECT_STREQ(test::error_of([&] { load_files_list(ws, (dir / "folder.ubk").string()); }).what(),
+                 "Failed to Load Stream");
     EXPECT_EQ(ws.list.row_count(), 0u);
     EXPECT_EQ(ws.file_count, 0u);
     EXPECT_EQ(ws.folder, "/earlier/");

@@ -17,6 +17,7 @@
 #include "tests/failing_call.hpp"
 #include "tests/run_recorder.hpp"
 #include "tests/temp_folder.hpp"
+#include "tests/expect_error.hpp"
 
 namespace brismont {
 namespace {
@@ -219,12 +220,7 @@ TEST(RenameRun, AFailedCleanUpIsReportedNeverDropped) {
     TempFolder elsewhere;
     run.recorder.undo_path = (elsewhere / "run.ubk").string();
     test::FailingCall cut(fs::Call::truncate, EIO);
-    try {
-      run.go({"a", "b", "c", "d"}, true);
-      FAIL() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.error_number(), EIO);
-    }
+    EXPECT_EQ(test::error_of([&] { run.go({"a", "b", "c", "d"}, true); }).error_number(), EIO);
     EXPECT_EQ(run.results.cannot_rename.rows(), Rows{"a"});
     EXPECT_TRUE(run.dir.has("c"));
   }
@@ -268,12 +264,7 @@ TEST(RenameRun, AFailedPeriodicSyncEndsTheRun) {
   recorder.undo_path = (elsewhere / "run.ubk").string();
   ResultLists results;
   test::FailingCall sync(fs::Call::sync, EIO);
-  try {
-    begin_renaming(ws, true, recorder, results);
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.error_number(), EIO);
-  }
+  EXPECT_EQ(test::error_of([&] { begin_renaming(ws, true, recorder, results); }).error_number(), EIO);
   EXPECT_EQ(ws.renamed_count, 256u) << "the run ends at the first pair after the failed sync";
 }
 
@@ -334,13 +325,9 @@ TEST(RenameRun, UndoChoice) {
     run.recorder.undo_path = (run.dir / "no/such/dir/run.ubk").string();
     run.results.handled_total = 7;
     run.workspace.list.assign({"a.jpg", "b"});
-    try {
-      begin_renaming(run.workspace, true, run.recorder, run.results);
-      FAIL() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path + ": " + fs::error_text(ENOENT));
-      EXPECT_EQ(e.error_number(), ENOENT);
-    }
+    const Error e = test::error_of([&] { begin_renaming(run.workspace, true, run.recorder, run.results); });
+    EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path + ": " + fs::error_text(ENOENT));
+    EXPECT_EQ(e.error_number(), ENOENT);
     EXPECT_TRUE(run.dir.has("a.jpg"));
     EXPECT_EQ(run.results.handled_total, 7u);  // totals keep the previous run's numbers
     EXPECT_EQ(run.recorder.rereads, 0);
@@ -349,12 +336,8 @@ TEST(RenameRun, UndoChoice) {
     RunFixture run({"a.jpg"});
     run.recorder.undo_path = (run.dir / "run.ubk").string();
     test::FailingCall full(fs::Call::write, ENOSPC);
-    try {
-      run.go({"a.jpg", "b"}, true);
-      FAIL() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path + ": " + fs::error_text(ENOSPC));
-    }
+    EXPECT_EQ(std::string(test::error_of([&] { run.go({"a.jpg", "b"}, true); }).what()),
+              "Cannot create file " + *run.recorder.undo_path + ": " + fs::error_text(ENOSPC));
     EXPECT_TRUE(run.dir.has("a.jpg"));
   }
 }
@@ -409,15 +392,12 @@ TEST(RenameRun, AnUndoFileThatTakesNoMoreEndsTheRunWithItsCause) {
     run.recorder.undo_path = (elsewhere / "run.ubk").string();
     run.results.handled_total = 7;
     run.workspace.list.assign({"a", "x", "b", "y", "c", "z"});
-    try {
+    const Error e = test::error_of([&] {
       test::FailingCall full(fs::Call::write, c.error, c.writes);
       begin_renaming(run.workspace, true, run.recorder, run.results);
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.error_number(), c.error);
-      EXPECT_EQ(std::string(e.what()),
-                "Cannot write file " + *run.recorder.undo_path + ": " + fs::error_text(c.error));
-    }
+    });
+    EXPECT_EQ(e.error_number(), c.error);
+    EXPECT_EQ(std::string(e.what()), "Cannot write file " + *run.recorder.undo_path + ": " + fs::error_text(c.error));
     EXPECT_EQ(run.results.renamed.rows(), c.renamed);
     EXPECT_EQ(run.results.cannot_rename.rows(), c.cannot);
     for (const auto& e : run.results.cannot_rename.entries()) {
