@@ -100,11 +100,15 @@ TEST(RenameRun, SecondRunOfTheSameListFindsNothing) {
 }
 
 TEST(RenameRun, SubfoldersFoldersAndOddRows) {
-  RunFixture run({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  RunFixture run({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "odd.jpg"});
   std::filesystem::create_directory(run.dir / "old");
   std::filesystem::create_directory(run.dir / "taken.jpg");
   std::filesystem::create_directory(run.dir / "dir");
-  run.go({"a.jpg", "old/a2", "b.jpg", "nosuchdir/b", "c.jpg", "taken", "dir", "e", "d.jpg", "../escaped"});
+  run.go({"a.jpg", "old/a2", "b.jpg", "nosuchdir/b", "c.jpg", "taken", "dir", "e", "d.jpg", "../escaped",
+          "odd.jpg"});
+  // An odd last row belongs to no pair: the run neither handles nor touches it.
+  EXPECT_EQ(run.results.handled_total, 5u);
+  EXPECT_EQ(run.dir.read("odd.jpg"), "odd.jpg");
   EXPECT_TRUE(run.dir.has("old/a2.jpg"));
   EXPECT_TRUE(std::filesystem::is_directory(run.dir / "taken.jpg"));
   EXPECT_EQ(run.results.renamed.rows(), (Rows{"a.jpg", "d.jpg"}));
