@@ -63,7 +63,6 @@ TEST(LoadFilesList, AnUndoFileReplacesRowsFolderAndCounts) {
     SCOPED_TRACE(c.name);
     TempFolder dir;
     dir.write("u.ubk", c.content);
-    if (c.content.empty()) std::ofstream(dir / "u.ubk", std::ios::trunc);
     Workspace ws = before_load();
     EXPECT_EQ(load_files_list(ws, (dir / "u.ubk").string()), LoadedKind::undo);
     EXPECT_EQ(ws.folder, c.folder);
