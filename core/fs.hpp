@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+struct dirent;
+
 namespace brismont::fs {
 
 /// True for a path separator: "/".
@@ -61,6 +63,38 @@ std::string current_folder();
 /// Makes a folder the working directory of the process. Throws brismont::Error
 /// "Cannot enter folder <folder>: <reason>".
 void enter_folder(const std::string& folder);
+
+/// What an entry of a folder is, links followed (a broken link is `other`).
+enum class EntryKind { file, folder, other };
+
+/// The entries of a folder, one by one in the folder's own order, "." and ".." left out.
+class FolderEntries {
+ public:
+  /// Opens the folder. Throws brismont::Error "Cannot read folder <folder>: <reason>".
+  explicit FolderEntries(const std::string& folder);
+  ~FolderEntries();
+  FolderEntries(const FolderEntries&) = delete;
+  FolderEntries& operator=(const FolderEntries&) = delete;
+
+  /// Moves to the next entry; false after the last. Throws brismont::Error as the constructor.
+  bool next();
+  /// The name of the current entry.
+  std::string_view name() const;
+  /// What the current entry is. Only an entry whose type the folder does not tell (a link, or a
+  /// file system that keeps no types) costs a look at the disk, so ask only for names wanted.
+  EntryKind kind() const;
+
+ private:
+  std::string folder_;
+  void* dir_;                   // the system's handle of the open folder
+  const ::dirent* entry_ = nullptr;
+};
+
+/// True when both paths lead, links followed, to one existing entry.
+bool same_entry(const std::string& a, const std::string& b);
+
+/// True when the descriptor is a terminal.
+bool is_terminal(int descriptor);
 
 /// One file system of the system's mount table.
 struct MountEntry {

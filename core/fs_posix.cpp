@@ -101,6 +101,51 @@ void enter_folder(const std::string& folder) {
     throw Error("Cannot enter folder " + folder + ": " + error_text(folder.empty() ? ENOENT : errno));
 }
 
+namespace {
+[[noreturn]] void cannot_read_folder(const std::string& folder, int error_number) {
+  throw Error("Cannot read folder " + folder + ": " + error_text(error_number));
+}
+}  // namespace
+
+FolderEntries::FolderEntries(const std::string& folder) : folder_(folder), dir_(::opendir(folder.c_str())) {
+  if (dir_ == nullptr) cannot_read_folder(folder_, errno);
+}
+
+FolderEntries::~FolderEntries() { ::closedir(static_cast<DIR*>(dir_)); }
+
+bool FolderEntries::next() {
+  for (;;) {
+    errno = 0;
+    entry_ = ::readdir(static_cast<DIR*>(dir_));
+    if (entry_ == nullptr) {
+      if (errno != 0) cannot_read_folder(folder_, errno);
+      return false;
+    }
+    const std::string_view n(entry_->d_name);
+    if (n != "." && n != "..") return true;
+  }
+}
+
+std::string_view FolderEntries::name() const { return entry_->d_name; }
+
+EntryKind FolderEntries::kind() const {
+  if (entry_->d_type == DT_REG) return EntryKind::file;
+  if (entry_->d_type == DT_DIR) return EntryKind::folder;
+  if (entry_->d_type != DT_LNK && entry_->d_type != DT_UNKNOWN) return EntryKind::other;
+  // Follows links: a link counts as what it points to; a broken link fails here.
+  struct stat st;
+  if (::fstatat(::dirfd(static_cast<DIR*>(dir_)), entry_->d_name, &st, 0) != 0) return EntryKind::other;
+  return S_ISREG(st.st_mode) ? EntryKind::file : S_ISDIR(st.st_mode) ? EntryKind::folder : EntryKind::other;
+}
+
+bool same_entry(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool is_terminal(int descriptor) { return ::isatty(descriptor) != 0; }
+
 std::vector<MountEntry> mount_table() {
   std::vector<MountEntry> table;
   FILE* file = ::setmntent("/proc/self/mounts", "r");
