@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/case_fold.hpp"
 
-#include "core/code_pages.hpp"
+#include "core/utf8.hpp"
 
 namespace brismont {
 

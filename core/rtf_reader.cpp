@@ -11,6 +11,7 @@
 
 #include "core/code_pages.hpp"
 #include "core/text_lines.hpp"
+#include "core/utf8.hpp"
 
 namespace brismont {
 namespace {
