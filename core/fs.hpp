@@ -53,9 +53,6 @@ int folder_error(const std::string& path);
 /// meanwhile. Returns 0 or the system's error number.
 int rename_no_replace(const std::string& from, const std::string& to);
 
-/// The system's message for an error number.
-std::string error_text(int error_number);
-
 /// The working directory of the process, ending with a separator. Throws brismont::Error
 /// "Cannot read the working folder: <reason>".
 std::string current_folder();

@@ -84,8 +84,6 @@ int rename_no_replace(const std::string& from, const std::string& to) {
   return rename_at(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }
 
-std::string error_text(int error_number) { return std::strerror(error_number); }
-
 std::string current_folder() {
   std::string path(256, '\0');
   while (::getcwd(path.data(), path.size()) == nullptr) {

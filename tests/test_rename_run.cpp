@@ -330,7 +330,7 @@ TEST(RenameRun, UndoChoice) {
     run.results.handled_total = 7;
     run.workspace.list.assign({"a.jpg", "b"});
     const Error e = test::error_of([&] { begin_renaming(run.workspace, true, run.recorder, run.results); });
-    EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path + ": " + fs::error_text(ENOENT));
+    EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path + ": " + error_text(ENOENT));
     EXPECT_EQ(e.error_number(), ENOENT);
     EXPECT_TRUE(run.dir.has("a.jpg"));
     EXPECT_EQ(run.results.handled_total, 7u);  // totals keep the previous run's numbers
@@ -341,7 +341,7 @@ TEST(RenameRun, UndoChoice) {
     run.recorder.undo_path = (run.dir / "run.ubk").string();
     test::FailingCall full(fs::Call::write, ENOSPC);
     EXPECT_EQ(std::string(test::error_of([&] { run.go({"a.jpg", "b"}, true); }).what()),
-              "Cannot create file " + *run.recorder.undo_path + ": " + fs::error_text(ENOSPC));
+              "Cannot create file " + *run.recorder.undo_path + ": " + error_text(ENOSPC));
     EXPECT_TRUE(run.dir.has("a.jpg"));
   }
 }
@@ -401,7 +401,7 @@ TEST(RenameRun, AnUndoFileThatTakesNoMoreEndsTheRunWithItsCause) {
       begin_renaming(run.workspace, true, run.recorder, run.results);
     });
     EXPECT_EQ(e.error_number(), c.error);
-    EXPECT_EQ(std::string(e.what()), "Cannot write file " + *run.recorder.undo_path + ": " + fs::error_text(c.error));
+    EXPECT_EQ(std::string(e.what()), "Cannot write file " + *run.recorder.undo_path + ": " + error_text(c.error));
     EXPECT_EQ(run.results.renamed.rows(), c.renamed);
     EXPECT_EQ(run.results.cannot_rename.rows(), c.cannot);
     for (const auto& e : run.results.cannot_rename.entries()) {
