@@ -27,10 +27,6 @@ using namespace brismont;
 struct QuietObserver final : RunObserver {
   std::string undo_path;
   std::optional<std::string> choose_undo_file() override { return undo_path; }
-  bool continue_without_undo(UndoQuestion) override { return false; }
-  void progress_changed(int) override {}
-  void renamed_count_changed(std::size_t) override {}
-  void reread_chooser() override {}
 };
 
 // A folder of n empty files, made once per size and reused by every benchmark of that size.

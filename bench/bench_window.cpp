@@ -256,9 +256,6 @@ struct QuietObserver final : RunObserver {
   std::string undo_path;
   std::optional<std::string> choose_undo_file() override { return undo_path; }
   bool continue_without_undo(UndoQuestion) override { std::abort(); }
-  void progress_changed(int) override {}
-  void renamed_count_changed(std::size_t) override {}
-  void reread_chooser() override {}
 };
 
 // A run over n pairs, each side on a fresh folder of n empty files: "Begin renaming" of the

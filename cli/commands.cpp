@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/commands.hpp"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -61,12 +59,7 @@ int show(const Options& options) {
 }
 
 // True when both paths name one existing file (or are the same text).
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  return a == b;
-}
+bool same_file(const std::string& a, const std::string& b) { return a == b || fs::same_entry(a, b); }
 
 // The window's questions answered from the command line, progress on the terminal.
 class CommandObserver final : public RunObserver {

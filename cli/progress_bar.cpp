@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "cli/progress_bar.hpp"
 
-#include <unistd.h>
-
 #include <string>
+
+#include "core/fs.hpp"
 
 namespace brismont::cli {
 
-ProgressBar::ProgressBar(std::FILE* stream) : stream_(stream), active_(isatty(fileno(stream)) != 0) {}
+ProgressBar::ProgressBar(std::FILE* stream) : stream_(stream), active_(fs::is_terminal(fileno(stream))) {}
 
 ProgressBar::~ProgressBar() { finish(); }
 

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "core/case_fold.hpp"
 
-#include "core/code_pages.hpp"
+#include <locale.h>
+#include <wctype.h>
+
+#include <array>
+
+#include "core/utf8.hpp"
 
 namespace brismont {
 
@@ -13,45 +18,47 @@ constexpr unsigned char ascii_lower(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
-// Upper-case letters of the alternating blocks (Latin Extended-A, Cyrillic supplements) stand at
-// the even or odd code point of each pair, the lower-case letter just after.
-constexpr char32_t fold_pair(char32_t c, bool upper_is_even) {
-  return ((c & 1) == 0) == upper_is_even ? c + 1 : c;
+// The C library's own table of Unicode letter case, whatever locale the process runs in.
+locale_t unicode_locale() {
+  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+char32_t fold_by_library(char32_t c) {
+  if (c == 0x3C2) return 0x3C3;  // final sigma sorts with sigma
+  const locale_t locale = unicode_locale();
+  if (locale == static_cast<locale_t>(nullptr)) return c;
+  const auto folded = static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), locale));
+  // U+0130 (dotted capital I) and the Kelvin sign would fold to ASCII letters; they are left
+  // alone so that no non-ASCII character ever compares equal to an ASCII one, which keeps the
+  // ASCII fast path exact.
+  return folded < 0x80 ? c : folded;
+}
+
+// The scripts that names are mostly written in (Latin, Greek, Cyrillic, Armenian, Georgian, ...)
+// lie below this: their folds are asked of the library once and then looked up.
+constexpr char32_t kTabled = 0x3000;
+
+const std::array<char16_t, kTabled>& fold_table() {
+  static const std::array<char16_t, kTabled> table = [] {
+    std::array<char16_t, kTabled> folds{};
+    for (char32_t c = 0; c < kTabled; ++c) {
+      const char32_t folded = c < 0x80 ? ascii_lower(static_cast<unsigned char>(c)) : fold_by_library(c);
+      folds[c] = static_cast<char16_t>(folded <= 0xFFFF ? folded : c);
+    }
+    return folds;
+  }();
+  return table;
 }
 
 }  // namespace
 
 char32_t fold_case(char32_t c) {
   if (c < 0x80) return ascii_lower(static_cast<unsigned char>(c));
-  if (c < 0x100) return (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? c + 0x20 : c;
-  if (c < 0x180) {
-    // U+0130 (dotted capital I) would fold to ASCII "i"; it is left alone so that no non-ASCII
-    // character ever compares equal to an ASCII one, which keeps the ASCII fast path exact.
-    if (c <= 0x12F || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
-      return fold_pair(c, true);
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return fold_pair(c, false);
-    if (c == 0x178) return 0xFF;
-    return c;
-  }
-  if (c >= 0x370 && c < 0x400) {
-    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;
-    if (c == 0x386) return 0x3AC;
-    if (c >= 0x388 && c <= 0x38A) return c + 0x25;
-    if (c == 0x38C) return 0x3CC;
-    if (c == 0x38E || c == 0x38F) return c + 0x3F;
-    if (c == 0x3C2) return 0x3C3;  // final sigma sorts with sigma
-    return c;
-  }
-  if (c >= 0x400 && c < 0x530) {
-    if (c < 0x410) return c + 0x50;
-    if (c < 0x430) return c + 0x20;
-    if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0))
-      return fold_pair(c, true);
-    if (c == 0x4C0) return 0x4CF;
-    if (c >= 0x4C1 && c <= 0x4CE) return fold_pair(c, false);
-    return c;
-  }
-  return c;
+  if (c < kTabled) return fold_table()[c];
+  // Raw byte keys and surrogates are no characters: they stand as they are.
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return c;
+  return fold_by_library(c);
 }
 
 char32_t next_character(std::string_view s, std::size_t& pos) {

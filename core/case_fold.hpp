@@ -6,8 +6,8 @@
 
 namespace brismont {
 
-/// Three-way comparison of two UTF-8 byte strings ignoring letter case (ASCII, Latin-1 and Cyrillic
-/// letters fold to lower case); bytes that are not valid UTF-8 compare as themselves.
+/// Three-way comparison of two UTF-8 byte strings ignoring letter case (every letter of Unicode
+/// folds to lower case); bytes that are not valid UTF-8 compare as themselves.
 int compare_ignoring_case(std::string_view a, std::string_view b);
 
 /// True when a sorts before b ignoring letter case (a strict weak order for std::stable_sort).
@@ -15,7 +15,8 @@ inline bool less_ignoring_case(std::string_view a, std::string_view b) {
   return compare_ignoring_case(a, b) < 0;
 }
 
-/// The lower-case form of one code point (identity for code points without a folded form).
+/// The lower-case form of one code point, by the C library's Unicode table (identity for code
+/// points without one; never an ASCII character for one beyond ASCII; final sigma as sigma).
 char32_t fold_case(char32_t c);
 
 /// The sort key of a byte that does not start a valid UTF-8 character: above every code point.

@@ -12,8 +12,8 @@
 
 namespace brismont {
 
-/// A Windows code page, read through the system's converter (iconv on POSIX, the code-page
-/// functions on Windows); Windows-1251, the code page of this program's own files, is built in.
+/// A Windows code page, read through the system's converter (glibc's iconv); Windows-1251, the
+/// code page of this program's own files, is built in.
 class CodePage {
  public:
   /// What byte() gives for a byte that starts a character of more bytes.
@@ -68,19 +68,6 @@ std::optional<unsigned> code_page_of_charset(int charset);
 
 /// The Windows-1251 byte of a character, if it has one above 127.
 std::optional<unsigned char> encode_windows_1251(char32_t c);
-
-/// Appends a code point to UTF-8 text (U+DC80..U+DCFF as the raw byte 0x80..0xFF).
-void append_utf8(std::string& out, char32_t c);
-
-/// Writes the bytes that append_utf8 appends (at most 4) to out; returns their count.
-std::size_t encode_utf8(char32_t c, char* out);
-
-/// Decodes the UTF-8 character at the start of bytes into c; returns its length in bytes, or 0
-/// when the bytes do not start with a valid UTF-8 character.
-std::size_t decode_utf8(std::string_view bytes, char32_t& c);
-
-/// True when the bytes are valid UTF-8.
-bool is_valid_utf8(std::string_view bytes);
 
 /// Text in Windows-1251 as UTF-8.
 std::string decode_windows_1251(std::string_view bytes);

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "core/error.hpp"
 
-#include "core/fs.hpp"
+#include <cstring>
 
 namespace brismont {
 
+std::string error_text(int error_number) { return std::strerror(error_number); }
+
 namespace {
 Error with_reason(std::string message, int error_number) {
-  if (error_number != 0) message.append(": ").append(fs::error_text(error_number));
+  if (error_number != 0) message.append(": ").append(error_text(error_number));
   return Error(message, error_number);
 }
 }  // namespace

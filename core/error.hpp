@@ -23,6 +23,9 @@ class Error : public std::runtime_error {
   int error_number_ = 0;
 };
 
+/// The system's message for an error number.
+std::string error_text(int error_number);
+
 /// "Cannot create file <path>", with the system's reason when there is one.
 Error cannot_create_file(const std::string& path, int error_number);
 /// "Cannot write file <path>", with the system's reason: a file made, but not written to the end.

@@ -2,20 +2,9 @@
 #include "core/folder_listing.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <memory>
 
 #include "core/case_fold.hpp"
-#include "core/error.hpp"
 #include "core/fs.hpp"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#endif
 
 namespace brismont {
 
@@ -75,66 +64,13 @@ std::size_t matching_patterns(const std::vector<std::string_view>& patterns, std
   return count;
 }
 
-[[noreturn]] void cannot_read(const std::string& folder, const std::string& reason) {
-  throw Error("Cannot read folder " + folder + ": " + reason);
-}
-
-// What a directory entry is, links followed.
-enum class EntryKind { file, folder, other };
-
-#ifdef _WIN32
-// Built only on Windows, which these machines are not: see README.
+// `visit(entries)` is called at every entry whose name is not hidden (starts with ".").
 template <typename Visit>
 void read_folder(const std::string& folder, Visit&& visit) {
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW(fs::to_wide(fs::with_separator(folder) + "*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) cannot_read(folder, "error " + std::to_string(GetLastError()));
-  do {
-    constexpr DWORD skipped = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    if (data.dwFileAttributes & skipped) continue;
-    const std::string name = fs::from_wide(data.cFileName);
-    if (name.empty() || name[0] == '.') continue;
-    const bool is_folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    visit(name, [is_folder] { return is_folder ? EntryKind::folder : EntryKind::file; });
-  } while (FindNextFileW(find, &data));
-  const DWORD last = GetLastError();
-  FindClose(find);
-  if (last != ERROR_NO_MORE_FILES) cannot_read(folder, "error " + std::to_string(last));
+  fs::FolderEntries entries(folder);
+  while (entries.next())
+    if (!entries.name().starts_with('.')) visit(entries);
 }
-#else
-struct CloseDir {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-// `visit(name, kind)` gets every name not hidden; kind() says what the entry is. It is asked
-// only for names the caller wants, so a stat is paid only for those whose directory entry does
-// not already tell the type.
-template <typename Visit>
-void read_folder(const std::string& folder, Visit&& visit) {
-  const std::unique_ptr<DIR, CloseDir> dir(opendir(folder.c_str()));
-  if (!dir) cannot_read(folder, fs::error_text(errno));
-  const int handle = dirfd(dir.get());
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(dir.get());
-    if (!entry) break;
-    const char* name = entry->d_name;
-    if (name[0] == '.' || name[0] == '\0') continue;
-    visit(std::string_view(name), [&] {
-#ifdef DT_UNKNOWN
-      if (entry->d_type == DT_REG) return EntryKind::file;
-      if (entry->d_type == DT_DIR) return EntryKind::folder;
-      if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return EntryKind::other;
-#endif
-      // Follows links: a link counts as what it points to; a broken link fails here.
-      struct stat st;
-      if (fstatat(handle, name, &st, 0) != 0) return EntryKind::other;
-      return S_ISREG(st.st_mode) ? EntryKind::file : S_ISDIR(st.st_mode) ? EntryKind::folder : EntryKind::other;
-    });
-  }
-  if (errno != 0) cannot_read(folder, fs::error_text(errno));
-}
-#endif
 
 // Ignoring case, then byte order among names equal ignoring case: the list is then independent
 // of the folder's own order.
@@ -159,10 +95,10 @@ bool matches_pattern(std::string_view pattern, std::string_view name) {
 std::vector<std::string> list_folder(const std::string& folder, std::string_view mask) {
   const std::vector<std::string_view> patterns = split_mask(mask);
   std::vector<std::string> names;
-  read_folder(folder, [&](std::string_view name, auto&& kind) {
-    const std::size_t count = matching_patterns(patterns, name);
-    if (count == 0 || kind() != EntryKind::file) return;
-    for (std::size_t i = 0; i < count; ++i) names.emplace_back(name);
+  read_folder(folder, [&](const fs::FolderEntries& entry) {
+    const std::size_t count = matching_patterns(patterns, entry.name());
+    if (count == 0 || entry.kind() != fs::EntryKind::file) return;
+    for (std::size_t i = 0; i < count; ++i) names.emplace_back(entry.name());
   });
   sort_names(names);
   return names;
@@ -170,8 +106,8 @@ std::vector<std::string> list_folder(const std::string& folder, std::string_view
 
 std::vector<std::string> list_subfolders(const std::string& folder) {
   std::vector<std::string> names;
-  read_folder(folder, [&](std::string_view name, auto&& kind) {
-    if (kind() == EntryKind::folder) names.emplace_back(name);
+  read_folder(folder, [&](const fs::FolderEntries& entry) {
+    if (entry.kind() == fs::EntryKind::folder) names.emplace_back(entry.name());
   });
   sort_names(names);
   return names;
@@ -180,7 +116,7 @@ std::vector<std::string> list_subfolders(const std::string& folder) {
 std::vector<FolderRow> folder_rows(const std::string& folder) {
   std::vector<std::string> subfolders = list_subfolders(folder);
   std::vector<FolderRow> rows;
-  // The root is everything up to its first separator ("/", or "C:\\" on Windows); each level
+  // The root is everything up to its first separator ("/"); each level
   // after it ends at the next separator.
   std::size_t depth = 0;
   std::size_t start = 0;

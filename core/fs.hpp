@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+struct dirent;
+
 namespace brismont::fs {
 
-/// True for a path separator of this platform ("/" here; "\\", "/" and ":" on Windows).
+/// True for a path separator: "/".
 bool is_separator(char c);
 
 /// The extension of a path: from the last "." after the last separator to the end, dot included;
@@ -51,9 +53,6 @@ int folder_error(const std::string& path);
 /// meanwhile. Returns 0 or the system's error number.
 int rename_no_replace(const std::string& from, const std::string& to);
 
-/// The system's message for an error number.
-std::string error_text(int error_number);
-
 /// The working directory of the process, ending with a separator. Throws brismont::Error
 /// "Cannot read the working folder: <reason>".
 std::string current_folder();
@@ -61,6 +60,38 @@ std::string current_folder();
 /// Makes a folder the working directory of the process. Throws brismont::Error
 /// "Cannot enter folder <folder>: <reason>".
 void enter_folder(const std::string& folder);
+
+/// What an entry of a folder is, links followed (a broken link is `other`).
+enum class EntryKind { file, folder, other };
+
+/// The entries of a folder, one by one in the folder's own order, "." and ".." left out.
+class FolderEntries {
+ public:
+  /// Opens the folder. Throws brismont::Error "Cannot read folder <folder>: <reason>".
+  explicit FolderEntries(const std::string& folder);
+  ~FolderEntries();
+  FolderEntries(const FolderEntries&) = delete;
+  FolderEntries& operator=(const FolderEntries&) = delete;
+
+  /// Moves to the next entry; false after the last. Throws brismont::Error as the constructor.
+  bool next();
+  /// The name of the current entry.
+  std::string_view name() const;
+  /// What the current entry is. Only an entry whose type the folder does not tell (a link, or a
+  /// file system that keeps no types) costs a look at the disk, so ask only for names wanted.
+  EntryKind kind() const;
+
+ private:
+  std::string folder_;
+  void* dir_;                   // the system's handle of the open folder
+  const ::dirent* entry_ = nullptr;
+};
+
+/// True when both paths lead, links followed, to one existing entry.
+bool same_entry(const std::string& a, const std::string& b);
+
+/// True when the descriptor is a terminal.
+bool is_terminal(int descriptor);
 
 /// One file system of the system's mount table.
 struct MountEntry {
@@ -101,43 +132,48 @@ struct Place {
 
 /// A folder opened once, so that the names under it are reached relative to its handle: cheaper
 /// per call than absolute paths, and immune to the folder's path being swapped during a run.
-/// Paths given to it are full paths (folder followed by a row); paths outside it are used as
-/// they stand.
+/// Every name given to it is relative to the folder: it names the path folder + name (separators
+/// at the start of a name stay inside the folder). A folder not opened, or the empty folder,
+/// takes that path as it stands, so Folder("") takes every name as a path of its own.
 class Folder {
  public:
-  explicit Folder(const std::string& folder);
+  /// Opens the folder, unless `open` is false: then every name is reached by its path.
+  explicit Folder(const std::string& folder, bool open = true);
   ~Folder();
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
 
-  /// As fs::file_exists, for a full path.
-  bool file_exists(const std::string& path) const;
-  /// As fs::rename_no_replace, for full paths.
+  /// As fs::file_exists, for a name in the folder.
+  bool file_exists(const std::string& name) const;
+  /// As fs::rename_no_replace, for names in the folder.
   int rename_no_replace(const std::string& from, const std::string& to) const;
-  /// As fs::file_id, for a full path.
-  std::optional<FileId> file_id(const std::string& path) const;
+  /// As fs::file_id, for a name in the folder.
+  std::optional<FileId> file_id(const std::string& name) const;
 
-  /// Where a full path leads, as rename_no_replace would find it (see Place).
-  Place place(const std::string& path) const;
-  /// Why creating or emptying a file for writing at a full path would fail (EISDIR, ENOTDIR,
+  /// Where a name leads, as rename_no_replace would find it (see Place).
+  Place place(const std::string& name) const;
+  /// Why creating or emptying a file for writing under a name would fail (EISDIR, ENOTDIR,
   /// EACCES, EROFS, ENOENT, ...), or 0; nothing is created. Only the text before a NUL counts, as
   /// for the system's own calls.
-  int create_error(const std::string& path) const;
+  int create_error(const std::string& name) const;
 
-  /// The name of a full path that lies directly in the folder (no further separator, not "."
-  /// or ".."), or an empty view.
-  std::string_view direct_name(const std::string& path) const;
+  /// The name of the entry a name leads to when that lies directly in the opened folder (no
+  /// further separator, not "." or ".."), else an empty text.
+  std::string direct_name(const std::string& name) const;
 
   /// Reads the names of the folders directly in the folder, as long as it holds at most `limit`
   /// entries in all. False, with `folders` empty, when there are more or on any failure.
   bool read_folder_names(std::vector<std::string>& folders, std::size_t limit) const;
 
  private:
-  struct Target;
-  Target at(const std::string& path) const;
+  class Target;
+  Target at(const std::string& name) const;
+  // ENOENT when folder + name is empty, EINVAL when it holds a NUL, else 0.
+  int unusable_name(const std::string& name) const;
 
   std::string base_;  // the folder's path up to and including its last separator
-  int handle_ = -1;   // open handle of base_, or -1 to use the paths as they stand
+  std::string glued_;  // what follows that separator: a folder given without its final one
+  int handle_ = -1;   // open handle of base_, or -1 to take base_ + glued_ + name as it stands
 };
 
 /// A file written by appending, whose tail can be cut back; for the write-ahead undo file.
@@ -166,12 +202,6 @@ class AppendFile {
   std::size_t length_ = 0;
   FileId id_;
 };
-
-#ifdef _WIN32
-/// UTF-8 to the wide text of the Windows calls, and back.
-std::wstring to_wide(const std::string& utf8);
-std::string from_wide(const wchar_t* text);
-#endif
 
 /// The calls of this layer that a test can make fail.
 enum class Call {

@@ -9,23 +9,15 @@
 namespace brismont::fs {
 
 namespace {
-#ifdef _WIN32
-constexpr std::string_view separators = "\\/:";
-#else
-constexpr std::string_view separators = "/";
-#endif
+constexpr char separator = '/';
 
 std::size_t after_last_separator(std::string_view path) {
-#ifdef _WIN32
-  const std::size_t last = path.find_last_of(separators);
-#else
-  const std::size_t last = path.rfind('/');  // one byte to look for: no set to scan per byte
-#endif
+  const std::size_t last = path.rfind(separator);
   return last == std::string_view::npos ? 0 : last + 1;
 }
 }  // namespace
 
-bool is_separator(char c) { return separators.find(c) != std::string_view::npos; }
+bool is_separator(char c) { return c == separator; }
 
 std::string_view extension(std::string_view path) {
   const std::size_t start = after_last_separator(path);
@@ -48,11 +40,6 @@ std::string absolute(const std::string& path) {
 }
 
 std::string with_separator(std::string folder) {
-#ifdef _WIN32
-  constexpr char separator = '\\';
-#else
-  constexpr char separator = '/';
-#endif
   if (!folder.empty() && !is_separator(folder.back())) folder += separator;
   return folder;
 }

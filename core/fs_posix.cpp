@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#ifndef _WIN32
 #include "core/fs.hpp"
 
 #include <dirent.h>
@@ -85,8 +84,6 @@ int rename_no_replace(const std::string& from, const std::string& to) {
   return rename_at(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }
 
-std::string error_text(int error_number) { return std::strerror(error_number); }
-
 std::string current_folder() {
   std::string path(256, '\0');
   while (::getcwd(path.data(), path.size()) == nullptr) {
@@ -101,6 +98,51 @@ void enter_folder(const std::string& folder) {
   if (unusable(folder) || ::chdir(folder.c_str()) != 0)
     throw Error("Cannot enter folder " + folder + ": " + error_text(folder.empty() ? ENOENT : errno));
 }
+
+namespace {
+[[noreturn]] void cannot_read_folder(const std::string& folder, int error_number) {
+  throw Error("Cannot read folder " + folder + ": " + error_text(error_number));
+}
+}  // namespace
+
+FolderEntries::FolderEntries(const std::string& folder) : folder_(folder), dir_(::opendir(folder.c_str())) {
+  if (dir_ == nullptr) cannot_read_folder(folder_, errno);
+}
+
+FolderEntries::~FolderEntries() { ::closedir(static_cast<DIR*>(dir_)); }
+
+bool FolderEntries::next() {
+  for (;;) {
+    errno = 0;
+    entry_ = ::readdir(static_cast<DIR*>(dir_));
+    if (entry_ == nullptr) {
+      if (errno != 0) cannot_read_folder(folder_, errno);
+      return false;
+    }
+    const std::string_view n(entry_->d_name);
+    if (n != "." && n != "..") return true;
+  }
+}
+
+std::string_view FolderEntries::name() const { return entry_->d_name; }
+
+EntryKind FolderEntries::kind() const {
+  if (entry_->d_type == DT_REG) return EntryKind::file;
+  if (entry_->d_type == DT_DIR) return EntryKind::folder;
+  if (entry_->d_type != DT_LNK && entry_->d_type != DT_UNKNOWN) return EntryKind::other;
+  // Follows links: a link counts as what it points to; a broken link fails here.
+  struct stat st;
+  if (::fstatat(::dirfd(static_cast<DIR*>(dir_)), entry_->d_name, &st, 0) != 0) return EntryKind::other;
+  return S_ISREG(st.st_mode) ? EntryKind::file : S_ISDIR(st.st_mode) ? EntryKind::folder : EntryKind::other;
+}
+
+bool same_entry(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool is_terminal(int descriptor) { return ::isatty(descriptor) != 0; }
 
 std::vector<MountEntry> mount_table() {
   std::vector<MountEntry> table;
@@ -195,36 +237,54 @@ int AppendFile::sync() {
   return ::fdatasync(handle_) == 0 ? 0 : errno;
 }
 
-struct Folder::Target {
+// Where a name of the folder lies for the *at calls: a handle and a path relative to it.
+class Folder::Target {
+ public:
+  Target(int dir, const char* path) : dir(dir), path_(path) {}
+  Target(int dir, std::string path) : dir(dir), joined_(std::move(path)) {}
+  const char* path() const { return path_ != nullptr ? path_ : joined_.c_str(); }
   int dir;
-  const char* path;
+
+ private:
+  const char* path_ = nullptr;
+  std::string joined_;  // only when the name had to be joined to the rest of the folder's path
 };
 
-Folder::Folder(const std::string& folder) : base_(folder_part(folder)) {
-  if (!base_.empty()) handle_ = ::open(base_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+Folder::Folder(const std::string& folder, bool open)
+    : base_(folder_part(folder)), glued_(name_part(folder)) {
+  if (open && !base_.empty()) handle_ = ::open(base_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 Folder::~Folder() {
   if (handle_ >= 0) ::close(handle_);
 }
 
-Folder::Target Folder::at(const std::string& path) const {
-  if (handle_ < 0 || path.compare(0, base_.size(), base_) != 0) return {AT_FDCWD, path.c_str()};
-  // "dir/" + "/x" names dir/x, so separators after the folder's own are dropped, never read as
-  // a path from the root.
-  std::size_t start = base_.size();
-  while (start < path.size() && path[start] == '/') ++start;
-  if (start == path.size()) return {handle_, "."};
-  return {handle_, path.c_str() + start};
+int Folder::unusable_name(const std::string& name) const {
+  if (name.empty() && base_.empty() && glued_.empty()) return ENOENT;
+  const auto has_nul = [](const std::string& text) { return text.find('\0') != std::string::npos; };
+  return has_nul(name) || has_nul(base_) || has_nul(glued_) ? EINVAL : 0;
 }
 
-std::string_view Folder::direct_name(const std::string& path) const {
-  if (handle_ < 0 || unusable(path)) return {};
-  const Target t = at(path);
-  if (t.dir != handle_) return {};
-  const std::string_view name(t.path);
-  if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return {};
-  return name;
+Folder::Target Folder::at(const std::string& name) const {
+  if (handle_ < 0) {
+    if (base_.empty() && glued_.empty()) return {AT_FDCWD, name.c_str()};
+    return {AT_FDCWD, base_ + glued_ + name};
+  }
+  if (!glued_.empty()) return {handle_, glued_ + name};
+  // "dir/" + "/x" names dir/x, so separators at the start are dropped, never read as a path from
+  // the root.
+  std::size_t start = 0;
+  while (start < name.size() && name[start] == '/') ++start;
+  if (start == name.size()) return {handle_, "."};
+  return {handle_, name.c_str() + start};
+}
+
+std::string Folder::direct_name(const std::string& name) const {
+  if (handle_ < 0 || unusable_name(name)) return {};
+  const Target t = at(name);
+  const std::string_view direct(t.path());
+  if (direct == "." || direct == ".." || direct.find('/') != std::string_view::npos) return {};
+  return std::string(direct);
 }
 
 bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t limit) const {
@@ -264,12 +324,12 @@ bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t li
 
 Place Folder::place(const std::string& path) const {
   Place p;
-  if (unusable(path)) {
-    p.reach_error = path.empty() ? ENOENT : EINVAL;
+  if (const int error = unusable_name(path)) {
+    p.reach_error = error;
     return p;
   }
   const Target t = at(path);
-  const std::string_view relative(t.path);
+  const std::string_view relative(t.path());
   std::size_t end = relative.size();
   while (end > 1 && relative[end - 1] == '/') --end;
   p.trailing_separator = end < relative.size();
@@ -325,27 +385,28 @@ int Folder::create_error(const std::string& path) const {
   // An existing file is emptied, not made: what counts is whether it may be written (a link is
   // followed, as opening it does; one leading nowhere counts as a file that can be made).
   const Target t = at(opened);
-  return ::faccessat(t.dir, t.path, W_OK, AT_EACCESS) == 0 || errno == ENOENT ? 0 : errno;
+  return ::faccessat(t.dir, t.path(), W_OK, AT_EACCESS) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 bool Folder::file_exists(const std::string& path) const {
-  if (unusable(path)) return false;
+  if (unusable_name(path)) return false;
   const Target t = at(path);
-  return exists_at(t.dir, t.path);
+  return exists_at(t.dir, t.path());
 }
 
 std::optional<FileId> Folder::file_id(const std::string& path) const {
-  if (unusable(path)) return std::nullopt;
+  if (unusable_name(path)) return std::nullopt;
   const Target t = at(path);
-  return id_at(t.dir, t.path);
+  return id_at(t.dir, t.path());
 }
 
 int Folder::rename_no_replace(const std::string& from, const std::string& to) const {
-  if (unusable(from) || unusable(to)) return from.empty() || to.empty() ? ENOENT : EINVAL;
+  const int from_error = unusable_name(from);
+  const int to_error = unusable_name(to);
+  if (from_error || to_error) return from_error == ENOENT || to_error == ENOENT ? ENOENT : EINVAL;
   const Target a = at(from);
   const Target b = at(to);
-  return rename_at(a.dir, a.path, b.dir, b.path);
+  return rename_at(a.dir, a.path(), b.dir, b.path());
 }
 
 }  // namespace brismont::fs
-#endif

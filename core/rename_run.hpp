@@ -6,13 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "core/fs.hpp"
+#include "core/file_access.hpp"
 #include "core/rename_list.hpp"
 #include "core/result_lists.hpp"
 
 namespace brismont {
-
-class UndoJournal;
 
 /// Which question asks the user whether to rename without an undo file.
 enum class UndoQuestion {
@@ -20,54 +18,27 @@ enum class UndoQuestion {
   save_dialog_cancelled,   ///< the user chose no undo file
 };
 
-/// Whatever shows a rename run: it answers the run's questions and shows its progress.
+/// Whatever shows a rename run: it answers the run's questions and shows its progress. Each
+/// handler has a default that asks nothing and shows nothing: no undo file is chosen and the
+/// undo question is answered "do not rename".
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
   /// The undo file's path, or nothing when the user cancelled the choice.
-  virtual std::optional<std::string> choose_undo_file() = 0;
+  virtual std::optional<std::string> choose_undo_file() { return std::nullopt; }
   /// True when the user answers "OK": rename without an undo file; false: do not rename.
-  virtual bool continue_without_undo(UndoQuestion question) = 0;
+  virtual bool continue_without_undo(UndoQuestion /*question*/) { return false; }
   /// The progress position, 0 to 100 (not repeated while it stands still during the pairs).
-  virtual void progress_changed(int position) = 0;
+  virtual void progress_changed(int /*position*/) {}
   /// The renamed count went up by one.
-  virtual void renamed_count_changed(std::size_t renamed_count) = 0;
+  virtual void renamed_count_changed(std::size_t /*renamed_count*/) {}
   /// The run has ended: the chooser re-reads its folder (may throw brismont::Error).
-  virtual void reread_chooser() = 0;
+  virtual void reread_chooser() {}
 };
 
-/// How the run reaches the files: the real folder, or a forecast that touches nothing.
-class FileAccess {
- public:
-  virtual ~FileAccess() = default;
-  /// True when a file (not a folder) exists at the full path.
-  virtual bool file_exists(const std::string& path) = 0;
-  /// True when the path is known to name no folder without a look at the disk. The run then
-  /// renames such a source at once and learns from the rename itself whether it was there.
-  virtual bool known_no_folder(const std::string& /*path*/) { return false; }
-  /// Renames without replacing anything; 0 or the system's error number.
-  virtual int rename_no_replace(const std::string& from, const std::string& to) = 0;
-  /// The identity of the entry at the full path, or nothing when there is none.
-  virtual std::optional<fs::FileId> file_id(const std::string& path) { return fs::file_id(path); }
-  /// Called once the undo question is answered, right before the first pair: a real folder is
-  /// opened (and, for a long list, read) only now, so that a folder renamed or replaced while the
-  /// user chose the undo file is not renamed in.
-  virtual void take_hold() {}
-  /// The test save: the undo file at `path` holding the folder line (may throw brismont::Error as
-  /// UndoJournal does). A forecast makes no file and returns nothing, yet from then on it sees a
-  /// file at the path, as the run would.
-  virtual std::unique_ptr<UndoJournal> start_undo(const std::string& path, std::string folder_line);
-  /// True when a forecast cannot tell what the run would meet for this pair (its source path and
-  /// its new path); the pair is then listed in "Can not to rename" as ReasonKind::unknown.
-  virtual bool beyond_forecast(const std::string& /*source_path*/, const std::string& /*new_path*/) {
-    return false;
-  }
-};
-
-/// The new path of a pair: empty for an empty target row; else folder + target, with the source's
-/// extension appended when that has no extension of its own.
-std::string new_path_of(const std::string& folder, const std::string& source_row,
-                        const std::string& target_row);
+/// The new name of a pair in its folder: empty for an empty target row; else the target row,
+/// with the source row's extension appended when it has no extension of its own.
+std::string new_name_of(const std::string& source_row, const std::string& target_row);
 
 /// "Begin renaming": renames the source file of every pair to its new name, in list order,
 /// never replacing anything; sorts every source row into the result lists; counts the renamed

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/case_fold.hpp"
-#include "core/fs.hpp"
+#include "core/error.hpp"
 
 #include <cerrno>
 
@@ -28,7 +28,7 @@ ReasonKind reason_kind_of(int error_number) {
 }
 
 std::string reason_text(ReasonKind kind, int error_number) {
-  const auto because = [&] { return error_number != 0 ? fs::error_text(error_number) : std::string("unknown"); };
+  const auto because = [&] { return error_number != 0 ? error_text(error_number) : std::string("unknown"); };
   switch (kind) {
     case ReasonKind::none: return {};
     case ReasonKind::empty_target: return "empty target";

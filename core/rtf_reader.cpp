@@ -11,6 +11,7 @@
 
 #include "core/code_pages.hpp"
 #include "core/text_lines.hpp"
+#include "core/utf8.hpp"
 
 namespace brismont {
 namespace {
@@ -249,32 +250,48 @@ constexpr Keyword kKeywords[] = {
     {"zwnj", Action::character, 0x200C},
 };
 
-// Open addressing over a power-of-two table, built at compile time: a lookup costs one hash and
-// usually one comparison, which matters for the \par of every line.
-constexpr std::uint32_t hash_name(std::string_view name) {
-  std::uint32_t h = 2166136261U;
-  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619U;
-  return h;
+// The first eight letters of a name, one a byte: the table is searched by these and the length,
+// so that a lookup compares two numbers where it would compare letter by letter.
+constexpr std::uint64_t packed_name(std::string_view name) {
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; i < name.size() && i < 8; ++i)
+    packed |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  return packed;
 }
 
-constexpr std::size_t kSlots = 512;
+// Open addressing over a power-of-two table, built at compile time: a lookup costs one
+// multiplication and usually one comparison, which matters for the \par of every line.
+constexpr std::size_t kSlotBits = 9;
+constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
 
-constexpr std::array<std::int16_t, kSlots> kSlotOf = [] {
-  std::array<std::int16_t, kSlots> slots{};
-  slots.fill(-1);
+constexpr std::size_t first_slot(std::uint64_t packed, std::size_t size) {
+  return static_cast<std::size_t>(((packed ^ size) * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits));
+}
+
+struct Slot {
+  std::uint64_t packed = 0;
+  std::int16_t keyword = -1;  // index in kKeywords, -1 for an empty slot
+};
+
+constexpr std::array<Slot, kSlots> kSlotOf = [] {
+  std::array<Slot, kSlots> slots{};
   for (std::size_t i = 0; i < std::size(kKeywords); ++i) {
-    std::size_t h = hash_name(kKeywords[i].name) & (kSlots - 1);
-    while (slots[h] >= 0) h = (h + 1) & (kSlots - 1);
-    slots[h] = static_cast<std::int16_t>(i);
+    const std::uint64_t packed = packed_name(kKeywords[i].name);
+    std::size_t h = first_slot(packed, kKeywords[i].name.size());
+    while (slots[h].keyword >= 0) h = (h + 1) & (kSlots - 1);
+    slots[h] = {packed, static_cast<std::int16_t>(i)};
   }
   return slots;
 }();
 
-const Keyword* find_keyword(std::string_view name) {
-  for (std::size_t h = hash_name(name) & (kSlots - 1); kSlotOf[h] >= 0;
+// The keyword of a control word; `packed` is packed_name(name).
+const Keyword* find_keyword(std::string_view name, std::uint64_t packed) {
+  for (std::size_t h = first_slot(packed, name.size()); kSlotOf[h].keyword >= 0;
        h = (h + 1) & (kSlots - 1)) {
-    const Keyword& k = kKeywords[kSlotOf[h]];
-    if (k.name.size() == name.size() && k.name[0] == name[0] && k.name == name) return &k;
+    const Keyword& k = kKeywords[kSlotOf[h].keyword];
+    if (kSlotOf[h].packed == packed && k.name.size() == name.size() &&
+        (name.size() <= 8 || k.name == name))
+      return &k;
   }
   return nullptr;
 }
@@ -313,12 +330,8 @@ class LineBuffer {
   void put(char32_t c) {
     char* out = reserve(4);
     if (c < 0x80) {
-      out[0] = static_cast<char>(c);
+      *out = static_cast<char>(c);
       size_ += 1;
-    } else if (c < 0x800) {
-      out[0] = static_cast<char>(0xC0 | (c >> 6));
-      out[1] = static_cast<char>(0x80 | (c & 0x3F));
-      size_ += 2;
     } else {
       size_ += encode_utf8(c, out);
     }
@@ -363,8 +376,8 @@ inline int first_marked_byte(std::uint64_t marks) {
   return std::countl_zero(marks) / 8;
 }
 
-// The UTF-8 bytes of the character of one byte (three at most; none for a byte that the general
-// path decodes: one that leads a longer character, or a character beyond the BMP).
+// The UTF-8 bytes of the character of one byte (three at most; none for a byte that leads a
+// longer character, or whose character lies beyond the BMP, which take the slower way).
 struct Utf8Char {
   char bytes[3];
   std::uint8_t size;
@@ -379,31 +392,32 @@ class RtfReader {
   std::vector<std::string> run() {
     while (p_ < end_) {
       const unsigned char b = *p_;
-      switch (kClass[b]) {
+      // Text and control words alternate all through a document: two branches that predict
+      // better than the jump of the switch.
+      if (b == '\\') {
+        ++p_;
+        control();
+        continue;
+      }
+      const ByteClass kind = kClass[b];
+      if (kind == kText && state_.dest == Dest::text && skip_ == 0 && pending_size_ == 0) {
+        plain_text();
+        continue;
+      }
+      switch (kind) {
         case kText:
           if (state_.dest != Dest::text) {
             while (p_ < end_ && kClass[*p_] == kText) ++p_;
-          } else if (skip_ > 0) {
-            --skip_;
-            ++p_;
-          } else if (pending_size_ > 0) {
-            // A plain byte may be the trail byte of a double-byte character.
-            decode_byte(*p_++);
           } else {
-            text_run();
+            ++p_;
+            text_byte(b);
           }
           break;
         case kHigh:
           ++p_;
           text_byte(b);
           break;
-        case kBackslash:
-          if (state_.dest == Dest::text && skip_ == 0 && starts_fast_escape()) {
-            text_run();
-          } else {
-            control();
-          }
-          break;
+        case kBackslash: break;  // read above
         case kOpen:
           ++p_;
           open_group();
@@ -429,21 +443,16 @@ class RtfReader {
   bool run_order() const { return run_order_; }
 
  private:
-  // The body text of an undo file in one loop: plain bytes, \'xx escapes and plain \par marks
-  // with the line breaks after them; anything else goes back to the general dispatch. Output is
-  // written through a local pointer into room reserved per chunk of input: a plain byte gives
-  // one byte and a four-byte escape at most three, so a chunk never outgrows its room.
-  void text_run() {
+  // A run of plain text bytes, copied into the line eight at a time through room reserved per
+  // chunk of input; it ends at the first byte that is not plain text.
+  void plain_text() {
     constexpr std::ptrdiff_t kChunk = 4096;
     flush_pending();
-    const Utf8Char* const utf8 = utf8_of_bytes();
     const unsigned char* p = p_;
-    const unsigned char* const end = end_;
-    bool leave = false;
-    while (!leave && p < end) {
-      const unsigned char* const stop = p + std::min(end - p, kChunk);
+    for (;;) {
+      const unsigned char* const stop = p + std::min(end_ - p, kChunk);
       char* out = line_.reserve(kChunk + 8);
-      char* out_start = out;
+      char* const out_start = out;
       while (p < stop) {
         // Eight bytes are copied even where fewer are plain: the room has slack for it.
         while (stop - p >= 8) {
@@ -459,64 +468,21 @@ class RtfReader {
           out += 8;
           p += 8;
         }
-        // The tail of the chunk, and control bytes that are marked but are text all the same.
-        while (p < stop && kClass[*p] == kText) *out++ = static_cast<char>(*p++);
-        if (p == stop) break;
-        leave = true;
-        if (end - p < 4 || p[0] != '\\') break;
-        if (p[1] == '\'') {
-          // Escapes come in runs, one per letter of a word.
-          bool bad = false;
-          do {
-            const int high = kHexValue[p[2]];
-            const int low = kHexValue[p[3]];
-            if ((high | low) < 0) {
-              bad = true;
-              break;
-            }
-            const Utf8Char& c = utf8[high * 16 + low];
-            if (c.size == 0) {
-              bad = true;
-              break;
-            }
-            std::memcpy(out, &c, sizeof c);
-            out += c.size;
-            p += 4;
-          } while (p < stop && end - p >= 4 && p[0] == '\\' && p[1] == '\'');
-          if (bad) break;
-          leave = false;
+        // Control bytes are marked, yet they are text all the same.
+        if (p < stop && kClass[*p] == kText) {
+          *out++ = static_cast<char>(*p++);
           continue;
         }
-        if (p[1] != 'p' || p[2] != 'a' || p[3] != 'r') break;
-        if (end - p > 4 && (is_alpha(p[4]) || is_digit(p[4]) || p[4] == '-')) break;
-        leave = false;
-        p += 4;
-        if (p < end && *p == ' ') ++p;
-        line_.commit(static_cast<std::size_t>(out - out_start));
-        end_line();
-        while (p < end && (*p == '\r' || *p == '\n')) ++p;
-        out = out_start = line_.reserve(kChunk + 8);
+        break;
       }
       line_.commit(static_cast<std::size_t>(out - out_start));
+      if (p != stop || p == end_) break;
     }
     p_ = p;
   }
 
-  // A \'xx or a plain \par at the position, which text_run takes itself; not while a character
-  // of more bytes waits for its next byte.
-  bool starts_fast_escape() {
-    if (end_ - p_ < 4 || pending_size_ > 0) return false;
-    if (p_[1] == '\'') {
-      const int high = kHexValue[p_[2]];
-      const int low = kHexValue[p_[3]];
-      return (high | low) >= 0 && utf8_of_bytes()[high * 16 + low].size != 0;
-    }
-    return p_[1] == 'p' && p_[2] == 'a' && p_[3] == 'r' &&
-           (end_ - p_ == 4 || !(is_alpha(p_[4]) || is_digit(p_[4]) || p_[4] == '-'));
-  }
-
+  // A control word or control symbol; the backslash is read.
   void control() {
-    ++p_;
     if (p_ == end_) return;
     const unsigned char c = *p_;
     if (!is_alpha(c)) {
@@ -525,7 +491,9 @@ class RtfReader {
       return;
     }
     const unsigned char* name = p_;
-    while (p_ < end_ && is_alpha(*p_)) ++p_;
+    std::uint64_t packed = 0;
+    for (unsigned shift = 0; p_ < end_ && is_alpha(*p_); ++p_, shift += 8)
+      if (shift < 64) packed |= std::uint64_t{*p_} << shift;
     const std::string_view word(reinterpret_cast<const char*>(name),
                                 static_cast<std::size_t>(p_ - name));
     bool has_param = false;
@@ -543,15 +511,10 @@ class RtfReader {
       if (negative) param = -param;
     }
     if (p_ < end_ && *p_ == ' ') ++p_;
-    keyword(word, has_param, static_cast<int>(param));
+    keyword(find_keyword(word, packed), has_param, static_cast<int>(param));
   }
 
-  void keyword(std::string_view word, bool has_param, int param) {
-    if (word == "par" && skip_ == 0) {
-      if (state_.dest == Dest::text) end_line();
-      return;
-    }
-    const Keyword* k = find_keyword(word);
+  void keyword(const Keyword* k, bool has_param, int param) {
     if (k == nullptr) {
       if (skip_ > 0) --skip_;
       return;
@@ -570,6 +533,8 @@ class RtfReader {
     switch (k->action) {
       case Action::par:
         if (state_.dest == Dest::text) end_line();
+        // Line breaks of the file are no text: those writers put after the mark go at once.
+        while (p_ < end_ && (*p_ == '\r' || *p_ == '\n')) ++p_;
         break;
       case Action::character: character(k->c); break;
       case Action::unicode:
@@ -642,22 +607,52 @@ class RtfReader {
     }
   }
 
+  // The hex digits of a \'xx, read up to two. Escapes come in runs, one per letter of a word:
+  // while each gives one character of the code page, the run is copied into the line here,
+  // through locals that no write into the line can alias.
   void hex() {
-    int value = 0;
-    int digits = 0;
-    while (digits < 2 && p_ < end_) {
-      const int v = kHexValue[*p_];
-      if (v < 0) break;
-      value = value * 16 + v;
-      ++digits;
-      ++p_;
+    for (;;) {
+      int value = 0;
+      int digits = 0;
+      while (digits < 2 && p_ < end_) {
+        const int v = kHexValue[*p_];
+        if (v < 0) break;
+        value = value * 16 + v;
+        ++digits;
+        ++p_;
+      }
+      if (skip_ > 0) {
+        --skip_;
+        return;
+      }
+      if (digits == 0 || state_.dest != Dest::text) return;
+      decode_byte(static_cast<unsigned char>(value));
+      if (pending_size_ == 0 && high_ == 0) copy_escapes();
+      if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != '\'') return;
+      p_ += 2;
     }
-    if (skip_ > 0) {
-      --skip_;
-      return;
+  }
+
+  // The escapes at p_ that each give one character of the current code page.
+  void copy_escapes() {
+    constexpr std::size_t kRun = 1024;
+    const Utf8Char* const utf8 = utf8_of_bytes();
+    const unsigned char* p = p_;
+    const std::size_t room = std::min(static_cast<std::size_t>(end_ - p) / 4, kRun);
+    char* const start = line_.reserve(room * 3 + sizeof(Utf8Char));
+    char* out = start;
+    for (const unsigned char* const stop = p + room * 4; p < stop && p[0] == '\\' && p[1] == '\'';
+         p += 4) {
+      const int high = kHexValue[p[2]];
+      const int low = kHexValue[p[3]];
+      if ((high | low) < 0) break;
+      const Utf8Char& c = utf8[high * 16 + low];
+      if (c.size == 0) break;
+      std::memcpy(out, &c, sizeof c);
+      out += c.size;
     }
-    if (digits == 0 || state_.dest != Dest::text) return;
-    decode_byte(static_cast<unsigned char>(value));
+    line_.commit(static_cast<std::size_t>(out - start));
+    p_ = p;
   }
 
   // A byte of text outside the escapes: a raw byte above 127.
@@ -672,7 +667,20 @@ class RtfReader {
   // A byte of text in the current code page. A lead byte waits for the bytes after it, which
   // come as escapes or as plain text; bytes that make no character give U+FFFD for the first,
   // and the rest are read again.
-  void decode_byte(unsigned char b) {
+  [[gnu::always_inline]] void decode_byte(unsigned char b) {
+    if (pending_size_ == 0 && high_ == 0) {
+      // Most bytes are one character of the code page: its UTF-8 is at hand.
+      const Utf8Char& c = utf8_of_bytes()[b];
+      if (c.size != 0) {
+        std::memcpy(line_.reserve(sizeof c), &c, sizeof c);
+        line_.commit(c.size);
+        return;
+      }
+    }
+    decode_byte_slowly(b);
+  }
+
+  [[gnu::noinline]] void decode_byte_slowly(unsigned char b) {
     if (pending_size_ == 0) {
       if (b < 0x80) {
         emit(b);
@@ -772,7 +780,7 @@ class RtfReader {
     return stack_.empty();
   }
 
-  // The UTF-8 of every byte in the current code page, for text_run.
+  // The UTF-8 of every byte in the current code page.
   const Utf8Char* utf8_of_bytes() {
     const CodePage& page = current_page();
     if (&page != utf8_page_) {

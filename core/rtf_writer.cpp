@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "core/code_pages.hpp"
+#include "core/utf8.hpp"
 
 namespace brismont {
 namespace {

@@ -2,6 +2,7 @@
 #include "core/text_lines.hpp"
 
 #include "core/code_pages.hpp"
+#include "core/utf8.hpp"
 
 namespace brismont {
 

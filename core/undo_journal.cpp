@@ -14,8 +14,7 @@ constexpr std::size_t renames_per_sync = 256;
 
 UndoJournal::UndoJournal(std::string path, std::string folder_line)
     : path_(std::move(path)), file_(path_) {
-  lines_.push_back(std::move(folder_line));
-  if (const int error = file_.append(rtf_document_start() + rtf_paragraph(lines_.front())))
+  if (const int error = file_.append(rtf_document_start() + rtf_paragraph(folder_line)))
     throw cannot_create_file(path_, error);
   syncer_ = std::thread([this] { sync_loop(); });
 }
@@ -51,18 +50,10 @@ int UndoJournal::record(std::string_view new_name, std::string_view old_name) {
   record_.clear();
   append_rtf_paragraph(record_, new_name);
   append_rtf_paragraph(record_, old_name);
-  const int error = file_.append(record_);
-  if (error == 0) {
-    lines_.emplace_back(new_name);
-    lines_.emplace_back(old_name);
-  }
-  return error;
+  return file_.append(record_);
 }
 
-int UndoJournal::take_back() {
-  lines_.resize(lines_.size() - 2);
-  return file_.truncate(length_before_record_);
-}
+int UndoJournal::take_back() { return file_.truncate(length_before_record_); }
 
 void UndoJournal::confirm() {
   if (++unsynced_ >= renames_per_sync) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 #include "core/fs.hpp"
 
@@ -26,8 +25,6 @@ class UndoJournal {
   UndoJournal(const UndoJournal&) = delete;
   UndoJournal& operator=(const UndoJournal&) = delete;
 
-  /// The undo file's path.
-  const std::string& path() const { return path_; }
   /// The identity of the undo file, whatever names it now.
   fs::FileId file_id() const { return file_.id(); }
 
@@ -47,13 +44,9 @@ class UndoJournal {
   /// "Cannot write file <path>: <reason>".
   void finish();
 
-  /// The undo text: the folder line and two lines per confirmed rename.
-  const std::vector<std::string>& lines() const { return lines_; }
-
  private:
   std::string path_;
   fs::AppendFile file_;
-  std::vector<std::string> lines_;
   std::string record_;  // the bytes of the last record, reused from rename to rename
   std::size_t length_before_record_ = 0;
   std::size_t unsynced_ = 0;

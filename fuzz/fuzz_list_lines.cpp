@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/code_pages.hpp"
 #include "core/text_lines.hpp"
+#include "core/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

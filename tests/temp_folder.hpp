@@ -40,10 +40,11 @@ class TempFolder {
   std::filesystem::path path() const { return path_; }
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
-  /// Creates a file holding `content` (its name is also its default content).
-  void write(std::string_view name, std::string_view content = {}) const {
-    std::ofstream out(path_ / name, std::ios::binary);
-    if (content.empty()) out << name; else out << content;
+  /// Creates a file holding its own name, so that a test can tell which file ended where.
+  void write(std::string_view name) const { write(name, name); }
+  /// Creates a file holding `content`, which may be empty.
+  void write(std::string_view name, std::string_view content) const {
+    std::ofstream(path_ / name, std::ios::binary) << content;
   }
   /// The content of a file, or "" when missing.
   std::string read(std::string_view name) const { return read_path(path_ / name); }

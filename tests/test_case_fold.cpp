@@ -41,6 +41,12 @@ TEST(CaseFold, CompareTable) {
       {"cyrillic/serbian-dje", "Ђ", "ђ", 0},
       {"cyrillic/ukrainian-ghe", "Ґ", "ґ", 0},
       {"cyrillic/case-before-bytes", "арбуз", "Борщ", -1},  // "Б" is D0 91, "а" D0 B0
+      {"latin-ext-b/dz-digraph", "ǄEMAL", "ǆemal", 0},
+      {"armenian/word", "ԱՇՈՒՆ", "աշուն", 0},
+      {"georgian/mtavruli", "ᲐᲑᲒ", "აბგ", 0},
+      {"fullwidth/letters", "ＡＢＣ", "ａｂｃ", 0},
+      {"fullwidth/is-not-ascii", "Ａ", "a", 1},
+      {"kelvin-sign/is-not-ascii", "\u212A", "k", 1},
       {"mixed/ascii-before-non-ascii", "z", "é", -1},
       {"raw/two-invalid-bytes", "\xC0", "\xC1", -1},
       {"raw/latin1-byte-is-not-folded", "\xC9", "\xE9", -1},
@@ -70,7 +76,10 @@ TEST(CaseFold, FoldTable) {
       {U'ς', U'σ'},      {U'Ѐ', U'ѐ'},      {U'Ё', U'ё'},      {U'Џ', U'џ'},
       {U'А', U'а'},      {U'Я', U'я'},      {U'я', U'я'},      {U'Ѣ', U'ѣ'},
       {U'Ґ', U'ґ'},      {U'Ӏ', U'ӏ'},      {U'Ӂ', U'ӂ'},      {U'Ә', U'ә'},
-      {U'Ԯ', U'ԯ'},      {U'Ա', U'Ա'},      {raw_byte_key(0xC0), raw_byte_key(0xC0)},
+      {U'Ԯ', U'ԯ'},      {U'Ա', U'ա'},      {U'Ǆ', U'ǆ'},      {U'ǅ', U'ǆ'},
+      {U'Ⴀ', U'ⴀ'},      {U'Ა', U'ა'},      {U'Ａ', U'ａ'},      {U'ẞ', U'ß'},
+      {U'𐐀', U'𐐨'},      {U'\u212A', U'\u212A'},      {U'ａ', U'ａ'},      {0xD800, 0xD800},
+      {raw_byte_key(0xC0), raw_byte_key(0xC0)},
   };
   for (const auto& [c, folded] : folds)
     EXPECT_EQ(static_cast<unsigned>(fold_case(c)), static_cast<unsigned>(folded))

@@ -6,6 +6,7 @@
 #include "core/error.hpp"
 #include "core/rtf_writer.hpp"
 #include "tests/temp_folder.hpp"
+#include "tests/expect_error.hpp"
 
 namespace brismont {
 namespace {
@@ -62,7 +63,6 @@ TEST(LoadFilesList, AnUndoFileReplacesRowsFolderAndCounts) {
     SCOPED_TRACE(c.name);
     TempFolder dir;
     dir.write("u.ubk", c.content);
-    if (c.content.empty()) std::ofstream(dir / "u.ubk", std::ios::trunc);
     Workspace ws = before_load();
     EXPECT_EQ(load_files_list(ws, (dir / "u.ubk").string()), LoadedKind::undo);
     EXPECT_EQ(ws.folder, c.folder);
@@ -86,23 +86,14 @@ TEST(LoadFilesList, Failures) {
   {
     Workspace ws = before_load();
     const std::string path = (dir / "none.txt").string();
-    try {
-      load_files_list(ws, path);
-      FAIL();
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot open file " + path);
-    }
+    EXPECT_STREQ(test::error_of([&] { load_files_list(ws, path); }).what(), ("Cannot open file " + path).c_str());
     EXPECT_EQ(ws.list.rows(), (Rows{"old"}));
   }
   {  // an undo file that opens but cannot be read: rows cleared and count 0, the rest kept
     Workspace ws = before_load();
     std::filesystem::create_directory(dir / "folder.ubk");
-    try {
-      load_files_list(ws, (dir / "folder.ubk").string());
-      FAIL();
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Failed to Load Stream");
-    }
+    EXPECT_STREQ(test::error_of([&] { load_files_list(ws, (dir / "folder.ubk").string()); }).what(),
+                 "Failed to Load Stream");
     EXPECT_EQ(ws.list.row_count(), 0u);
     EXPECT_EQ(ws.file_count, 0u);
     EXPECT_EQ(ws.folder, "/earlier/");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "tests/expect_error.hpp"
 #include "temp_folder.hpp"
 
 namespace brismont {
@@ -107,12 +108,8 @@ TEST(FolderListing, UnreadableFolderThrows) {
   test::TempFolder dir;
   dir.write("file.txt");
   for (const std::string& folder : {dir.folder() + "missing/", (dir / "file.txt").string()}) {
-    try {
-      list_folder(folder, "*.*");
-      ADD_FAILURE() << folder << " did not throw";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Cannot read folder " + folder + ": ", 0), 0u) << e.what();
-    }
+    const std::string text = test::error_of([&] { list_folder(folder, "*.*"); }).what();
+    EXPECT_TRUE(text.starts_with("Cannot read folder " + folder + ": ")) << text;
   }
 }
 

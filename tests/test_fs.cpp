@@ -13,6 +13,7 @@
 #include "core/error.hpp"
 #include "tests/failing_call.hpp"
 #include "tests/temp_folder.hpp"
+#include "tests/expect_error.hpp"
 
 namespace brismont {
 namespace {
@@ -48,15 +49,15 @@ TEST(FileExists, FilesAndLinksButNeverFolders) {
   std::filesystem::create_symlink("nowhere", dir / "broken");
   std::filesystem::create_directory_symlink(dir / "d", dir / "to-d");
   fs::Folder folder(dir.folder());
-  struct Case { std::string path; bool exists; };
-  const Case cases[] = {{dir.folder() + "f", true},       {dir.folder() + "d", false},
-                        {dir.folder() + "broken", true},  {dir.folder() + "to-d", true},
-                        {dir.folder() + "none", false},   {"", false},
-                        {dir.folder(), false},            {dir.folder() + std::string("f\0x", 3), false}};
+  struct Case { std::string name; bool exists; };
+  const Case cases[] = {{"f", true},     {"d", false},    {"broken", true},
+                        {"to-d", true},  {"none", false}, {"", false},
+                        {"/f", true},    {std::string("f\0x", 3), false}};
   for (const Case& c : cases) {
-    EXPECT_EQ(fs::file_exists(c.path), c.exists) << c.path;
-    EXPECT_EQ(folder.file_exists(c.path), c.exists) << c.path;
+    EXPECT_EQ(fs::file_exists(dir.folder() + c.name), c.exists) << c.name;
+    EXPECT_EQ(folder.file_exists(c.name), c.exists) << c.name;
   }
+  EXPECT_FALSE(fs::file_exists(""));
 }
 
 TEST(RenameNoReplace, NeverReplacesAFileOrAFolder) {
@@ -65,11 +66,11 @@ TEST(RenameNoReplace, NeverReplacesAFileOrAFolder) {
   dir.write("b");
   std::filesystem::create_directory(dir / "d");
   fs::Folder folder(dir.folder());
-  EXPECT_EQ(folder.rename_no_replace(dir.folder() + "a", dir.folder() + "b"), EEXIST);
-  EXPECT_EQ(folder.rename_no_replace(dir.folder() + "a", dir.folder() + "d"), EEXIST);
+  EXPECT_EQ(folder.rename_no_replace("a", "b"), EEXIST);
+  EXPECT_EQ(folder.rename_no_replace("a", "d"), EEXIST);
   EXPECT_EQ(fs::rename_no_replace(dir.folder() + "a", dir.folder() + "b"), EEXIST);
   EXPECT_EQ(dir.read("b"), "b");
-  EXPECT_EQ(folder.rename_no_replace(dir.folder() + "a", dir.folder() + "d/a"), 0);
+  EXPECT_EQ(folder.rename_no_replace("a", "d/a"), 0);
   EXPECT_EQ(dir.read("d/a"), "a");
   EXPECT_EQ(fs::rename_no_replace(dir.folder() + "d/a", dir.folder() + "c"), 0);
   EXPECT_EQ(dir.read("c"), "a");
@@ -111,12 +112,7 @@ TEST(FailingCall, FailsTheChosenCallAfterTheGivenSuccesses) {
     EXPECT_EQ(fs::rename_no_replace(dir.folder() + "b", dir.folder() + "c"), EACCES);
     EXPECT_EQ(fs::rename_no_replace(dir.folder() + "b", dir.folder() + "c"), EACCES);
     test::FailingCall create(fs::Call::create, ENOSPC);
-    try {
-      fs::AppendFile file((dir / "u").string());
-      FAIL() << "created";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.error_number(), ENOSPC);
-    }
+    EXPECT_EQ(test::error_of([&] { fs::AppendFile file((dir / "u").string()); }).error_number(), ENOSPC);
   }
   EXPECT_EQ(fs::rename_no_replace(dir.folder() + "b", dir.folder() + "c"), 0);
   fs::AppendFile file((dir / "u").string());
@@ -130,18 +126,11 @@ TEST(FailingCall, FailsTheChosenCallAfterTheGivenSuccesses) {
 
 TEST(ReadFile, NamesTheErrorOfEachFailure) {
   TempFolder dir;
-  try {
-    fs::read_file((dir / "none").string(), "Failed to Load Stream");
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open file " + (dir / "none").string());
-  }
-  try {
-    fs::read_file(dir.path().string(), "Failed to Load Stream");  // opens, cannot be read
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "Failed to Load Stream");
-  }
+  EXPECT_STREQ(test::error_of([&] { fs::read_file((dir / "none").string(), "Failed to Load Stream"); }).what(),
+               ("Cannot open file " + (dir / "none").string()).c_str());
+  // A folder opens, but cannot be read.
+  EXPECT_STREQ(test::error_of([&] { fs::read_file(dir.path().string(), "Failed to Load Stream"); }).what(),
+               "Failed to Load Stream");
 }
 
 
@@ -168,12 +157,8 @@ TEST(WorkingFolder, EnteredFolderIsReadBackAndAFailureChangesNothing) {
   fs::enter_folder(dir.folder());
   EXPECT_EQ(fs::current_folder(), dir.folder());
   for (const std::string& folder : {dir.folder() + "missing", dir.folder() + "file", std::string()}) {
-    try {
-      fs::enter_folder(folder);
-      ADD_FAILURE() << folder << " was entered";
-    } catch (const Error& e) {
-      EXPECT_TRUE(std::string(e.what()).starts_with("Cannot enter folder " + folder + ": ")) << e.what();
-    }
+    const std::string text = test::error_of([&] { fs::enter_folder(folder); }).what();
+    EXPECT_TRUE(text.starts_with("Cannot enter folder " + folder + ": ")) << text;
     EXPECT_EQ(fs::current_folder(), dir.folder());
   }
   fs::enter_folder(before);

@@ -8,6 +8,7 @@
 
 #include "core/error.hpp"
 #include "core/rename_list.hpp"
+#include "tests/expect_error.hpp"
 
 namespace brismont {
 namespace {
@@ -73,12 +74,7 @@ TEST(NumberMask, MaskTable) {
     EXPECT_EQ(split.digit_run, c.digit_run);
 
     if (!c.error.empty() && !c.digit_run.empty()) {
-      try {
-        preview_mask(c.mask, 3, false);
-        ADD_FAILURE() << "preview did not throw";
-      } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), c.error.c_str());
-      }
+      EXPECT_STREQ(test::error_of([&] { preview_mask(c.mask, 3, false); }).what(), c.error.c_str());
     } else {
       const MaskPreview preview = preview_mask(c.mask, 3, true);
       EXPECT_EQ(preview.next_name, c.preview);
@@ -88,12 +84,7 @@ TEST(NumberMask, MaskTable) {
     RenameList list = typed_list(c.error.empty() ? c.targets.size() : 4);
     if (!c.error.empty()) {
       const std::vector<std::string> before = rows_of(list);
-      try {
-        autofill(list, c.mask);
-        ADD_FAILURE() << "autofill did not throw";
-      } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), c.error.c_str());
-      }
+      EXPECT_STREQ(test::error_of([&] { autofill(list, c.mask); }).what(), c.error.c_str());
       EXPECT_EQ(rows_of(list), before);
       continue;
     }

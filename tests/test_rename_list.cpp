@@ -2,6 +2,7 @@
 #include "core/rename_list.hpp"
 
 #include "core/error.hpp"
+#include "tests/expect_error.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,7 @@ TEST(RenameList, WriteRowReplacesAddsAtTheEndAndRefusesBeyond) {
   list.write_row(1, "");
   list.write_row(3, "d");
   EXPECT_EQ(list.rows(), (Rows{"a", "", "c", "d"}));
-  try {
-    list.write_row(5, "x");
-    FAIL() << "a row past the end was written";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "Unable to insert a line");
-  }
+  EXPECT_STREQ(test::error_of([&] { list.write_row(5, "x"); }).what(), "Unable to insert a line");
   EXPECT_EQ(list.row_count(), 4u);
 }
 

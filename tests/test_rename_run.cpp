@@ -17,6 +17,7 @@
 #include "tests/failing_call.hpp"
 #include "tests/run_recorder.hpp"
 #include "tests/temp_folder.hpp"
+#include "tests/expect_error.hpp"
 
 namespace brismont {
 namespace {
@@ -26,19 +27,19 @@ using test::RunRecorder;
 using test::TempFolder;
 using Rows = std::vector<std::string>;
 
-TEST(NewPath, TakesTheSourceExtensionOnlyWhenTheTargetHasNone) {
+TEST(NewName, TakesTheSourceExtensionOnlyWhenTheTargetHasNone) {
   struct Case { const char* source; const char* target; const char* expected; };
   const Case cases[] = {
-      {"a.jpg", "b", "/f/b.jpg"},
-      {"a.jpg", "b.png", "/f/b.png"},
-      {"README", "notes", "/f/notes"},
-      {"archive.tar.gz", "x", "/f/x.gz"},
-      {"a.jpg", "old/b", "/f/old/b.jpg"},
-      {"a.jpg", "v1.2/b", "/f/v1.2/b.jpg"},  // a dot in a folder name is no extension
+      {"a.jpg", "b", "b.jpg"},
+      {"a.jpg", "b.png", "b.png"},
+      {"README", "notes", "notes"},
+      {"archive.tar.gz", "x", "x.gz"},
+      {"a.jpg", "old/b", "old/b.jpg"},
+      {"a.jpg", "v1.2/b", "v1.2/b.jpg"},  // a dot in a folder name is no extension
       {"a.jpg", "", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(new_path_of("/f/", c.source, c.target), c.expected) << c.source << " -> " << c.target;
+    EXPECT_EQ(new_name_of(c.source, c.target), c.expected) << c.source << " -> " << c.target;
 }
 
 TEST(RenameRun, RenamesInListOrderAndSortsEveryPairIntoOneList) {
@@ -99,11 +100,15 @@ TEST(RenameRun, SecondRunOfTheSameListFindsNothing) {
 }
 
 TEST(RenameRun, SubfoldersFoldersAndOddRows) {
-  RunFixture run({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  RunFixture run({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "odd.jpg"});
   std::filesystem::create_directory(run.dir / "old");
   std::filesystem::create_directory(run.dir / "taken.jpg");
   std::filesystem::create_directory(run.dir / "dir");
-  run.go({"a.jpg", "old/a2", "b.jpg", "nosuchdir/b", "c.jpg", "taken", "dir", "e", "d.jpg", "../escaped"});
+  run.go({"a.jpg", "old/a2", "b.jpg", "nosuchdir/b", "c.jpg", "taken", "dir", "e", "d.jpg", "../escaped",
+          "odd.jpg"});
+  // An odd last row belongs to no pair: the run neither handles nor touches it.
+  EXPECT_EQ(run.results.handled_total, 5u);
+  EXPECT_EQ(run.dir.read("odd.jpg"), "odd.jpg");
   EXPECT_TRUE(run.dir.has("old/a2.jpg"));
   EXPECT_TRUE(std::filesystem::is_directory(run.dir / "taken.jpg"));
   EXPECT_EQ(run.results.renamed.rows(), (Rows{"a.jpg", "d.jpg"}));
@@ -167,13 +172,18 @@ TEST(RenameRun, AVanishedFolderSendsEveryPairToNotFound) {
 // Every look on the disk itself: what a long run must agree with, whatever it reads up front.
 class LookEveryTime : public FileAccess {
  public:
-  explicit LookEveryTime(const std::string& folder) : folder_(folder) {}
-  bool file_exists(const std::string& path) override { return folder_.file_exists(path); }
+  explicit LookEveryTime(const std::string& folder) : path_(folder), folder_(folder) {}
+  bool file_exists(const std::string& name) override { return folder_.file_exists(name); }
   int rename_no_replace(const std::string& from, const std::string& to) override {
     return folder_.rename_no_replace(from, to);
   }
+  std::optional<fs::FileId> file_id(const std::string& name) override { return folder_.file_id(name); }
+
+ protected:
+  std::string path(const std::string& name) const { return path_ + name; }
 
  private:
+  std::string path_;
   fs::Folder folder_;
 };
 
@@ -198,8 +208,8 @@ class PutsAFolderInTheSourcesPlace final : public LookEveryTime {
   int rename_no_replace(const std::string& from, const std::string& to) override {
     if (!swapped_) {
       swapped_ = true;
-      std::filesystem::remove(from);
-      std::filesystem::create_directory(from);
+      std::filesystem::remove(path(from));
+      std::filesystem::create_directory(path(from));
     }
     return LookEveryTime::rename_no_replace(from, to);
   }
@@ -214,12 +224,7 @@ TEST(RenameRun, AFailedCleanUpIsReportedNeverDropped) {
     TempFolder elsewhere;
     run.recorder.undo_path = (elsewhere / "run.ubk").string();
     test::FailingCall cut(fs::Call::truncate, EIO);
-    try {
-      run.go({"a", "b", "c", "d"}, true);
-      FAIL() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.error_number(), EIO);
-    }
+    EXPECT_EQ(test::error_of([&] { run.go({"a", "b", "c", "d"}, true); }).error_number(), EIO);
     EXPECT_EQ(run.results.cannot_rename.rows(), Rows{"a"});
     EXPECT_TRUE(run.dir.has("c"));
   }
@@ -263,12 +268,7 @@ TEST(RenameRun, AFailedPeriodicSyncEndsTheRun) {
   recorder.undo_path = (elsewhere / "run.ubk").string();
   ResultLists results;
   test::FailingCall sync(fs::Call::sync, EIO);
-  try {
-    begin_renaming(ws, true, recorder, results);
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.error_number(), EIO);
-  }
+  EXPECT_EQ(test::error_of([&] { begin_renaming(ws, true, recorder, results); }).error_number(), EIO);
   EXPECT_EQ(ws.renamed_count, 256u) << "the run ends at the first pair after the failed sync";
 }
 
@@ -276,9 +276,7 @@ TEST(RenameRun, AFailedPeriodicSyncEndsTheRun) {
 class TestSaveLeavesNoFile final : public LookEveryTime {
  public:
   using LookEveryTime::LookEveryTime;
-  bool file_exists(const std::string& path) override {
-    return !path.ends_with(".ubk") && LookEveryTime::file_exists(path);
-  }
+  std::optional<fs::FileId> undo_file(const std::string&) override { return std::nullopt; }
 };
 
 TEST(RenameRun, ATestSaveThatLeftNoFileAsksTheQuestion) {
@@ -331,13 +329,9 @@ TEST(RenameRun, UndoChoice) {
     run.recorder.undo_path = (run.dir / "no/such/dir/run.ubk").string();
     run.results.handled_total = 7;
     run.workspace.list.assign({"a.jpg", "b"});
-    try {
-      begin_renaming(run.workspace, true, run.recorder, run.results);
-      FAIL() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path + ": " + fs::error_text(ENOENT));
-      EXPECT_EQ(e.error_number(), ENOENT);
-    }
+    const Error e = test::error_of([&] { begin_renaming(run.workspace, true, run.recorder, run.results); });
+    EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path + ": " + error_text(ENOENT));
+    EXPECT_EQ(e.error_number(), ENOENT);
     EXPECT_TRUE(run.dir.has("a.jpg"));
     EXPECT_EQ(run.results.handled_total, 7u);  // totals keep the previous run's numbers
     EXPECT_EQ(run.recorder.rereads, 0);
@@ -346,12 +340,8 @@ TEST(RenameRun, UndoChoice) {
     RunFixture run({"a.jpg"});
     run.recorder.undo_path = (run.dir / "run.ubk").string();
     test::FailingCall full(fs::Call::write, ENOSPC);
-    try {
-      run.go({"a.jpg", "b"}, true);
-      FAIL() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path + ": " + fs::error_text(ENOSPC));
-    }
+    EXPECT_EQ(std::string(test::error_of([&] { run.go({"a.jpg", "b"}, true); }).what()),
+              "Cannot create file " + *run.recorder.undo_path + ": " + error_text(ENOSPC));
     EXPECT_TRUE(run.dir.has("a.jpg"));
   }
 }
@@ -406,15 +396,12 @@ TEST(RenameRun, AnUndoFileThatTakesNoMoreEndsTheRunWithItsCause) {
     run.recorder.undo_path = (elsewhere / "run.ubk").string();
     run.results.handled_total = 7;
     run.workspace.list.assign({"a", "x", "b", "y", "c", "z"});
-    try {
+    const Error e = test::error_of([&] {
       test::FailingCall full(fs::Call::write, c.error, c.writes);
       begin_renaming(run.workspace, true, run.recorder, run.results);
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.error_number(), c.error);
-      EXPECT_EQ(std::string(e.what()),
-                "Cannot write file " + *run.recorder.undo_path + ": " + fs::error_text(c.error));
-    }
+    });
+    EXPECT_EQ(e.error_number(), c.error);
+    EXPECT_EQ(std::string(e.what()), "Cannot write file " + *run.recorder.undo_path + ": " + error_text(c.error));
     EXPECT_EQ(run.results.renamed.rows(), c.renamed);
     EXPECT_EQ(run.results.cannot_rename.rows(), c.cannot);
     for (const auto& e : run.results.cannot_rename.entries()) {

@@ -13,6 +13,7 @@
 #include "core/code_pages.hpp"
 #include "core/rtf_reader.hpp"
 #include "core/rtf_writer.hpp"
+#include "core/utf8.hpp"
 
 namespace brismont {
 namespace {

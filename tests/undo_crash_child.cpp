@@ -16,12 +16,9 @@ struct Observer final : brismont::RunObserver {
   std::string undo_path;
   std::size_t kill_after = 0;
   std::optional<std::string> choose_undo_file() override { return undo_path; }
-  bool continue_without_undo(brismont::UndoQuestion) override { return false; }
-  void progress_changed(int) override {}
   void renamed_count_changed(std::size_t n) override {
     if (kill_after != 0 && n == kill_after) raise(SIGKILL);
   }
-  void reread_chooser() override {}
 };
 
 std::string name(char c, std::size_t i) {

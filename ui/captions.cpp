@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/fs.hpp"
+#include "core/error.hpp"
 
 namespace brismont::ui {
 namespace {
@@ -117,7 +117,7 @@ QString reason_tooltip(ReasonKind kind, int error_number, bool russian_ui) {
     if (r.kind != kind) continue;
     QString text = QString::fromUtf8(russian_ui ? r.russian : r.english);
     if (text.contains(QLatin1String("%1")))
-      text = text.arg(QString::fromStdString(fs::error_text(error_number)));
+      text = text.arg(QString::fromStdString(error_text(error_number)));
     return text;
   }
   return {};

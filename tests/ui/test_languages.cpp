@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "tests/ui/window_fixture.hpp"
-#include "core/fs.hpp"
+#include "core/error.hpp"
 #include "ui/captions.hpp"
 
 #include <cerrno>
@@ -129,7 +129,7 @@ TEST(ReasonTooltips, EveryKindHasATextInBothLanguagesWithTheSystemsCause) {
   }
   EXPECT_TRUE(ui::reason_tooltip(ReasonKind::none, 0, false).isEmpty());
   EXPECT_EQ(ui::reason_tooltip(ReasonKind::no_space, ENOSPC, false),
-            "No space left on the disk: " + QString::fromStdString(fs::error_text(ENOSPC)));
+            "No space left on the disk: " + QString::fromStdString(error_text(ENOSPC)));
   EXPECT_EQ(ui::reason_tooltip(ReasonKind::name_taken, 0, true), QString::fromUtf8("Новое имя уже занято"));
 }
 

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+#include "core/file_access.hpp"
+
+#include <cerrno>
+#include <iterator>
+#include <vector>
+
+#include "core/case_fold.hpp"
+#include "core/error.hpp"
+#include "core/undo_journal.hpp"
+
+namespace brismont {
+
+std::unique_ptr<UndoJournal> FileAccess::start_undo(const std::string& path, std::string folder_line) {
+  return std::make_unique<UndoJournal>(path, std::move(folder_line));
+}
+
+std::optional<fs::FileId> FileAccess::undo_file(const std::string& path) {
+  if (!fs::file_exists(path)) return std::nullopt;
+  return fs::file_id(path);
+}
+
+bool FolderAccess::IgnoringCase::operator()(std::string_view a, std::string_view b) const {
+  return less_ignoring_case(a, b);
+}
+
+void FolderAccess::take_hold() {
+  held_.emplace(path_);
+  // One read of the folder costs less than a look per source when the list covers a good part
+  // of it; a folder much larger than the list is not read.
+  std::vector<std::string> folders;
+  if (pairs_ >= 256 && held_->read_folder_names(folders, 4 * pairs_)) {
+    listed_ = true;
+    folders_.insert(std::make_move_iterator(folders.begin()), std::make_move_iterator(folders.end()));
+  }
+}
+
+bool FolderAccess::known_no_folder(const std::string& source) {
+  if (!listed_) return false;
+  const std::string name = folder().direct_name(source);
+  // Folders are compared ignoring case, so that on a file system that ignores it another
+  // spelling of a folder's name is still looked at before anything is renamed.
+  return !name.empty() && !folders_.contains(name);
+}
+
+namespace {
+// ".", ".." and the root's empty name are the folders themselves, never an entry of theirs.
+bool dot_name(const fs::Place& p) { return p.name.empty() || p.name == "." || p.name == ".."; }
+
+// A trailing separator asks for a folder, which the run never takes for a file.
+bool names_a_folder(const fs::Place& p) { return p.trailing_separator || dot_name(p); }
+}  // namespace
+
+std::string ForecastAccess::key(const fs::Place& place) {
+  return std::to_string(place.folder.device) + ':' + std::to_string(place.folder.inode) + '/' + place.name;
+}
+
+std::optional<fs::Entry> ForecastAccess::entry_at(const fs::Place& place) const {
+  const auto moved = moved_.find(key(place));
+  return moved != moved_.end() ? moved->second : place.entry;
+}
+
+bool ForecastAccess::file_at(const fs::Folder& folder, const std::string& name) const {
+  const fs::Place p = folder.place(name);
+  if (p.reach_error || p.name_error || names_a_folder(p)) return false;
+  const std::optional<fs::Entry> entry = entry_at(p);
+  return entry && !entry->folder;
+}
+
+std::optional<fs::FileId> ForecastAccess::id_at(const fs::Folder& folder, const std::string& name) const {
+  const fs::Place p = folder.place(name);
+  if (p.reach_error || p.name_error) return std::nullopt;
+  if (names_a_folder(p)) return folder.file_id(name);
+  const std::optional<fs::Entry> entry = entry_at(p);
+  if (!entry) return std::nullopt;
+  return entry->id;
+}
+
+bool ForecastAccess::file_exists(const std::string& name) { return file_at(disk_.folder(), name); }
+
+std::optional<fs::FileId> ForecastAccess::file_id(const std::string& name) { return id_at(disk_.folder(), name); }
+
+std::optional<fs::FileId> ForecastAccess::undo_file(const std::string& path) {
+  if (!file_at(paths_, path)) return std::nullopt;
+  return id_at(paths_, path);
+}
+
+int ForecastAccess::rename_no_replace(const std::string& from, const std::string& to) {
+  // The checks in the order the system makes them, so that the error is the one it would give.
+  const fs::Folder& folder = disk_.folder();
+  const fs::Place a = folder.place(from);
+  if (a.reach_error) return a.reach_error;
+  const fs::Place b = folder.place(to);
+  if (b.reach_error) return b.reach_error;
+  if (a.mount != b.mount) return EXDEV;
+  if (dot_name(a)) return EBUSY;
+  if (dot_name(b)) return EEXIST;
+  if (a.write_error == EROFS) return EROFS;
+  if (a.name_error) return a.name_error;
+  const std::optional<fs::Entry> moving = entry_at(a);
+  if (!moving) return ENOENT;
+  if (b.name_error) return b.name_error;
+  if (entry_at(b)) return EEXIST;
+  if (!moving->folder && (a.trailing_separator || b.trailing_separator)) return ENOTDIR;
+  if (a.write_error) return a.write_error;
+  if (b.write_error) return b.write_error;
+  moved_[key(a)] = std::nullopt;
+  moved_[key(b)] = moving;
+  if (moving->link) link_moved_ = true;
+  return 0;
+}
+
+std::unique_ptr<UndoJournal> ForecastAccess::start_undo(const std::string& path, std::string) {
+  if (const int error = paths_.create_error(path)) throw cannot_create_file(path, error);
+  // The file is made under the text before a NUL, as the system takes it.
+  const fs::Place p = paths_.place(std::string(path.c_str()));
+  if (!entry_at(p)) moved_[key(p)] = fs::Entry{fs::FileId{~0ull, ++made_files_}};
+  return nullptr;
+}
+
+bool ForecastAccess::beyond_forecast(const std::string& source, const std::string& new_name) {
+  const fs::Folder& folder = disk_.folder();
+  const fs::Place a = folder.place(source);
+  // An empty new name is no path: the pair has no new name.
+  const fs::Place b = new_name.empty() ? fs::Place{} : folder.place(new_name);
+  const auto through_folder = [&](const std::string& name) { return folder.direct_name(name).empty(); };
+  const bool has_new = !new_name.empty();
+  const bool unknown = a.reach_error == ENOSYS || b.reach_error == ENOSYS ||
+                       (link_moved_ && (through_folder(source) || (has_new && through_folder(new_name)))) ||
+                       uncertain_names_.contains(a.name) || (has_new && uncertain_names_.contains(b.name));
+  if (unknown) {
+    uncertain_names_.insert(a.name);
+    if (has_new) uncertain_names_.insert(b.name);
+  }
+  return unknown;
+}
+
+}  // namespace brismont

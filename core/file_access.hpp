@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/fs.hpp"
+
+namespace brismont {
+
+class UndoJournal;
+
+/// How the rename run reaches the files of its folder: the real folder, or a forecast that
+/// touches nothing. Every name is relative to the folder the access was made for (the path is
+/// folder + name); only the undo file's path is taken as it stands.
+class FileAccess {
+ public:
+  virtual ~FileAccess() = default;
+  /// True when a file (not a folder) exists under the name.
+  virtual bool file_exists(const std::string& name) = 0;
+  /// True when the name is known to name no folder without a look at the disk. The run then
+  /// renames such a source at once and learns from the rename itself whether it was there.
+  virtual bool known_no_folder(const std::string& /*name*/) { return false; }
+  /// Renames without replacing anything; 0 or the system's error number.
+  virtual int rename_no_replace(const std::string& from, const std::string& to) = 0;
+  /// The identity of the entry under the name, or nothing when there is none.
+  virtual std::optional<fs::FileId> file_id(const std::string& name) = 0;
+  /// Called once the undo question is answered, right before the first pair: a real folder is
+  /// opened (and, for a long list, read) only now, so that a folder renamed or replaced while the
+  /// user chose the undo file is not renamed in.
+  virtual void take_hold() {}
+  /// The test save: the undo file at `path` holding the folder line (may throw brismont::Error as
+  /// UndoJournal does). A forecast makes no file and returns nothing, yet from then on it sees a
+  /// file at the path, as the run would.
+  virtual std::unique_ptr<UndoJournal> start_undo(const std::string& path, std::string folder_line);
+  /// The identity of the file the test save left at `path`, or nothing when no file is there.
+  virtual std::optional<fs::FileId> undo_file(const std::string& path);
+  /// True when a forecast cannot tell what the run would meet for this pair (its source name and
+  /// its new name, empty when it has none); the pair is then listed in "Can not to rename" as
+  /// ReasonKind::unknown.
+  virtual bool beyond_forecast(const std::string& /*source*/, const std::string& /*new_name*/) {
+    return false;
+  }
+};
+
+/// The rename run's way to a real folder. A long run reads the folder once, so that a source
+/// that is no folder is renamed without a look first. The folder is opened by take_hold().
+class FolderAccess final : public FileAccess {
+ public:
+  FolderAccess(const std::string& folder, std::size_t pairs) : path_(folder), pairs_(pairs) {}
+
+  bool file_exists(const std::string& name) override { return folder().file_exists(name); }
+  bool known_no_folder(const std::string& name) override;
+  int rename_no_replace(const std::string& from, const std::string& to) override {
+    return folder().rename_no_replace(from, to);
+  }
+  std::optional<fs::FileId> file_id(const std::string& name) override { return folder().file_id(name); }
+  void take_hold() override;
+
+  /// The folder as the run reaches it: held once take_hold() opened it, else by its path.
+  const fs::Folder& folder() const { return held_ ? *held_ : unheld_; }
+
+ private:
+  // Ordered ignoring case, so that a name is found under any spelling of it.
+  struct IgnoringCase {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+
+  std::string path_;
+  std::size_t pairs_;
+  std::optional<fs::Folder> held_;
+  fs::Folder unheld_{path_, false};  // until then, every name by its path
+  std::set<std::string, IgnoringCase> folders_;  // the folder's subfolders
+  bool listed_ = false;
+};
+
+/// The forecast's way to a folder: every look goes to the disk through the same folder handle the
+/// run uses, and a rename is answered with the error the system would give, without being made.
+/// Names freed or taken by earlier pairs are remembered by the folder they lie in (found as the
+/// system finds it) and their name, so that two paths to one entry are one entry.
+class ForecastAccess final : public FileAccess {
+ public:
+  explicit ForecastAccess(const std::string& folder) : disk_(folder, 0) {}
+
+  bool file_exists(const std::string& name) override;
+  int rename_no_replace(const std::string& from, const std::string& to) override;
+  std::optional<fs::FileId> file_id(const std::string& name) override;
+  void take_hold() override { disk_.take_hold(); }
+  std::unique_ptr<UndoJournal> start_undo(const std::string& path, std::string folder_line) override;
+  std::optional<fs::FileId> undo_file(const std::string& path) override;
+  bool beyond_forecast(const std::string& source, const std::string& new_name) override;
+
+ private:
+  // What a place holds now: the entry an earlier pair moved there, nothing where one moved
+  // away, else what the disk holds.
+  std::optional<fs::Entry> entry_at(const fs::Place& place) const;
+  // As file_exists and file_id, for a place found in `folder`.
+  bool file_at(const fs::Folder& folder, const std::string& name) const;
+  std::optional<fs::FileId> id_at(const fs::Folder& folder, const std::string& name) const;
+  static std::string key(const fs::Place& place);
+
+  FolderAccess disk_;
+  const fs::Folder paths_{std::string()};  // the undo file's path, as it stands
+  std::unordered_map<std::string, std::optional<fs::Entry>> moved_;
+  // Last names of pairs whose outcome is unknown: any entry of that name may have moved.
+  std::unordered_set<std::string> uncertain_names_;
+  // A link moved by an earlier pair changes where paths through it lead.
+  bool link_moved_ = false;
+  unsigned long long made_files_ = 0;
+};
+
+}  // namespace brismont
