@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.hpp"
 #include "core/case_fold.hpp"
 #include "core/fs.hpp"
 #include "ui/look.hpp"
@@ -63,16 +64,12 @@ std::vector<std::string> camera_names(std::size_t n) {
 class Folder {
  public:
   explicit Folder(std::size_t n) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brismont-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern + "/";
-    for (const std::string& name : camera_names(n)) ::close(::open((path_ + name).c_str(), O_CREAT | O_WRONLY, 0644));
+    for (const std::string& name : camera_names(n)) files_.touch(name);
   }
-  ~Folder() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return files_.path(); }
 
  private:
-  std::string path_;
+  bench::BenchFolder files_;
 };
 
 // The floor: every name of the folder read, then sorted once ignoring case.

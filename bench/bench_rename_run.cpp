@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.hpp"
 #include "bench/floor_loop.hpp"
 #include "core/rename_run.hpp"
 
@@ -32,17 +33,9 @@ struct QuietObserver final : RunObserver {
 // A folder of n empty files, made once per size and reused by every benchmark of that size.
 class Folder {
  public:
-  explicit Folder(std::size_t n) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brismont-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern + "/";
-    for (std::size_t i = 0; i < n; ++i) {
-      const int fd = ::open((path_ + name('a', i)).c_str(), O_CREAT | O_WRONLY, 0644);
-      ::close(fd);
-    }
-    n_ = n;
+  explicit Folder(std::size_t n) : n_(n) {
+    for (std::size_t i = 0; i < n; ++i) files_.touch(name('a', i));
   }
-  ~Folder() { std::filesystem::remove_all(path_); }
 
   static std::string name(char side, std::size_t i) {
     char buffer[32];
@@ -61,7 +54,7 @@ class Folder {
     side_ = to;
     return rows;
   }
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return files_.path(); }
   std::size_t size() const { return n_; }
 
   static Folder& of(std::size_t n) {
@@ -72,7 +65,7 @@ class Folder {
   }
 
  private:
-  std::string path_;
+  bench::BenchFolder files_;
   std::size_t n_ = 0;
   char side_ = 'a';
 };

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.hpp"
 #include "bench/bench_platform.hpp"
 #include "bench/photo_names.hpp"
 #include "core/files_list_load.hpp"
@@ -51,25 +52,7 @@ double median(std::vector<double> v) {
   return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// A folder of its own under the temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brismont-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern + "/";
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  /// The folder's path, ending in "/".
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + name; }
-
- private:
-  std::string path_;
-};
+using TempFolder = bench::BenchFolder;
 
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -94,9 +77,7 @@ struct FilesFolder {
     char name[32];
     for (std::size_t i = 0; i < n; ++i) {
       std::snprintf(name, sizeof name, "IMG_a%07zu.jpg", i);
-      const int fd = ::open(folder.file(name).c_str(), O_CREAT | O_WRONLY, 0644);
-      if (fd < 0) std::abort();
-      ::close(fd);
+      folder.touch(name);
       rows.emplace_back(name);
       std::snprintf(name, sizeof name, "IMG_b%07zu", i);
       rows.emplace_back(name);
