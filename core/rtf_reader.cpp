@@ -260,7 +260,8 @@ constexpr std::uint64_t packed_name(std::string_view name) {
 }
 
 // Open addressing over a power-of-two table, built at compile time: a lookup costs one
-// multiplication and usually one comparison, which matters for the \par of every line.
+// multiplication and usually one comparison, which matters for the \par of every line. Each
+// slot holds its keyword, so that the lookup reads one place in memory, not two in a row.
 constexpr std::size_t kSlotBits = 9;
 constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
 
@@ -270,25 +271,25 @@ constexpr std::size_t first_slot(std::uint64_t packed, std::size_t size) {
 
 struct Slot {
   std::uint64_t packed = 0;
-  std::int16_t keyword = -1;  // index in kKeywords, -1 for an empty slot
+  Keyword keyword{};  // an empty name for an empty slot
 };
 
 constexpr std::array<Slot, kSlots> kSlotOf = [] {
   std::array<Slot, kSlots> slots{};
-  for (std::size_t i = 0; i < std::size(kKeywords); ++i) {
-    const std::uint64_t packed = packed_name(kKeywords[i].name);
-    std::size_t h = first_slot(packed, kKeywords[i].name.size());
-    while (slots[h].keyword >= 0) h = (h + 1) & (kSlots - 1);
-    slots[h] = {packed, static_cast<std::int16_t>(i)};
+  for (const Keyword& k : kKeywords) {
+    const std::uint64_t packed = packed_name(k.name);
+    std::size_t h = first_slot(packed, k.name.size());
+    while (!slots[h].keyword.name.empty()) h = (h + 1) & (kSlots - 1);
+    slots[h] = {packed, k};
   }
   return slots;
 }();
 
 // The keyword of a control word; `packed` is packed_name(name).
 const Keyword* find_keyword(std::string_view name, std::uint64_t packed) {
-  for (std::size_t h = first_slot(packed, name.size()); kSlotOf[h].keyword >= 0;
+  for (std::size_t h = first_slot(packed, name.size()); !kSlotOf[h].keyword.name.empty();
        h = (h + 1) & (kSlots - 1)) {
-    const Keyword& k = kKeywords[kSlotOf[h].keyword];
+    const Keyword& k = kSlotOf[h].keyword;
     if (kSlotOf[h].packed == packed && k.name.size() == name.size() &&
         (name.size() <= 8 || k.name == name))
       return &k;
@@ -346,6 +347,24 @@ class LineBuffer {
   std::size_t size_ = 0;
 };
 
+// A hex digit as the high and as the low half of a byte; a byte that is no digit gives
+// kNoDigit, which sets a bit above the byte either way.
+constexpr std::uint16_t kNoDigit = 0x100;
+
+constexpr std::array<std::uint16_t, 256> kHexHigh = [] {
+  std::array<std::uint16_t, 256> values{};
+  values.fill(kNoDigit);
+  for (int d = 0; d < 16; ++d) values["0123456789abcdef"[d]] = static_cast<std::uint16_t>(d << 4);
+  for (int d = 10; d < 16; ++d) values["0123456789ABCDEF"[d]] = static_cast<std::uint16_t>(d << 4);
+  return values;
+}();
+
+constexpr std::array<std::uint16_t, 256> kHexLow = [] {
+  std::array<std::uint16_t, 256> values{};
+  for (int b = 0; b < 256; ++b) values[b] = kHexHigh[b] == kNoDigit ? kNoDigit : kHexHigh[b] >> 4;
+  return values;
+}();
+
 constexpr std::array<std::int8_t, 256> kHexValue = [] {
   std::array<std::int8_t, 256> values{};
   values.fill(-1);
@@ -357,23 +376,27 @@ constexpr std::array<std::int8_t, 256> kHexValue = [] {
   return values;
 }();
 
-// The high bit of each of the eight bytes that is not plain text: a control byte, DEL, a byte
-// above 127, a backslash or a brace. A borrow or carry can mark a byte wrongly only above a
-// byte that is marked rightly, so the lowest mark is always exact.
-inline std::uint64_t special_bytes(std::uint64_t x) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-  const std::uint64_t below_space = (x - kOnes * 0x20) & ~x & kHighs;
-  const std::uint64_t del_or_high = ((x + kOnes) | x) & kHighs;
-  return below_space | del_or_high | zero_bytes(x ^ (kOnes * '\\')) |
-         zero_bytes(x ^ (kOnes * '{')) | zero_bytes(x ^ (kOnes * '}'));
-}
+// Sixteen bytes, which GCC and Clang keep in one vector register (SSE2, NEON) where the target
+// has one.
+using Block = unsigned char __attribute__((vector_size(16)));
 
-// Index of the first of eight bytes loaded from memory whose mark special_bytes set.
-inline int first_marked_byte(std::uint64_t marks) {
-  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(marks) / 8;
-  return std::countl_zero(marks) / 8;
+// How many of the sixteen bytes at p are plain text before the first that is not: a control
+// byte, DEL, a byte above 127, a backslash or a brace; 16 when all are.
+inline int plain_bytes(const unsigned char* p) {
+  Block block;
+  std::memcpy(&block, p, sizeof block);
+  const auto marks = (block - 0x20 >= 0x5F) | (block == '\\') | (block == '{') | (block == '}');
+  std::uint64_t halves[2];
+  static_assert(sizeof marks == sizeof halves);
+  std::memcpy(halves, &marks, sizeof halves);
+  // Each marked byte is 0xFF: the first one in memory order.
+  auto first = [](std::uint64_t half) {
+    if constexpr (std::endian::native == std::endian::little) return std::countr_zero(half) / 8;
+    return std::countl_zero(half) / 8;
+  };
+  if (halves[0] != 0) return first(halves[0]);
+  if (halves[1] != 0) return 8 + first(halves[1]);
+  return 16;
 }
 
 // The UTF-8 bytes of the character of one byte (three at most; none for a byte that leads a
@@ -387,7 +410,12 @@ static_assert(sizeof(Utf8Char) == 4, "written whole, the room after a character 
 class RtfReader {
  public:
   explicit RtfReader(std::string_view bytes)
-      : p_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(p_ + bytes.size()) {}
+      : begin_(reinterpret_cast<const unsigned char*>(bytes.data())),
+        p_(begin_),
+        end_(p_ + bytes.size()) {}
+
+  // Lines read before the room for them is predicted.
+  static constexpr std::size_t kFirstLines = 256;
 
   std::vector<std::string> run() {
     while (p_ < end_) {
@@ -436,6 +464,7 @@ class RtfReader {
     }
     flush_pending();
     if (!line_.empty()) lines_.emplace_back(line_.view());
+    if (lines_.capacity() > 2 * lines_.size() + kFirstLines) lines_.shrink_to_fit();
     return std::move(lines_);
   }
 
@@ -443,7 +472,7 @@ class RtfReader {
   bool run_order() const { return run_order_; }
 
  private:
-  // A run of plain text bytes, copied into the line eight at a time through room reserved per
+  // A run of plain text bytes, copied into the line sixteen at a time through room reserved per
   // chunk of input; it ends at the first byte that is not plain text.
   void plain_text() {
     constexpr std::ptrdiff_t kChunk = 4096;
@@ -451,22 +480,16 @@ class RtfReader {
     const unsigned char* p = p_;
     for (;;) {
       const unsigned char* const stop = p + std::min(end_ - p, kChunk);
-      char* out = line_.reserve(kChunk + 8);
+      char* out = line_.reserve(kChunk + sizeof(Block));
       char* const out_start = out;
       while (p < stop) {
-        // Eight bytes are copied even where fewer are plain: the room has slack for it.
-        while (stop - p >= 8) {
-          std::uint64_t word;
-          std::memcpy(&word, p, 8);
-          std::memcpy(out, p, 8);
-          if (const std::uint64_t marks = special_bytes(word)) {
-            const int plain = first_marked_byte(marks);
-            p += plain;
-            out += plain;
-            break;
-          }
-          out += 8;
-          p += 8;
+        // Sixteen bytes are copied even where fewer are plain: the room has slack for it.
+        while (stop - p >= 16) {
+          std::memcpy(out, p, 16);
+          const int plain = plain_bytes(p);
+          p += plain;
+          out += plain;
+          if (plain < 16) break;
         }
         // Control bytes are marked, yet they are text all the same.
         if (p < stop && kClass[*p] == kText) {
@@ -482,35 +505,46 @@ class RtfReader {
   }
 
   // A control word or control symbol; the backslash is read.
-  void control() {
-    if (p_ == end_) return;
-    const unsigned char c = *p_;
+  // The word is read through a local pointer: the member would be stored back at every letter.
+  // Inlined, the registers of the main loop stay as they are for the control word of each line.
+  [[gnu::always_inline]] void control() {
+    const unsigned char* p = p_;
+    if (p == end_) return;
+    const unsigned char c = *p;
     if (!is_alpha(c)) {
-      ++p_;
+      p_ = p + 1;
       symbol(c);
       return;
     }
-    const unsigned char* name = p_;
-    std::uint64_t packed = 0;
-    for (unsigned shift = 0; p_ < end_ && is_alpha(*p_); ++p_, shift += 8)
-      if (shift < 64) packed |= std::uint64_t{*p_} << shift;
+    const unsigned char* const name = p;
+    do ++p;
+    while (p < end_ && is_alpha(*p));
     const std::string_view word(reinterpret_cast<const char*>(name),
-                                static_cast<std::size_t>(p_ - name));
+                                static_cast<std::size_t>(p - name));
+    // Where eight bytes are at hand, one load holds the packed name.
+    std::uint64_t packed;
+    if (std::endian::native == std::endian::little && end_ - name >= 8) {
+      std::memcpy(&packed, name, 8);
+      if (word.size() < 8) packed &= (std::uint64_t{1} << (8 * word.size())) - 1;
+    } else {
+      packed = packed_name(word);
+    }
     bool has_param = false;
     std::int64_t param = 0;
-    if (p_ < end_ && (is_digit(*p_) || (*p_ == '-' && p_ + 1 < end_ && is_digit(p_[1])))) {
+    if (p < end_ && (is_digit(*p) || (*p == '-' && p + 1 < end_ && is_digit(p[1])))) {
       has_param = true;
-      const bool negative = *p_ == '-';
-      if (negative) ++p_;
+      const bool negative = *p == '-';
+      if (negative) ++p;
       // Parameters of any length saturate instead of overflowing.
-      while (p_ < end_ && is_digit(*p_)) {
-        if (param < kParamLimit) param = param * 10 + (*p_ - '0');
-        ++p_;
+      while (p < end_ && is_digit(*p)) {
+        if (param < kParamLimit) param = param * 10 + (*p - '0');
+        ++p;
       }
       param = std::min(param, kParamLimit);
       if (negative) param = -param;
     }
-    if (p_ < end_ && *p_ == ' ') ++p_;
+    if (p < end_ && *p == ' ') ++p;
+    p_ = p;
     keyword(find_keyword(word, packed), has_param, static_cast<int>(param));
   }
 
@@ -534,7 +568,11 @@ class RtfReader {
       case Action::par:
         if (state_.dest == Dest::text) end_line();
         // Line breaks of the file are no text: those writers put after the mark go at once.
-        while (p_ < end_ && (*p_ == '\r' || *p_ == '\n')) ++p_;
+        {
+          const unsigned char* p = p_;
+          while (p < end_ && (*p == '\r' || *p == '\n')) ++p;
+          p_ = p;
+        }
         break;
       case Action::character: character(k->c); break;
       case Action::unicode:
@@ -609,8 +647,17 @@ class RtfReader {
 
   // The hex digits of a \'xx, read up to two. Escapes come in runs, one per letter of a word:
   // while each gives one character of the code page, the run is copied into the line here,
-  // through locals that no write into the line can alias.
+  // through locals that no write into the line can alias. When no character waits for more
+  // bytes, the run starts with the first escape.
   void hex() {
+    if (skip_ == 0 && state_.dest == Dest::text && pending_size_ == 0 && high_ == 0) {
+      const unsigned char* const escape = p_ - 2;
+      const unsigned char* const stop = copy_escapes(escape);
+      if (stop != escape) {
+        p_ = stop;
+        return;
+      }
+    }
     for (;;) {
       int value = 0;
       int digits = 0;
@@ -627,32 +674,30 @@ class RtfReader {
       }
       if (digits == 0 || state_.dest != Dest::text) return;
       decode_byte(static_cast<unsigned char>(value));
-      if (pending_size_ == 0 && high_ == 0) copy_escapes();
+      if (pending_size_ == 0 && high_ == 0) p_ = copy_escapes(p_);
       if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != '\'') return;
       p_ += 2;
     }
   }
 
-  // The escapes at p_ that each give one character of the current code page.
-  void copy_escapes() {
+  // The escapes from p on that each give one character of the current code page; returns where
+  // they end.
+  const unsigned char* copy_escapes(const unsigned char* p) {
     constexpr std::size_t kRun = 1024;
     const Utf8Char* const utf8 = utf8_of_bytes();
-    const unsigned char* p = p_;
     const std::size_t room = std::min(static_cast<std::size_t>(end_ - p) / 4, kRun);
     char* const start = line_.reserve(room * 3 + sizeof(Utf8Char));
     char* out = start;
-    for (const unsigned char* const stop = p + room * 4; p < stop && p[0] == '\\' && p[1] == '\'';
+    for (const unsigned char* const stop = p + room * 4; p < stop && std::memcmp(p, "\\'", 2) == 0;
          p += 4) {
-      const int high = kHexValue[p[2]];
-      const int low = kHexValue[p[3]];
-      if ((high | low) < 0) break;
-      const Utf8Char& c = utf8[high * 16 + low];
+      // An escape whose digits are not two has no character in the table: it ends the run.
+      const Utf8Char& c = utf8[kHexHigh[p[2]] | kHexLow[p[3]]];
       if (c.size == 0) break;
       std::memcpy(out, &c, sizeof c);
       out += c.size;
     }
     line_.commit(static_cast<std::size_t>(out - start));
-    p_ = p;
+    return p;
   }
 
   // A byte of text outside the escapes: a raw byte above 127.
@@ -753,8 +798,25 @@ class RtfReader {
 
   void end_line() {
     flush_pending();
+    if (lines_.size() == lines_.capacity()) make_room_for_lines();
     lines_.emplace_back(line_.view());
     line_.clear();
+  }
+
+  // Lines are spread about evenly over most documents: room for as many lines as the bytes read
+  // so far predict for the whole, rather than for twice as many as now, saves moving each line
+  // at every doubling. The prediction is trusted once enough lines were seen, and for at most
+  // 64 times the lines of now; the room an uneven document did not fill is given back at the end.
+  [[gnu::noinline]] void make_room_for_lines() {
+    constexpr std::size_t kMaxGrowth = 64;
+    const std::size_t lines = lines_.size();
+    std::size_t room = std::max<std::size_t>(2 * lines, 1);
+    if (lines >= kFirstLines) {
+      const double read = static_cast<double>(p_ - begin_) / static_cast<double>(end_ - begin_);
+      const auto predicted = static_cast<std::size_t>(static_cast<double>(lines) / read * 1.125);
+      room = std::clamp(predicted, room, kMaxGrowth * lines);
+    }
+    lines_.reserve(room);
   }
 
   void open_group() {
@@ -811,6 +873,7 @@ class RtfReader {
     return *page_;
   }
 
+  const unsigned char* const begin_;
   const unsigned char* p_;
   const unsigned char* const end_;
   std::vector<std::string> lines_;
@@ -831,7 +894,7 @@ class RtfReader {
   CodePages pages_;
   CodePage* page_ = nullptr;  // code page of page_font_, null when to be looked up
   int page_font_ = -1;
-  std::array<Utf8Char, 256> utf8_{};
+  std::array<Utf8Char, 2 * kNoDigit> utf8_{};  // none from kNoDigit on
   const CodePage* utf8_page_ = nullptr;  // the code page utf8_ was built from
 };
 
