@@ -24,6 +24,7 @@
 #include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
 #include "ui/error_guard.hpp"
+#include "ui/keys.hpp"
 #include "ui/list_box.hpp"
 #include "ui/placing.hpp"
 #include "ui/row_height_delegate.hpp"
@@ -45,8 +46,6 @@ QString from_bytes(const std::string& s) {
 }
 
 std::string path_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
 

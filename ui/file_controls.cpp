@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/fs.hpp"
+#include "ui/keys.hpp"
 #include "ui/list_box.hpp"
 #include "ui/row_height_delegate.hpp"
 
@@ -17,8 +18,6 @@ namespace {
 
 // Pixels a row of the folder list moves right for each level of depth.
 constexpr int kIndent = 8;
-
-bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // The folder list's rows: 16 pixels high, each moved right by its depth.
 class IndentDelegate final : public RowHeightDelegate {
