@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_folder.hpp"
+#include "bench/bench_platform.hpp"
 #include "core/case_fold.hpp"
 #include "core/fs.hpp"
 #include "ui/look.hpp"
@@ -34,18 +35,6 @@ using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// Asks nothing and shows nothing: nothing here fails.
-struct QuietPlatform final : ui::Platform {
-  std::optional<QString> open_file(QWidget*, ui::FileDialogSettings&) override { return std::nullopt; }
-  std::optional<QString> save_file(QWidget*, ui::FileDialogSettings&) override { return std::nullopt; }
-  bool ask_warning(QWidget*, const QString&) override { return false; }
-  void show_error(QWidget*, const QString&, const QString& text) override {
-    std::fprintf(stderr, "error: %s\n", text.toUtf8().constData());
-    std::abort();
-  }
-  void open_link(const QString&, std::function<void()>) override {}
-};
 
 // Camera names in a shuffled order, so that neither the folder nor the sort gets them sorted.
 std::vector<std::string> camera_names(std::size_t n) {
@@ -103,7 +92,7 @@ void BM_ChooserListingBesideFloor(benchmark::State& state) {
   Folder folder(files);
   const std::string before = fs::current_folder();
   fs::enter_folder(folder.path());
-  QuietPlatform platform;
+  bench::BenchPlatform platform;
   auto windows = std::make_unique<ui::Windows>(platform);
   while_shown(windows->Form3, [&] { windows->Form3.show_chooser(); }, [] {});
   double floor_total = 0, listing_total = 0;
@@ -130,7 +119,7 @@ void BM_ChooserListingBesideFloor(benchmark::State& state) {
 void BM_ShowResults(benchmark::State& state) {
   const auto pairs = static_cast<std::size_t>(state.range(0));
   const std::vector<std::string> names = camera_names(pairs);
-  QuietPlatform platform;
+  bench::BenchPlatform platform;
   ui::Windows windows(platform);
   for (auto _ : state) {
     windows.Form2.change_results([&](ResultLists& results) {

@@ -35,6 +35,7 @@
 #include "core/rename_run.hpp"
 #include "core/rtf_writer.hpp"
 #include "ui/look.hpp"
+#include "ui/vector_state.hpp"
 #include "ui/windows.hpp"
 
 namespace {
@@ -164,11 +165,7 @@ void reset_peak() {
 // The core alone is timed as a process without Qt runs it: with the upper halves of the AVX
 // registers clear. Qt's GUI code leaves them dirty, and while they are, the core's SSE code runs
 // 2-3x slower on lists of many rows; what of that the window leaves to the core is its share.
-void clean_vector_state() {
-#if defined(__x86_64__) || defined(__i386__)
-  if (__builtin_cpu_supports("avx")) asm volatile("vzeroupper");
-#endif
-}
+void clean_vector_state() { ui::clear_upper_vector_state(); }
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
