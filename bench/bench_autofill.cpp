@@ -11,7 +11,7 @@ namespace {
 
 brismont::RenameList camera_list(std::size_t pairs) {
   brismont::RenameList list;
-  list.reserve(2 * pairs);
+  list.reserve(2 * pairs, 13 * pairs);
   for (std::size_t k = 0; k < pairs; ++k) {
     list.append("DSC" + std::to_string(100000 + k) + ".JPG");
     list.append("");

@@ -43,7 +43,7 @@ void BM_read(benchmark::State& state) {
   const std::string& bytes = undo_file();
   for (auto _ : state) {
     auto lines = read(bytes);
-    benchmark::DoNotOptimize(lines.data());
+    benchmark::DoNotOptimize(lines);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
@@ -61,12 +61,12 @@ void BM_read_vs_floor(benchmark::State& state) {
     const auto t0 = Clock::now();
     {
       auto lines = brismont::read_undo_text(bytes);
-      benchmark::DoNotOptimize(lines.data());
+      benchmark::DoNotOptimize(lines);
     }
     const auto t1 = Clock::now();
     {
       auto lines = brismont::split_lines(bytes);
-      benchmark::DoNotOptimize(lines.data());
+      benchmark::DoNotOptimize(lines);
     }
     const auto t2 = Clock::now();
     best_read = std::min(best_read, std::chrono::duration<double, std::milli>(t1 - t0).count());

@@ -31,9 +31,10 @@ void print_json(const json& value) {
   print_line(value.dump(2, ' ', false, json::error_handler_t::replace));
 }
 
-json rows_json(const std::vector<std::string>& rows) {
+template <class Rows>
+json rows_json(const Rows& rows) {
   json out = json::array();
-  for (const std::string& row : rows) out.push_back(row);
+  for (const std::string_view row : rows) out.push_back(std::string(row));
   return out;
 }
 
@@ -54,7 +55,7 @@ int show(const Options& options) {
     print_line("file count: " + std::to_string(ws.file_count));
   }
   print_line("rows: " + std::to_string(ws.list.row_count()));
-  for (const std::string& row : ws.list.rows()) print_line(row);
+  for (const std::string_view row : ws.list.rows()) print_line(row);
   return 0;
 }
 

@@ -10,11 +10,11 @@ namespace brismont {
 
 namespace {
 // Reverses the order of the whole pairs after the folder line; a line left over stays last.
-void reverse_pairs(std::vector<std::string>& lines) {
+void reverse_pairs(PackedLines& lines) {
   const std::size_t pairs = lines.empty() ? 0 : (lines.size() - 1) / 2;
   for (std::size_t i = 0, j = pairs; i + 1 < j; ++i, --j) {
-    std::swap(lines[1 + 2 * i], lines[1 + 2 * (j - 1)]);
-    std::swap(lines[2 + 2 * i], lines[2 + 2 * (j - 1)]);
+    lines.swap_lines(1 + 2 * i, 1 + 2 * (j - 1));
+    lines.swap_lines(2 + 2 * i, 2 + 2 * (j - 1));
   }
 }
 }  // namespace
@@ -32,13 +32,13 @@ LoadedKind load_files_list(Workspace& workspace, const std::string& path) {
   workspace.file_count = 0;
   workspace.list.clear();
   UndoText text = read_undo_file(fs::read_file(path, "Failed to Load Stream"));
-  std::vector<std::string>& lines = text.lines;
+  PackedLines& lines = text.lines;
   // Turning back the latest rename first restores any run, chains, swaps and cycles included.
   if (text.run_order) reverse_pairs(lines);
-  workspace.folder = lines.empty() ? std::string() : std::move(lines.front());
+  workspace.folder = lines.empty() ? std::string() : std::string(lines[0]);
   workspace.folder_chosen = true;
   const std::size_t n = lines.size();
-  if (n > 1) lines.erase(lines.begin());
+  if (n > 1) lines.erase(0);
   else lines.clear();
   workspace.list.assign(std::move(lines));
   workspace.file_count = n == 0 ? 0 : (n - 1) / 2;

@@ -6,11 +6,11 @@
 
 namespace brismont {
 
-void RenameList::write_row(std::size_t i, std::string row) {
+void RenameList::write_row(std::size_t i, std::string_view row) {
   if (i < rows_.size()) {
-    rows_[i] = std::move(row);
+    rows_.replace(i, row);
   } else if (i == rows_.size()) {
-    rows_.push_back(std::move(row));
+    rows_.push_back(row);
   } else {
     throw Error("Unable to insert a line");
   }
@@ -25,7 +25,7 @@ void fill_from_chosen(Workspace& workspace, const std::vector<ChooserEntry>& ent
   for (const ChooserEntry& entry : entries) {
     if (!entry.checked) continue;
     workspace.list.append(entry.name);
-    workspace.list.append(duplicate_names ? entry.name : std::string());
+    workspace.list.append(duplicate_names ? std::string_view(entry.name) : std::string_view());
     ++workspace.file_count;
   }
   workspace.renamed_count = 0;

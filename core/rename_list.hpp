@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/packed_lines.hpp"
 
 namespace brismont {
 
@@ -13,35 +16,35 @@ class RenameList {
  public:
   /// Number of rows.
   std::size_t row_count() const { return rows_.size(); }
-  /// Row i, 0 <= i < row_count().
-  const std::string& row(std::size_t i) const { return rows_.at(i); }
+  /// Row i, 0 <= i < row_count(); valid until the rows next change.
+  std::string_view row(std::size_t i) const { return rows_.at(i); }
   /// All rows.
-  const std::vector<std::string>& rows() const { return rows_; }
+  const PackedLines& rows() const { return rows_; }
   /// Adds one row at the end.
-  void append(std::string row) { rows_.push_back(std::move(row)); }
+  void append(std::string_view row) { rows_.push_back(row); }
   /// Gives row i a new text, keeping its place.
-  void replace(std::size_t i, std::string row) { rows_.at(i) = std::move(row); }
+  void replace(std::size_t i, std::string_view row) { rows_.replace(i, row); }
   /// Writes row i as the in-place editor does: an index equal to the row count adds the text as a
   /// new last row. Throws brismont::Error "Unable to insert a line" for a larger index.
-  void write_row(std::size_t i, std::string row);
+  void write_row(std::size_t i, std::string_view row);
   /// Removes all rows.
   void clear() { rows_.clear(); }
   /// Replaces all rows.
-  void assign(std::vector<std::string> rows) { rows_ = std::move(rows); }
-  /// Room for this many rows without reallocation.
-  void reserve(std::size_t rows) { rows_.reserve(rows); }
+  void assign(PackedLines rows) { rows_ = std::move(rows); }
+  /// Room for this many rows of this many bytes in all without reallocation.
+  void reserve(std::size_t rows, std::size_t bytes) { rows_.reserve(rows, bytes); }
 
   /// Number of whole pairs: the row count divided by two, rounded down.
   std::size_t pair_count() const { return rows_.size() / 2; }
   /// Source row of pair k.
-  const std::string& source(std::size_t k) const { return rows_.at(2 * k); }
+  std::string_view source(std::size_t k) const { return rows_.at(2 * k); }
   /// Target row of pair k; empty means the pair has no new name.
-  const std::string& target(std::size_t k) const { return rows_.at(2 * k + 1); }
+  std::string_view target(std::size_t k) const { return rows_.at(2 * k + 1); }
   /// Gives pair k a new target row.
-  void set_target(std::size_t k, std::string row) { rows_.at(2 * k + 1) = std::move(row); }
+  void set_target(std::size_t k, std::string_view row) { rows_.replace(2 * k + 1, row); }
 
  private:
-  std::vector<std::string> rows_;
+  PackedLines rows_;
 };
 
 /// The working state the main window shows: the rename list, its folder and the two counts.

@@ -64,8 +64,8 @@ void append_extension(std::string& out, std::string_view glued, std::string_view
 }
 
 // Writes the new name of a pair into `name`, whose buffer is reused from pair to pair.
-void new_name_into(std::string& name, std::string_view glued, const std::string& source,
-                   const std::string& target) {
+void new_name_into(std::string& name, std::string_view glued, std::string_view source,
+                   std::string_view target) {
   name.clear();
   if (target.empty()) return;
   append_extension(name, glued, target);
@@ -97,9 +97,10 @@ void rename_pairs(const RenameList& list, std::string_view glued, std::size_t& r
   UndoJournal* const journal = undo.journal.get();
   const std::size_t pairs = list.pair_count();
   int shown_progress = -1;
+  std::string source;  // the buffers are reused from pair to pair
   std::string new_name;
   for (std::size_t k = 0; k < pairs; ++k) {
-    const std::string& source = list.source(k);
+    source.assign(list.source(k));
     results.handled.add(source);
     new_name_into(new_name, glued, source, list.target(k));
 

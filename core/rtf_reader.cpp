@@ -315,38 +315,6 @@ constexpr std::array<ByteClass, 256> kClass = [] {
 bool is_alpha(unsigned char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 bool is_digit(unsigned char b) { return b >= '0' && b <= '9'; }
 
-// The line being read. It grows but never shrinks, and is written through a pointer after one
-// capacity check per piece rather than per byte.
-class LineBuffer {
- public:
-  LineBuffer() : data_(256) {}
-
-  char* reserve(std::size_t n) {
-    if (data_.size() - size_ < n) data_.resize(std::max(data_.size() * 2, size_ + n));
-    return data_.data() + size_;
-  }
-
-  void commit(std::size_t n) { size_ += n; }
-
-  void put(char32_t c) {
-    char* out = reserve(4);
-    if (c < 0x80) {
-      *out = static_cast<char>(c);
-      size_ += 1;
-    } else {
-      size_ += encode_utf8(c, out);
-    }
-  }
-
-  std::string_view view() const { return {data_.data(), size_}; }
-  bool empty() const { return size_ == 0; }
-  void clear() { size_ = 0; }
-
- private:
-  std::vector<char> data_;
-  std::size_t size_ = 0;
-};
-
 // A hex digit as the high and as the low half of a byte; a byte that is no digit gives
 // kNoDigit, which sets a bit above the byte either way.
 constexpr std::uint16_t kNoDigit = 0x100;
@@ -410,14 +378,13 @@ static_assert(sizeof(Utf8Char) == 4, "written whole, the room after a character 
 class RtfReader {
  public:
   explicit RtfReader(std::string_view bytes)
-      : begin_(reinterpret_cast<const unsigned char*>(bytes.data())),
-        p_(begin_),
-        end_(p_ + bytes.size()) {}
+      : p_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(p_ + bytes.size()) {
+    // The text is mostly the document's bytes less its markup: room for as many bytes as the
+    // document has is seldom outgrown, and the pages of it never written are never taken.
+    lines_.reserve(0, bytes.size());
+  }
 
-  // Lines read before the room for them is predicted.
-  static constexpr std::size_t kFirstLines = 256;
-
-  std::vector<std::string> run() {
+  PackedLines run() {
     while (p_ < end_) {
       const unsigned char b = *p_;
       // Text and control words alternate all through a document: two branches that predict
@@ -463,8 +430,8 @@ class RtfReader {
       }
     }
     flush_pending();
-    if (!line_.empty()) lines_.emplace_back(line_.view());
-    if (lines_.capacity() > 2 * lines_.size() + kFirstLines) lines_.shrink_to_fit();
+    if (!lines_.open_line_empty()) lines_.end_line();
+    lines_.shrink_to_fit();  // a document mostly of markup, pictures say, leaves much room unused
     return std::move(lines_);
   }
 
@@ -480,7 +447,7 @@ class RtfReader {
     const unsigned char* p = p_;
     for (;;) {
       const unsigned char* const stop = p + std::min(end_ - p, kChunk);
-      char* out = line_.reserve(kChunk + sizeof(Block));
+      char* out = lines_.room(kChunk + sizeof(Block));
       char* const out_start = out;
       while (p < stop) {
         // Sixteen bytes are copied even where fewer are plain: the room has slack for it.
@@ -498,7 +465,7 @@ class RtfReader {
         }
         break;
       }
-      line_.commit(static_cast<std::size_t>(out - out_start));
+      lines_.commit(static_cast<std::size_t>(out - out_start));
       if (p != stop || p == end_) break;
     }
     p_ = p;
@@ -686,7 +653,7 @@ class RtfReader {
     constexpr std::size_t kRun = 1024;
     const Utf8Char* const utf8 = utf8_of_bytes();
     const std::size_t room = std::min(static_cast<std::size_t>(end_ - p) / 4, kRun);
-    char* const start = line_.reserve(room * 3 + sizeof(Utf8Char));
+    char* const start = lines_.room(room * 3 + sizeof(Utf8Char));
     char* out = start;
     for (const unsigned char* const stop = p + room * 4; p < stop && std::memcmp(p, "\\'", 2) == 0;
          p += 4) {
@@ -696,7 +663,7 @@ class RtfReader {
       std::memcpy(out, &c, sizeof c);
       out += c.size;
     }
-    line_.commit(static_cast<std::size_t>(out - start));
+    lines_.commit(static_cast<std::size_t>(out - start));
     return p;
   }
 
@@ -717,8 +684,8 @@ class RtfReader {
       // Most bytes are one character of the code page: its UTF-8 is at hand.
       const Utf8Char& c = utf8_of_bytes()[b];
       if (c.size != 0) {
-        std::memcpy(line_.reserve(sizeof c), &c, sizeof c);
-        line_.commit(c.size);
+        std::memcpy(lines_.room(sizeof c), &c, sizeof c);
+        lines_.commit(c.size);
         return;
       }
     }
@@ -748,10 +715,10 @@ class RtfReader {
     if (c == CodePage::kLeadByte) return;
     const std::size_t size = std::exchange(pending_size_, 0);
     if (c) {
-      line_.put(*c);
+      put(*c);
       return;
     }
-    line_.put(0xFFFD);
+    put(0xFFFD);
     const auto rest = pending_;
     for (std::size_t i = 1; i < size; ++i) decode_byte(rest[i]);
   }
@@ -766,7 +733,7 @@ class RtfReader {
       return;
     }
     if (c >= 0xDC00 && c <= 0xDFFF && high_ != 0) {
-      line_.put(0x10000 + ((high_ - 0xD800) << 10) + (c - 0xDC00));
+      put(0x10000 + ((high_ - 0xD800) << 10) + (c - 0xDC00));
       high_ = 0;
       return;
     }
@@ -783,14 +750,14 @@ class RtfReader {
 
   void emit(char32_t c) {
     flush_pending();
-    line_.put(c);
+    put(c);
   }
 
   // A high surrogate without its low half, or the start of a character of more bytes without
   // the rest, reads as U+FFFD.
   void flush_pending() {
     if (high_ != 0 || pending_size_ > 0) {
-      line_.put(0xFFFD);
+      put(0xFFFD);
       high_ = 0;
       pending_size_ = 0;
     }
@@ -798,25 +765,18 @@ class RtfReader {
 
   void end_line() {
     flush_pending();
-    if (lines_.size() == lines_.capacity()) make_room_for_lines();
-    lines_.emplace_back(line_.view());
-    line_.clear();
+    lines_.end_line();
   }
 
-  // Lines are spread about evenly over most documents: room for as many lines as the bytes read
-  // so far predict for the whole, rather than for twice as many as now, saves moving each line
-  // at every doubling. The prediction is trusted once enough lines were seen, and for at most
-  // 64 times the lines of now; the room an uneven document did not fill is given back at the end.
-  [[gnu::noinline]] void make_room_for_lines() {
-    constexpr std::size_t kMaxGrowth = 64;
-    const std::size_t lines = lines_.size();
-    std::size_t room = std::max<std::size_t>(2 * lines, 1);
-    if (lines >= kFirstLines) {
-      const double read = static_cast<double>(p_ - begin_) / static_cast<double>(end_ - begin_);
-      const auto predicted = static_cast<std::size_t>(static_cast<double>(lines) / read * 1.125);
-      room = std::clamp(predicted, room, kMaxGrowth * lines);
+  // One character of the text, as UTF-8.
+  void put(char32_t c) {
+    char* const out = lines_.room(4);
+    if (c < 0x80) {
+      *out = static_cast<char>(c);
+      lines_.commit(1);
+    } else {
+      lines_.commit(encode_utf8(c, out));
     }
-    lines_.reserve(room);
   }
 
   void open_group() {
@@ -873,11 +833,9 @@ class RtfReader {
     return *page_;
   }
 
-  const unsigned char* const begin_;
   const unsigned char* p_;
   const unsigned char* const end_;
-  std::vector<std::string> lines_;
-  LineBuffer line_;
+  PackedLines lines_;  // the lines read, and the open one being read
   std::vector<Group> stack_;
   std::size_t overflow_ = 0;
   Group state_;
@@ -900,7 +858,7 @@ class RtfReader {
 
 }  // namespace
 
-std::vector<std::string> read_rtf(std::string_view bytes) { return RtfReader(bytes).run(); }
+PackedLines read_rtf(std::string_view bytes) { return RtfReader(bytes).run(); }
 
 UndoText read_undo_file(std::string_view bytes) {
   if (!bytes.starts_with("{\\rtf")) return {read_list_lines(bytes), false};
@@ -911,6 +869,6 @@ UndoText read_undo_file(std::string_view bytes) {
   return text;
 }
 
-std::vector<std::string> read_undo_text(std::string_view bytes) { return read_undo_file(bytes).lines; }
+PackedLines read_undo_text(std::string_view bytes) { return read_undo_file(bytes).lines; }
 
 }  // namespace brismont

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "core/packed_lines.hpp"
 
 namespace brismont {
 
 /// The lines of an undo file's bytes, as a rich-edit control reads them: RTF when the bytes start
 /// as RTF (missing closing braces accepted), else plain text. Lines come back as UTF-8 (U+DC80..
 /// U+DCFF back as the raw byte). The empty line left by a final paragraph mark is not counted.
-std::vector<std::string> read_undo_text(std::string_view bytes);
+PackedLines read_undo_text(std::string_view bytes);
 
 /// The lines of an undo file and the order its pairs stand in.
 struct UndoText {
-  std::vector<std::string> lines;
+  PackedLines lines;
   /// True for a file that a run of this program wrote as it went ({\*\brismontrunorder} in its
   /// header): its pairs stand in the order the renames happened, so the latest must be turned
   /// back first. False for any other file, whose pairs are taken in file order.
@@ -25,6 +25,6 @@ struct UndoText {
 UndoText read_undo_file(std::string_view bytes);
 
 /// The plain text of an RTF document, one line per paragraph, as read_undo_text gives it.
-std::vector<std::string> read_rtf(std::string_view bytes);
+PackedLines read_rtf(std::string_view bytes);
 
 }  // namespace brismont

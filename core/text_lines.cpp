@@ -26,16 +26,16 @@ std::vector<std::string_view> split_lines(std::string_view bytes) {
   return lines;
 }
 
-std::vector<std::string> read_list_lines(std::string_view bytes) {
+PackedLines read_list_lines(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
     bytes = bytes.substr(0, nul);
-  std::vector<std::string> rows;
+  PackedLines rows;
   const auto lines = split_lines(bytes);
-  rows.reserve(lines.size());
+  rows.reserve(lines.size(), bytes.size());
   for (const auto line : lines) {
     if (is_valid_utf8(line)) {
-      rows.emplace_back(line);
+      rows.push_back(line);
     } else {
       // Files of the old program hold Windows-1251 text.
       rows.push_back(decode_windows_1251(line));

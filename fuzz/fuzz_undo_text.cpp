@@ -20,9 +20,9 @@ void expect_round_trip(const std::vector<std::string>& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  expect_round_trip(brismont::read_undo_text(bytes));
+  expect_round_trip(brismont::read_undo_text(bytes).to_strings());
   // Most mutations lose the "{\rtf" start; the RTF reader sees them all the same.
-  expect_round_trip(brismont::read_rtf(bytes));
+  expect_round_trip(brismont::read_rtf(bytes).to_strings());
 
   // The raw bytes as names, cut at 0xFE: CR, LF, NUL, braces and invalid UTF-8 included.
   std::vector<std::string> names(1);

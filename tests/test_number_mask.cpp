@@ -23,11 +23,7 @@ RenameList typed_list(std::size_t pairs) {
   return list;
 }
 
-std::vector<std::string> rows_of(const RenameList& list) {
-  std::vector<std::string> rows;
-  for (std::size_t i = 0; i < list.row_count(); ++i) rows.push_back(list.row(i));
-  return rows;
-}
+std::vector<std::string> rows_of(const RenameList& list) { return list.rows().to_strings(); }
 
 // "<prefix><first>" .. "<prefix><last>" without padding.
 std::vector<std::string> counted(const std::string& prefix, int first, int last) {

@@ -27,7 +27,7 @@ struct UndoRun : test::RunFixture {
     recorder.undo_path = (elsewhere / "run.ubk").string();
   }
   void go(const Rows& rows) { RunFixture::go(rows, true); }
-  Rows undo_lines() const { return read_undo_text(elsewhere.read("run.ubk")); }
+  Rows undo_lines() const { return read_undo_text(elsewhere.read("run.ubk")).to_strings(); }
   // Loads the undo file into a fresh workspace and runs it without an undo file of its own.
   void turn_back() {
     workspace = Workspace();
@@ -127,7 +127,7 @@ TEST(UndoFile, WhileTheRunWorksTheFileAlreadyHoldsEveryRenameDone) {
     std::vector<Rows> seen;
     void renamed_count_changed(std::size_t n) override {
       RunRecorder::renamed_count_changed(n);
-      if (n > 0) seen.push_back(read_undo_text(TempFolder::read_path(path)));
+      if (n > 0) seen.push_back(read_undo_text(TempFolder::read_path(path)).to_strings());
     }
   };
   UndoRun run({"a", "b"});

@@ -41,7 +41,7 @@ const QColor kInactiveBorder(0xD4, 0xD0, 0xC8);
 // than the renames, and no eye sees more than one frame.
 constexpr qint64 kFrameMs = 16;
 
-QString from_bytes(const std::string& s) {
+QString from_bytes(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -441,14 +441,14 @@ void TForm1::Edit1KeyDown(int key) {
   if (is_enter(key)) {
     const bool written = guarded(platform_, this, [&] {
       const auto row = static_cast<std::size_t>(edited_row_);
-      std::string text = Edit1->text().toStdString();
+      const std::string text = Edit1->text().toStdString();
       if (row < workspace_.list.row_count()) {
-        workspace_.list.write_row(row, std::move(text));
+        workspace_.list.write_row(row, text);
         model_.rows_rewritten(edited_row_, edited_row_);
       } else if (row == workspace_.list.row_count()) {
-        model_.append_around([&] { workspace_.list.write_row(row, std::move(text)); });
+        model_.append_around([&] { workspace_.list.write_row(row, text); });
       } else {
-        workspace_.list.write_row(row, std::move(text));  // refused: past the end
+        workspace_.list.write_row(row, text);  // refused: past the end
       }
     });
     if (!written) return;  // the editor stays open; Esc still closes it

@@ -12,7 +12,7 @@ constexpr std::size_t kShownBytes = 1024;
 
 }  // namespace
 
-QString shown_text(const std::string& row) {
+QString shown_text(std::string_view row) {
   if (row.size() <= kShownBytes) return QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size()));
   return QString::fromUtf8(row.data(), kShownBytes) + QChar(0x2026);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "ui/vector_state.hpp"
 
@@ -48,12 +49,12 @@ class ByteRowsModel : public QAbstractListModel {
 
  protected:
   virtual std::size_t row_count() const = 0;
-  virtual const std::string& row_at(std::size_t i) const = 0;
+  virtual std::string_view row_at(std::size_t i) const = 0;
   /// The tooltip of a row; none by default.
   virtual QString tooltip_at(std::size_t /*i*/) const { return {}; }
 };
 
 /// The text a row shows: its UTF-8 decoded, cut at a length no list shows whole.
-QString shown_text(const std::string& row);
+QString shown_text(std::string_view row);
 
 }  // namespace brismont::ui

@@ -38,7 +38,7 @@ class CheckListModel final : public ByteRowsModel {
 
  protected:
   std::size_t row_count() const override { return entries_.size(); }
-  const std::string& row_at(std::size_t i) const override { return entries_[i].name; }
+  std::string_view row_at(std::size_t i) const override { return entries_[i].name; }
 
  private:
   void marks_changed();

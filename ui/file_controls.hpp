@@ -20,7 +20,7 @@ class NamesModel final : public ByteRowsModel {
 
  protected:
   std::size_t row_count() const override { return names_.size(); }
-  const std::string& row_at(std::size_t i) const override { return names_[i]; }
+  std::string_view row_at(std::size_t i) const override { return names_[i]; }
 
  private:
   const std::vector<std::string>& names_;
@@ -38,7 +38,7 @@ class FolderRowsModel final : public ByteRowsModel {
 
  protected:
   std::size_t row_count() const override { return rows_.size(); }
-  const std::string& row_at(std::size_t i) const override { return rows_[i].name; }
+  std::string_view row_at(std::size_t i) const override { return rows_[i].name; }
 
  private:
   const std::vector<FolderRow>& rows_;

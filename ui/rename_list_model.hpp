@@ -14,7 +14,7 @@ class RenameListModel final : public ByteRowsModel {
 
  protected:
   std::size_t row_count() const override { return list_.row_count(); }
-  const std::string& row_at(std::size_t i) const override { return list_.rows()[i]; }
+  std::string_view row_at(std::size_t i) const override { return list_.rows()[i]; }
 
  private:
   const RenameList& list_;

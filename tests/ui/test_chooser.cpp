@@ -65,7 +65,7 @@ class Chooser : public WindowTest {
     const QRect r = list->visualRect(list->model()->index(folder_row(name), 0));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
   }
-  std::vector<std::string> rename_rows() { return windows->Form1.workspace().list.rows(); }
+  std::vector<std::string> rename_rows() { return windows->Form1.workspace().list.rows().to_strings(); }
 
   TempFolder dir;
 
