@@ -28,10 +28,10 @@ void BM_Autofill(benchmark::State& state, const char* mask) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pairs));
 }
-// Names that fit the short-string buffer: the loop itself, no allocation per name.
+// Short camera names: mostly the loop itself.
 BENCHMARK_CAPTURE(BM_Autofill, ShortNames, "IMG_0000001")
     ->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-// Names longer than the short-string buffer, as holiday photos get: one allocation per name.
+// Names as long as holiday photos get: three times the bytes to write per name.
 BENCHMARK_CAPTURE(BM_Autofill, LongNames, "Holiday in the mountains, day 0000001")
     ->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
