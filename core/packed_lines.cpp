@@ -73,7 +73,7 @@ void PackedLines::push_back(std::string_view line) {
     push_back(std::string(line));
     return;
   }
-  std::memcpy(room(line.size()), line.data(), line.size());
+  if (!line.empty()) std::memcpy(room(line.size()), line.data(), line.size());
   commit(line.size());
   end_line();
 }
@@ -81,7 +81,7 @@ void PackedLines::push_back(std::string_view line) {
 void PackedLines::replace(std::size_t i, std::string_view line) {
   Span& span = spans_.at(i);
   if (line.size() <= span.size) {
-    std::memmove(data_.get() + span.begin, line.data(), line.size());
+    if (!line.empty()) std::memmove(data_.get() + span.begin, line.data(), line.size());
     unused_ += span.size - line.size();
     span.size = line.size();
     return;

@@ -82,6 +82,12 @@ TEST(PackedLines, ALineBuiltInPlaceEndsAsTheLastLine) {
   lines.end_line();  // an empty line
   EXPECT_EQ(lines, (Rows{"first", "xyz", ""}));
   EXPECT_THROW(static_cast<void>(lines.at(3)), std::out_of_range);
+
+  // Empty lines alone take no buffer at all.
+  PackedLines empty{"", ""};
+  empty.replace(0, "");
+  const PackedLines copy = empty;
+  EXPECT_EQ(copy, (Rows{"", ""}));
 }
 
 }  // namespace
