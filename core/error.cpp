@@ -7,12 +7,10 @@ namespace brismont {
 
 std::string error_text(int error_number) { return std::strerror(error_number); }
 
-namespace {
 Error with_reason(std::string message, int error_number) {
   if (error_number != 0) message.append(": ").append(error_text(error_number));
   return Error(message, error_number);
 }
-}  // namespace
 
 Error cannot_create_file(const std::string& path, int error_number) {
   return with_reason("Cannot create file " + path, error_number);

@@ -26,6 +26,10 @@ class Error : public std::runtime_error {
 /// The system's message for an error number.
 std::string error_text(int error_number);
 
+/// The error "<message>: <the system's reason>", carrying the error number; the message alone
+/// when the number is 0.
+Error with_reason(std::string message, int error_number);
+
 /// "Cannot create file <path>", with the system's reason when there is one.
 Error cannot_create_file(const std::string& path, int error_number);
 /// "Cannot write file <path>", with the system's reason: a file made, but not written to the end.

@@ -87,7 +87,7 @@ int rename_no_replace(const std::string& from, const std::string& to) {
 std::string current_folder() {
   std::string path(256, '\0');
   while (::getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE) throw Error("Cannot read the working folder: " + error_text(errno));
+    if (errno != ERANGE) throw with_reason("Cannot read the working folder", errno);
     path.resize(path.size() * 2);
   }
   path.resize(std::strlen(path.c_str()));
@@ -96,12 +96,12 @@ std::string current_folder() {
 
 void enter_folder(const std::string& folder) {
   if (unusable(folder) || ::chdir(folder.c_str()) != 0)
-    throw Error("Cannot enter folder " + folder + ": " + error_text(folder.empty() ? ENOENT : errno));
+    throw with_reason("Cannot enter folder " + folder, folder.empty() ? ENOENT : errno);
 }
 
 namespace {
 [[noreturn]] void cannot_read_folder(const std::string& folder, int error_number) {
-  throw Error("Cannot read folder " + folder + ": " + error_text(error_number));
+  throw with_reason("Cannot read folder " + folder, error_number);
 }
 }  // namespace
 
@@ -138,8 +138,7 @@ EntryKind FolderEntries::kind() const {
 
 bool same_entry(const std::string& a, const std::string& b) {
   struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && id_of(sa) == id_of(sb);
 }
 
 bool is_terminal(int descriptor) { return ::isatty(descriptor) != 0; }
