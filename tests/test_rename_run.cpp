@@ -621,8 +621,8 @@ struct ForecastCase {
   const char* name;
   void (*stage)(const std::filesystem::path& root, const std::filesystem::path& other);
   Rows rows;
-  std::string undo;      // the undo file's path under root, or none
-  Rows unknown = {};     // rows the forecast rightly cannot tell
+  std::string undo = {};  // the undo file's path under root, or none
+  Rows unknown = {};      // rows the forecast rightly cannot tell
   bool as_ordinary_user = false;
 };
 
@@ -686,7 +686,9 @@ void expect_forecast_matches_run(const ForecastCase& c, const std::filesystem::p
     } catch (const Error& e) {
       outcome.error = e.error_number();
     }
-    if (!real) EXPECT_EQ(folder_contents(root.path()), before) << "the forecast changed the disk";
+    if (!real) {
+      EXPECT_EQ(folder_contents(root.path()), before) << "the forecast changed the disk";
+    }
   };
   go(forecast_root, forecast_other, forecast, false);
   go(run_root, run_other, run, true);

@@ -63,9 +63,10 @@ TEST_F(Languages, EveryEntryOfTheTableNamesARealObject) {
   int number = 0;
   for (const CaptionEntry& e : ui::caption_table()) {
     EXPECT_EQ(e.number, ++number);  // a switch writes them in the order of their numbers
-    if (e.property == CaptionProperty::text)
+    if (e.property == CaptionProperty::text) {
       EXPECT_NE(ui::find_in_window(window_of(e), QString::fromLatin1(e.object)), nullptr)
           << e.number << " " << e.object;
+    }
   }
   EXPECT_EQ(number, 37);
 }
