@@ -195,8 +195,7 @@ void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& ob
 void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
                     ResultLists& results) {
   FolderAccess access(workspace.folder, workspace.list.pair_count());
-  run(workspace.list, workspace.folder, workspace.renamed_count, create_undo_file, observer, results,
-      access);
+  begin_renaming(workspace, create_undo_file, observer, results, access);
 }
 
 void forecast_renaming(const Workspace& workspace, bool create_undo_file, RunObserver& observer,

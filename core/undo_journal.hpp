@@ -39,9 +39,8 @@ class UndoJournal {
   void confirm();
 
   /// The final save: closes the outer group and flushes the file to the disk (an earlier failed
-  /// sync is reported here too). The mode, the
-  /// owner and the identity of the file stay as they were. Throws brismont::Error
-  /// "Cannot write file <path>: <reason>".
+  /// sync is reported here too). The mode, the owner and the identity of the file stay as they
+  /// were. Throws brismont::Error "Cannot write file <path>: <reason>".
   void finish();
 
  private:
