@@ -249,12 +249,7 @@ void TForm1::build_layout() {
 
   // Edit1 lies above the list it edits.
   Edit1->raise();
-  setTabOrder(Button1, Button5);
-  setTabOrder(Button5, ListBox1);
-  setTabOrder(ListBox1, Edit1);
-  setTabOrder(Edit1, Edit2);
-  setTabOrder(Edit2, Button4);
-  setTabOrder(Button4, CheckBox1);
+  set_tab_order({Button1, Button5, ListBox1, Edit1, Edit2, Button4, CheckBox1});
 }
 
 void TForm1::build_menu() {

@@ -45,8 +45,6 @@ class ResultRowsModel final : public ByteRowsModel {
 class TForm2 : public QDialog {
   Q_OBJECT
  public:
-  /// Whether the interface is Russian now.
-  using LanguageQuery = std::function<bool()>;
 
   explicit TForm2(LanguageQuery russian_ui, QWidget* parent = nullptr);
   ~TForm2() override;

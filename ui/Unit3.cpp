@@ -76,16 +76,8 @@ void TForm3::build_layout() {
   Button5 = place(new QPushButton(caption3("Button5"), this), "Button5", {192, 264, 75, 17});
   CheckBox1 = place(new QCheckBox(caption3("CheckBox1"), this), "CheckBox1", {48, 232, 289, 17});
 
-  setTabOrder(CheckListBox1, DriveComboBox1);
-  setTabOrder(DriveComboBox1, DirectoryListBox1);
-  setTabOrder(DirectoryListBox1, FileListBox1);
-  setTabOrder(FileListBox1, Edit4);
-  setTabOrder(Edit4, Button4);
-  setTabOrder(Button4, Button1);
-  setTabOrder(Button1, Button2);
-  setTabOrder(Button2, Button3);
-  setTabOrder(Button3, Button5);
-  setTabOrder(Button5, CheckBox1);
+  set_tab_order({CheckListBox1, DriveComboBox1, DirectoryListBox1, FileListBox1, Edit4, Button4,
+                 Button1, Button2, Button3, Button5, CheckBox1});
 }
 
 void TForm3::connect_handlers() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/rename_list.hpp"
+#include "ui/captions.hpp"
 #include "ui/check_list_model.hpp"
 #include "ui/platform.hpp"
 
@@ -32,8 +33,6 @@ class TForm3 : public QDialog {
   /// The main window's fill from the checked entries.
   using Fill = std::function<void(const std::vector<ChooserEntry>& entries,
                                   const std::string& selected_path, bool duplicate_names)>;
-  /// Whether the interface is Russian now.
-  using LanguageQuery = std::function<bool()>;
 
   TForm3(Platform& platform, Fill fill, LanguageQuery russian_ui, QWidget* parent = nullptr);
   ~TForm3() override;

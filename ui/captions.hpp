@@ -3,11 +3,15 @@
 
 #include <QString>
 
+#include <functional>
 #include <span>
 
 #include "core/result_lists.hpp"
 
 namespace brismont::ui {
+
+/// Whether the interface is Russian now: how the other windows ask the main window.
+using LanguageQuery = std::function<bool()>;
 
 /// The window a caption belongs to.
 enum class Window { Form1, Form2, Form3 };

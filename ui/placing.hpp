@@ -4,6 +4,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QRect>
+#include <QWidget>
+
+#include <initializer_list>
 
 namespace brismont::ui {
 
@@ -30,6 +33,15 @@ inline QFrame* make_bevel(QWidget* parent, const char* name, QRect geometry,
   auto* bevel = place(new QFrame(parent), name, geometry);
   bevel->setFrameStyle(shape | QFrame::Sunken);
   return bevel;
+}
+
+/// Sets the tab order: each widget comes after the one before it in the list.
+inline void set_tab_order(std::initializer_list<QWidget*> widgets) {
+  QWidget* previous = nullptr;
+  for (QWidget* widget : widgets) {
+    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
 }
 
 }  // namespace brismont::ui
