@@ -26,6 +26,10 @@ constexpr std::array kQtOptions = {
     ToolkitOption{"-geometry", true, false},
     ToolkitOption{"-title", true, false},
     ToolkitOption{"-icon", true, false},
+    ToolkitOption{"-name", true, false},
+    ToolkitOption{"-visual", true, false},
+    ToolkitOption{"-nograb", false, false},
+    ToolkitOption{"-dograb", false, false},
 };
 
 }  // namespace
@@ -49,7 +53,9 @@ std::string help_text() {
          "  -platform NAME, -platformpluginpath PATH, -platformtheme NAME, -plugin NAME,\n"
          "  -style NAME, -stylesheet FILE, -reverse, -widgetcount, -session ID,\n"
          "  -qwindowgeometry GEOMETRY, -qwindowtitle TITLE, -qwindowicon FILE,\n"
-         "  and on X11 -display DISPLAY, -geometry GEOMETRY, -title TITLE, -icon FILE.\n";
+         "  and on X11 -display DISPLAY, -geometry GEOMETRY, -title TITLE, -icon FILE,\n"
+         "  -name NAME, -visual ID, -nograb, -dograb.\n"
+         "-style is taken but changes nothing: the windows keep the style they are drawn for.\n";
 }
 
 std::string version_text() {
