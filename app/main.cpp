@@ -16,8 +16,9 @@
 
 int main(int argc, char* argv[]) {
   // Read before Qt's application object exists: --help, --version and bad usage need no display.
-  const brismont::CommandLine line = brismont::parse_command_line(
-      std::vector<std::string>(argv + (argc > 0 ? 1 : argc), argv + argc), brismont::ui::qt_options());
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const brismont::CommandLine line = brismont::parse_command_line(args, brismont::ui::qt_options());
   switch (line.action) {
     case brismont::CommandLine::Action::help:
       std::cout << brismont::ui::help_text();

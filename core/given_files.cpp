@@ -2,6 +2,9 @@
 #include "core/given_files.hpp"
 
 #include <filesystem>
+#include <map>
+#include <set>
+#include <utility>
 #include <system_error>
 
 #include "core/fs.hpp"
@@ -82,8 +85,6 @@ std::string clean_folder(const std::string& folder) {
   return clean;
 }
 
-bool same_folder(const std::string& a, const std::string& b) { return a == b || fs::same_entry(a, b); }
-
 GivenFiles refused(GivenRefusal why, std::string named, int error_number = 0) {
   GivenFiles given;
   given.refusal = why;
@@ -163,11 +164,18 @@ GivenFiles sort_given_files(const std::vector<std::string>& arguments) {
     given.names.emplace_back(fs::name_part(path));
   }
   if (given.names.empty()) return given;
+  // One folder may be spelt in several ways (through a link to it): folders are told apart by
+  // their identity on the disk, each spelling looked up once.
+  std::map<std::string, std::optional<fs::FileId>> ids;
+  std::set<std::pair<unsigned long long, unsigned long long>> seen;
   std::vector<std::string> distinct;
   for (const std::string& folder : folders) {
-    bool seen = false;
-    for (const std::string& d : distinct) seen = seen || same_folder(folder, d);
-    if (!seen) distinct.push_back(folder);
+    auto [it, added] = ids.try_emplace(folder);
+    if (!added) continue;
+    // The folder ends with a separator, so the look-up follows a link at its end.
+    it->second = fs::file_id(folder);
+    const bool is_new = it->second ? seen.insert({it->second->device, it->second->inode}).second : true;
+    if (is_new) distinct.push_back(folder);
   }
   if (distinct.size() > 1) {
     GivenFiles several;
