@@ -215,10 +215,14 @@ TEST_F(GivenFiles, DropsAreRefusedDuringTheEditorAModalWindowAndARun) {
   EXPECT_TRUE(photos.has("new1.jpg"));
   EXPECT_EQ(rows(), (Rows{"a.jpg", "new1"}));
 
-  // Afterwards drops are taken again.
+  // Afterwards drops are taken again, and the chooser, shown before, next opens at their folder.
   platform.during_save = nullptr;
-  EXPECT_TRUE(drop(*data));
-  EXPECT_EQ(rows(), (Rows{"b.jpg", ""}));
+  EXPECT_TRUE(drop(*uri_list({"file://" + other.folder() + "x.jpg"})));
+  EXPECT_EQ(rows(), (Rows{"x.jpg", ""}));
+  while_shown(windows->Form3, [&] { f().N3->trigger(); }, [&] {
+    EXPECT_EQ(windows->Form3.DirectoryListBox1->directory(), other.folder());
+    EXPECT_EQ(shown_rows(windows->Form3.CheckListBox1), QStringList{"x.jpg"});
+  });
 }
 
 }  // namespace
