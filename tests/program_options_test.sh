@@ -2,6 +2,7 @@
 # The window program's own options, run as a user runs them, with no display at all: --help,
 # --version and bad usage must answer without opening a window.
 set -u
+ulimit -c 0  # the start that finds no display aborts: no core file
 program=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
