@@ -165,8 +165,8 @@ class Folder {
   /// Where a name leads, as rename_no_replace would find it (see Place).
   Place place(const std::string& name) const;
   /// Why creating or emptying a file for writing under a name would fail (EISDIR, ENOTDIR,
-  /// EACCES, EROFS, ENOENT, ...), or 0; nothing is created. Only the text before a NUL counts, as
-  /// for the system's own calls.
+  /// EACCES, EPERM, EROFS, ENOENT, ...), or 0; nothing is created. Only the text before a NUL
+  /// counts, as for the system's own calls.
   int create_error(const std::string& name) const;
 
   /// The name of the entry a name leads to when that lies directly in the opened folder (no

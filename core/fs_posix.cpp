@@ -420,9 +420,14 @@ int Folder::create_error(const std::string& path) const {
   if (p.entry->folder) return EISDIR;
   if (p.trailing_separator && !p.entry->link) return ENOTDIR;
   // An existing file is emptied, not made: what counts is whether it may be written (a link is
-  // followed, as opening it does; one leading nowhere counts as a file that can be made).
+  // followed, as opening it does; one leading nowhere counts as a file that can be made), and an
+  // append-only file may not be emptied.
   const Target t = at(opened);
-  return ::faccessat(t.dir, t.path(), W_OK, AT_EACCESS) == 0 || errno == ENOENT ? 0 : errno;
+  if (::faccessat(t.dir, t.path(), W_OK, AT_EACCESS) != 0) return errno == ENOENT ? 0 : errno;
+  struct statx sx;
+  const bool append_only =
+      ::statx(t.dir, t.path(), AT_NO_AUTOMOUNT, STATX_TYPE, &sx) == 0 && has_attribute(sx, STATX_ATTR_APPEND);
+  return append_only ? EPERM : 0;
 }
 
 bool Folder::file_exists(const std::string& path) const {

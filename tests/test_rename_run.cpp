@@ -889,6 +889,13 @@ const ForecastCase attribute_cases[] = {
        set_attribute_or_throw(root / "folder", FS_APPEND_FL);
      },
      {"a.jpg", "c", "b.jpg", "a", "c.jpg", "d"}, "run.ubk"},
+    {"an append-only undo file cannot be emptied for the run",
+     [](const std::filesystem::path& root, const std::filesystem::path&) {
+       write_at(root / "folder/a.jpg");
+       write_at(root / "run.ubk");
+       set_attribute_or_throw(root / "run.ubk", FS_APPEND_FL);
+     },
+     {"a.jpg", "b"}, "run.ubk"},
 };
 
 TEST(Forecast, ForeseesFilesAndFoldersTheirAttributesKeep) {
