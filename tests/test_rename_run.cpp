@@ -906,11 +906,12 @@ TEST(Forecast, ForeseesFilesAndFoldersTheirAttributesKeep) {
   for (const ForecastCase& c : attribute_cases) expect_forecast_matches_run(c, {}, *under);
 }
 
-// A folder with the sticky bit, owned by root, holding a file of a third user and one of the
-// ordinary user the run is made as, and a sticky subfolder of that user holding a third user's file.
+// A folder with the sticky bit, owned by one user, holding a file of a second one and one of the
+// ordinary user the run is made as, and a sticky subfolder of that user holding a second user's
+// file. Root owns none of them.
 void sticky_folder(const std::filesystem::path& root, const std::filesystem::path&) {
   namespace sfs = std::filesystem;
-  constexpr uid_t third = 12345;
+  constexpr uid_t folder_owner = 54321, third = 12345;
   sfs::permissions(root, sfs::perms::owner_all | sfs::perms::group_read | sfs::perms::group_exec |
                              sfs::perms::others_read | sfs::perms::others_exec);
   write_at(root / "folder/theirs.jpg");
@@ -920,7 +921,7 @@ void sticky_folder(const std::filesystem::path& root, const std::filesystem::pat
     if (sticky_folder) sfs::permissions(path, sfs::perms::all | sfs::perms::sticky_bit);
     if (::chown(path.c_str(), user, user) != 0) throw std::runtime_error("chown failed");
   };
-  own(root / "folder", 0, true);
+  own(root / "folder", folder_owner, true);
   own(root / "folder/theirs.jpg", third, false);
   own(root / "folder/mine.jpg", AsOrdinaryUser::nobody, false);
   own(root / "folder/drop", AsOrdinaryUser::nobody, true);
