@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
@@ -12,11 +13,16 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTimer>
 
+#include "core/error.hpp"
 #include "core/files_list_load.hpp"
+#include "core/given_files.hpp"
 #include "core/number_mask.hpp"
 #include "core/rename_run.hpp"
 #include "ui/Unit2.hpp"
@@ -46,6 +52,56 @@ QString from_bytes(std::string_view s) {
 }
 
 std::string path_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// A long list of folders would make a box taller than the screen.
+constexpr std::size_t kFoldersNamed = 10;
+
+// Why files handed over fill nothing, in the language of the moment.
+QString given_files_message(const GivenFiles& given, bool russian) {
+  const QString first = given.named.empty() ? QString() : from_bytes(given.named.front());
+  switch (given.refusal) {
+    case GivenRefusal::several_folders: {
+      QStringList folders;
+      for (std::size_t i = 0; i < given.named.size() && i < kFoldersNamed; ++i)
+        folders << from_bytes(given.named[i]);
+      if (given.named.size() > kFoldersNamed)
+        folders << message(Message::given_more_folders, russian).arg(given.named.size() - kFoldersNamed);
+      return message(Message::given_several_folders, russian).arg(folders.join(QLatin1Char('\n')));
+    }
+    case GivenRefusal::missing:
+      return message(Message::given_missing, russian).arg(first);
+    case GivenRefusal::unreachable:
+      return message(Message::given_unreachable, russian)
+          .arg(first, QString::fromStdString(error_text(given.error_number)));
+    case GivenRefusal::not_regular:
+      return message(Message::given_not_regular, russian).arg(first);
+    case GivenRefusal::not_local:
+      return message(Message::given_not_local, russian).arg(first);
+    case GivenRefusal::none:
+      break;
+  }
+  return {};
+}
+
+// The files of a drag, as the file manager wrote them: the bytes of its URI list, never decoded
+// through a character set.
+std::vector<std::string> dropped_uris(const QMimeData& data) {
+  const QByteArray list = data.data(QStringLiteral("text/uri-list"));
+  return uri_list(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
+}
+
+// Only the names are read: a drop never moves the files, whatever the source proposes.
+bool take_as_copy(QDropEvent& event) {
+  for (Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+    if (event.possibleActions() & action) {
+      event.setDropAction(action);
+      event.accept();
+      return true;
+    }
+  }
+  event.ignore();
+  return false;
+}
 
 }  // namespace
 
@@ -154,6 +210,7 @@ TForm1::TForm1(Platform& platform) : platform_(platform) {
   apply_captions(false);
   SaveDialog1.default_suffix = QStringLiteral("ubk");
   connect_handlers();
+  accept_file_drops();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   ListBox1->setFocus();
 }
@@ -374,6 +431,7 @@ void TForm1::N4Click() {
 void TForm1::N5Click() { close(); }
 
 void TForm1::Button1Click() {
+  const QScopedValueRollback running(running_, true);
   Button5->setEnabled(false);
   Label9->setText(QStringLiteral("0"));
   RunView view(*this);
@@ -470,6 +528,64 @@ void TForm1::Label16Click() {
 
 void TForm1::Label17Click() {
   open_contact(QStringLiteral(BRISMONT_HOMEPAGE "/index.htm"), Message::browser_failed);
+}
+
+void TForm1::accept_file_drops() {
+  setAcceptDrops(true);
+  // Files dropped on an edit field fill the list too, instead of landing there as text.
+  Edit1->setAcceptDrops(false);
+  Edit2->setAcceptDrops(false);
+}
+
+bool TForm1::drops_refused() const {
+  return running_ || QApplication::activeModalWidget() != nullptr || Edit1->isVisible();
+}
+
+void TForm1::open_given_files(const std::vector<std::string>& arguments) {
+  guarded(platform_, this, [&] {
+    const GivenFiles given = sort_given_files(arguments);
+    if (given.refusal != GivenRefusal::none) {
+      platform_.show_error(this, QStringLiteral("Error"), given_files_message(given, russian_ui()));
+      return;
+    }
+    if (form3_ == nullptr) return;
+    form3_->open_next_at(given.folder);
+    if (given.folder_alone) {
+      form3_->show_chooser();
+      return;
+    }
+    std::vector<ChooserEntry> entries;
+    entries.reserve(given.names.size());
+    for (const std::string& name : given.names) entries.push_back({name, true});
+    fill_from_chooser(entries, given.folder + given.names.front(), form3_->CheckBox1->isChecked());
+  });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (drops_refused() || !event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+    event->ignore();
+  else
+    take_as_copy(*event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  if (drops_refused())
+    event->ignore();
+  else
+    take_as_copy(*event);
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  if (drops_refused() || !event->mimeData()->hasFormat(QStringLiteral("text/uri-list")) ||
+      !take_as_copy(*event)) {
+    event->ignore();
+    return;
+  }
+  // The drop ends first: a message or the chooser shown inside it would keep the file manager
+  // waiting for the end of its drag.
+  QTimer::singleShot(0, this, [this, uris = dropped_uris(*event->mimeData())] {
+    if (!drops_refused()) open_given_files(uris);
+  });
 }
 
 }  // namespace brismont::ui

@@ -84,6 +84,13 @@ class TForm1 : public QMainWindow {
   void fill_from_chooser(const std::vector<ChooserEntry>& entries, const std::string& selected_path,
                          bool duplicate_names);
 
+  /// Files handed to the program (paths or file URIs, from its command line or a drop): fill the
+  /// rename list as the chooser's "OK" does; a folder alone opens the chooser at it; files that
+  /// may not fill it leave everything as it was and a message says why.
+  void open_given_files(const std::vector<std::string>& arguments);
+  /// True while a drop of files is refused: during a run, a modal window or the editor.
+  bool drops_refused() const;
+
   /// The working state the window shows (read-only: every change goes through a command).
   const Workspace& workspace() const { return workspace_; }
 
@@ -103,11 +110,17 @@ class TForm1 : public QMainWindow {
   void Label16Click();
   void Label17Click();
 
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
   class RunView;
 
   void build_layout();
   void build_menu();
+  void accept_file_drops();
   void connect_handlers();
   void showit();
   void open_contact(const QString& link, Message failure);
@@ -165,6 +178,8 @@ class TForm1 : public QMainWindow {
  private:
   /// The index of the row under edit; kept after the editor closes.
   std::int32_t edited_row_ = 0;
+  /// True while a rename run works.
+  bool running_ = false;
 };
 
 }  // namespace brismont::ui

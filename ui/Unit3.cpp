@@ -7,6 +7,8 @@
 #include <QListView>
 #include <QPushButton>
 
+#include <utility>
+
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "ui/captions.hpp"
@@ -96,16 +98,25 @@ void TForm3::connect_handlers() {
 
 void TForm3::show_chooser() {
   if (!shown_) {
-    // The controls come into being: the folder the program started in, read with "*.*".
-    if (start_folder_.empty()) start_folder_ = fs::current_folder();
+    // The controls come into being: the folder the program started in, read with "*.*", or the
+    // folder of files handed over. When that one fails, the next showing tries the start folder.
+    std::string folder = std::exchange(next_folder_, std::string());
+    if (folder.empty()) {
+      if (start_folder_.empty()) start_folder_ = fs::current_folder();
+      folder = start_folder_;
+    }
     DriveComboBox1->read_roots();
-    DirectoryListBox1->set_directory(start_folder_);
+    DirectoryListBox1->set_directory(folder);
     shown_ = true;
     centre_on_screen(*this);
     CheckListBox1->setFocus();
+  } else if (!next_folder_.empty()) {
+    DirectoryListBox1->set_directory(std::exchange(next_folder_, std::string()));
   }
   exec();
 }
+
+void TForm3::open_next_at(const std::string& folder) { next_folder_ = folder; }
 
 void TForm3::reread() {
   if (shown_) FileListBox1->update_entries();

@@ -43,6 +43,8 @@ class TForm3 : public QDialog {
   /// The re-read at the end of a rename run; does nothing before the chooser was first shown.
   /// Throws brismont::Error when the chooser folder cannot be read.
   void reread();
+  /// Files handed to the program came from this folder: the next showing opens at it.
+  void open_next_at(const std::string& folder);
 
  public slots:
   void FileListBox1Change();
@@ -64,6 +66,8 @@ class TForm3 : public QDialog {
   /// The working directory the program started in; empty when it could not be read then.
   std::string start_folder_;
   bool shown_ = false;
+  /// Where the next showing goes; empty: where it was (at first, the start folder).
+  std::string next_folder_;
   CheckListModel marks_;
 
  public:

@@ -69,7 +69,7 @@ struct MessageTexts {
 };
 
 // Indexed by Message.
-constexpr std::array<MessageTexts, 7> kMessages = {{
+constexpr std::array<MessageTexts, 13> kMessages = {{
     {"It is not possible to create undo file. Do You want to continue renaming without an "
      "opportunity of a cancellation of the action?",
      "Не удалось создать файл отката. Продолжить переименование без возможности отмены "
@@ -82,6 +82,16 @@ constexpr std::array<MessageTexts, 7> kMessages = {{
     {"Results of renaming in the folder ", "Результаты переименования по директории "},
     {"Total: ", "Всего: "},
     {"Checked: ", "Выделено: "},
+    {"The files given lie in more than one folder; only files of one folder can be renamed "
+     "together:\n%1",
+     "Переданные файлы лежат в разных папках; вместе переименовываются только файлы одной "
+     "папки:\n%1"},
+    {"... and %1 more", "... и ещё %1"},
+    {"The file does not exist: %1", "Файл не существует: %1"},
+    {"The file cannot be reached: %1 (%2)", "Файл недоступен: %1 (%2)"},
+    {"This is not a regular file and cannot be renamed here: %1",
+     "Это не обычный файл, здесь его нельзя переименовать: %1"},
+    {"This is not a file on this computer: %1", "Это не файл на этом компьютере: %1"},
 }};
 
 struct ReasonTexts {

@@ -54,6 +54,12 @@ enum class Message {
   results_heading,              ///< the results heading, followed by the folder caption
   count_total,                  ///< the chooser's count hint, first line, followed by N
   count_checked,                ///< the chooser's count hint, second line, followed by M
+  given_several_folders,        ///< files handed over lie in several folders; %1: the folders
+  given_more_folders,           ///< the end of a cut list of folders; %1: how many more
+  given_missing,                ///< a file handed over does not exist; %1: it
+  given_unreachable,            ///< a file handed over cannot be looked at; %1: it, %2: why
+  given_not_regular,            ///< a file handed over is no regular file; %1: it
+  given_not_local,              ///< a URI handed over names no local file; %1: it
 };
 
 /// A built text in the chosen language.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct ScriptedPlatform : ui::Platform {
   std::deque<std::optional<QString>> save_answers;
   std::deque<bool> warning_answers;
   bool links_fail = false;
+  /// Runs while the save dialog is asked for, as if the user acted meanwhile.
+  std::function<void()> during_save;
 
   std::vector<ui::FileDialogSettings> open_requests;
   std::vector<ui::FileDialogSettings> save_requests;
@@ -36,6 +39,7 @@ struct ScriptedPlatform : ui::Platform {
   }
   std::optional<QString> save_file(QWidget*, ui::FileDialogSettings& s) override {
     save_requests.push_back(s);
+    if (during_save) during_save();
     std::optional<QString> path = answer(save_answers, "save dialog");
     if (path && !path->section(QLatin1Char('/'), -1).contains(QLatin1Char('.')))
       *path += QLatin1Char('.') + s.default_suffix;
