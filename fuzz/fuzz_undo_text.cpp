@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Any bytes read as an undo file give lines, and whatever lines come back, the writer's file of
-// them reads back as exactly those lines.
+// them reads back as exactly those lines, marked as standing in run order.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,7 +13,8 @@
 namespace {
 
 void expect_round_trip(const std::vector<std::string>& lines) {
-  if (brismont::read_undo_text(brismont::write_rtf(lines)) != lines) __builtin_trap();
+  const brismont::UndoText text = brismont::read_undo_file(brismont::write_rtf(lines));
+  if (text.lines != lines || !text.run_order) __builtin_trap();
 }
 
 }  // namespace
