@@ -2,6 +2,7 @@
 #include "core/files_list_load.hpp"
 
 #include "core/case_fold.hpp"
+#include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/rtf_reader.hpp"
 #include "core/text_lines.hpp"
@@ -32,6 +33,9 @@ LoadedKind load_files_list(Workspace& workspace, const std::string& path) {
   workspace.file_count = 0;
   workspace.list.clear();
   UndoText text = read_undo_file(fs::read_file(path, "Failed to Load Stream"));
+  // Joined files cannot be told apart: the second one's folder line would be a row and shift
+  // every pair after it, and which run to turn back first is not known.
+  if (text.second_document) throw Error("Failed to Load Stream");
   PackedLines& lines = text.lines;
   // Turning back the latest rename first restores any run, chains, swaps and cycles included.
   if (text.run_order) reverse_pairs(lines);

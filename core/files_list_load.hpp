@@ -18,7 +18,8 @@ LoadedKind kind_of_file(const std::string& path);
 
 /// "Load files list...": loads a list file or an undo file into the workspace. Throws
 /// brismont::Error "Cannot open file <path>", or "Failed to Load Stream" for an undo file that
-/// opens but cannot be read; an undo file's failure leaves the rows cleared and the file count 0.
+/// opens but cannot be read or that holds undo files joined end to end; an undo file's failure
+/// leaves the rows cleared and the file count 0.
 LoadedKind load_files_list(Workspace& workspace, const std::string& path);
 
 }  // namespace brismont

@@ -47,7 +47,8 @@ enum class Action : std::uint8_t {
   destination,
   run_order,
   info,
-  keywords
+  keywords,
+  document
 };
 
 struct Keyword {
@@ -215,6 +216,7 @@ constexpr Keyword kKeywords[] = {
     {"revtbl", Action::destination, 0},
     {"revtim", Action::destination, 0},
     {"rquote", Action::character, 0x2019},
+    {"rtf", Action::document, 0},
     {"rsidtbl", Action::destination, 0},
     {"rxe", Action::destination, 0},
     {"shp", Action::destination, 0},
@@ -442,7 +444,10 @@ class RtfReader {
           break;
         case kClose:
           ++p_;
-          if (close_group()) p_ = end_;
+          if (close_group()) {
+            after_document_ = p_;
+            p_ = end_;
+          }
           break;
         case kTab:
           ++p_;
@@ -461,6 +466,16 @@ class RtfReader {
 
   /// True when the document carried the mark of pairs in run order.
   bool run_order() const { return run_order_; }
+
+  /// True when a second document starts inside this one, or after its outer group closed:
+  /// documents joined end to end.
+  bool second_document() const {
+    if (second_document_) return true;
+    if (after_document_ == nullptr) return false;
+    const std::string_view rest(reinterpret_cast<const char*>(after_document_),
+                                static_cast<std::size_t>(end_ - after_document_));
+    return rest.find("{\\rtf") != std::string_view::npos;
+  }
 
  private:
   // A run of plain text bytes, copied into the line sixteen at a time through room reserved per
@@ -611,6 +626,11 @@ class RtfReader {
         } else {
           state_.dest = Dest::skip;
         }
+        break;
+      case Action::document:
+        // The outer group is the document's own; a document in a group of its text is another
+        // file's, whose lines would follow this one's.
+        if (state_.dest == Dest::text && stack_.size() + overflow_ > 1) second_document_ = true;
         break;
       case Action::bin: break;
     }
@@ -876,6 +896,8 @@ class RtfReader {
 
   const unsigned char* p_;
   const unsigned char* const end_;
+  const unsigned char* after_document_ = nullptr;  // the first byte after the outer group
+  bool second_document_ = false;
   std::string keywords_;  // the words of the document information's keywords
   PackedLines lines_;  // the lines read, and the open one being read
   std::vector<Group> stack_;
@@ -908,6 +930,7 @@ UndoText read_undo_file(std::string_view bytes) {
   UndoText text;
   text.lines = reader.run();
   text.run_order = reader.run_order();
+  text.second_document = reader.second_document();
   return text;
 }
 

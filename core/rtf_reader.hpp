@@ -20,6 +20,10 @@ struct UndoText {
   /// header): its pairs stand in the order the renames happened, so the latest must be turned
   /// back first. False for any other file, whose pairs are taken in file order.
   bool run_order = false;
+  /// True when a second RTF document starts inside the first or after it: undo files joined end
+  /// to end, whose lines cannot be told apart. The lines are those of the first document, with
+  /// the second's after them where the first's outer group was never closed.
+  bool second_document = false;
 };
 
 /// As read_undo_text, with the order of the pairs.

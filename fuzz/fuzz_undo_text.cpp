@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Any bytes read as an undo file give lines, and whatever lines come back, the writer's file of
-// them reads back as exactly those lines, marked as standing in run order.
+// them reads back as exactly those lines, marked as standing in run order and never taken for
+// files joined end to end.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,7 +15,7 @@ namespace {
 
 void expect_round_trip(const std::vector<std::string>& lines) {
   const brismont::UndoText text = brismont::read_undo_file(brismont::write_rtf(lines));
-  if (text.lines != lines || !text.run_order) __builtin_trap();
+  if (text.lines != lines || !text.run_order || text.second_document) __builtin_trap();
 }
 
 }  // namespace

@@ -146,6 +146,15 @@ mkdir "$tmp/rel" && : > "$tmp/rel/r.jpg" && printf 'r.jpg\ns\n' > "$tmp/rel.txt"
 (cd "$tmp" && "$cli" run --folder rel --undo "$tmp/rel.ubk" "$tmp/rel.txt" >/dev/null) || fail "run with a relative folder"
 "$cli" show "$tmp/rel.ubk" | grep -qx "folder: $tmp/rel/" || fail "the undo file's folder line is not absolute"
 
+# Undo files joined end to end are refused, a killed run's file (its group never closed) first
+# or not.
+head -c -3 "$tmp/run.ubk" > "$tmp/killed.ubk"
+for first in killed run; do
+  cat "$tmp/$first.ubk" "$tmp/rel.ubk" > "$tmp/joined.ubk"
+  expect "show joined files ($first first)" 2 "" -- "$cli" show "$tmp/joined.ubk"
+  grep -q "Failed to Load Stream" "$tmp/stderr" || fail "joined files ($first first): message"
+done
+
 expect "undo file cannot be made" 2 "Files for renaming: 0
 Renamed files: 0
 Files do not exist: 0

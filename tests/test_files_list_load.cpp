@@ -72,6 +72,22 @@ TEST(LoadFilesList, AnUndoFileReplacesRowsFolderAndCounts) {
   }
 }
 
+TEST(LoadFilesList, UndoFilesJoinedEndToEndAreRefused) {
+  const std::string first = write_rtf({"/p/", "b.jpg", "a.jpg"});
+  const std::string second = write_rtf({"/q/", "d.jpg", "c.jpg"});
+  const std::string unclosed = first.substr(0, first.rfind('}'));
+  for (const std::string& joined : {unclosed + second, first + second}) {
+    TempFolder dir;
+    dir.write("j.ubk", joined);
+    Workspace ws = before_load();
+    EXPECT_STREQ(test::error_of([&] { load_files_list(ws, (dir / "j.ubk").string()); }).what(),
+                 "Failed to Load Stream");
+    EXPECT_EQ(ws.list.row_count(), 0u);
+    EXPECT_EQ(ws.file_count, 0u);
+    EXPECT_EQ(ws.folder, "/earlier/");
+  }
+}
+
 TEST(LoadFilesList, AnUndoFileSavedAsTxtGivesItsSourceLines) {
   TempFolder dir;
   dir.write("u.txt", write_rtf({"/p/", "b", "a"}));
