@@ -198,7 +198,9 @@ TEST(UndoFile, FilesSavedAgainByWordProcessorsKeepTheRunOrderAndTurnChainsBack) 
     TempFolder dir;
     for (const auto& [now, was] : kAfterTheResavedRun) dir.write(now, was);
     Workspace ws;
-    load_files_list(ws, resaved(name));
+    const LoadReport report = load_files_list_reporting(ws, resaved(name));
+    EXPECT_EQ(report.order, PairOrder::run);
+    EXPECT_FALSE(report.warning);
     EXPECT_EQ(ws.folder, "/tmp/brismont-resaved/Фото/");
     EXPECT_EQ(ws.file_count, 7u);
     ws.folder = dir.folder();
@@ -208,6 +210,21 @@ TEST(UndoFile, FilesSavedAgainByWordProcessorsKeepTheRunOrderAndTurnChainsBack) 
     EXPECT_EQ(results.renamed_total, 7u);
     for (const auto& [now, was] : kAfterTheResavedRun) EXPECT_EQ(dir.read(was), was);
     EXPECT_FALSE(dir.has("t.txt"));
+  }
+}
+
+TEST(UndoFile, FilesSavedAgainWithoutTheMarkLoadAsTheyStandAndWarnOfTheChain) {
+  // Saved again from an earlier version's file, whose mark the word processors dropped.
+  for (const char* name : {"earlier-libreoffice.ubk", "earlier-abiword.ubk"}) {
+    SCOPED_TRACE(name);
+    Workspace ws;
+    const LoadReport report = load_files_list_reporting(ws, resaved(name));
+    EXPECT_EQ(report.order, PairOrder::file);
+    ASSERT_TRUE(report.warning);
+    EXPECT_EQ(report.warning->kind, LoadWarning::Kind::chain_in_file_order);
+    EXPECT_EQ(report.warning->name, "b.txt");
+    EXPECT_EQ(ws.list.rows(), (Rows{"c.txt", "b.txt", "b.txt", "a.txt", "t.txt", "x.txt", "x.txt", "y.txt",
+                                    "y.txt", "t.txt", "Ёлка.txt", "ёж.txt", "один.txt", "{1}.txt"}));
   }
 }
 

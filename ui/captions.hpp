@@ -54,6 +54,7 @@ enum class Message {
   results_heading,              ///< the results heading, followed by the folder caption
   count_total,                  ///< the chooser's count hint, first line, followed by N
   count_checked,                ///< the chooser's count hint, second line, followed by M
+  chain_in_file_order,          ///< after an undo-file load in file order whose pairs chain; %1: the name
 };
 
 /// A built text in the chosen language.
