@@ -420,11 +420,15 @@ void TForm1::N3Click() {
 void TForm1::N4Click() {
   std::optional<QString> path = platform_.open_file(this, OpenDialog1);
   if (!path) return;
-  LoadedKind kind = LoadedKind::list;
-  if (change_rows([&] { kind = load_files_list(workspace_, path_bytes(*path)); }) &&
-      kind == LoadedKind::undo) {
+  LoadReport report;
+  if (change_rows([&] { report = load_files_list_reporting(workspace_, path_bytes(*path)); }) &&
+      report.kind == LoadedKind::undo) {
     Button1->setEnabled(true);
     Button5->setEnabled(false);
+    // The list stays as loaded; the warning says why it may not turn the run back.
+    if (report.warning)
+      platform_.show_warning(this, message(Message::chain_in_file_order, russian_ui())
+                                       .arg(from_bytes(report.warning->name)));
   }
 }
 

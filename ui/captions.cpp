@@ -69,7 +69,7 @@ struct MessageTexts {
 };
 
 // Indexed by Message.
-constexpr std::array<MessageTexts, 13> kMessages = {{
+constexpr std::array<MessageTexts, 14> kMessages = {{
     {"It is not possible to create undo file. Do You want to continue renaming without an "
      "opportunity of a cancellation of the action?",
      "Не удалось создать файл отката. Продолжить переименование без возможности отмены "
@@ -92,6 +92,14 @@ constexpr std::array<MessageTexts, 13> kMessages = {{
     {"This is not a regular file and cannot be renamed here: %1",
      "Это не обычный файл, здесь его нельзя переименовать: %1"},
     {"This is not a file on this computer: %1", "Это не файл на этом компьютере: %1"},
+    {"This undo file does not say in which order its renames were made, so its pairs are taken "
+     "as they stand in the file. \"%1\" is the new name of one pair and the current name of a "
+     "later one: renaming in this order may leave files under the wrong names. Check the list "
+     "before renaming.",
+     "В этом файле отката не сказано, в каком порядке делались переименования, поэтому пары "
+     "взяты в том порядке, в каком они стоят в файле. «%1» — новое имя одной пары и текущее имя "
+     "одной из следующих: переименование в этом порядке может оставить файлы под чужими "
+     "именами. Проверьте список перед переименованием."},
 }};
 
 struct ReasonTexts {

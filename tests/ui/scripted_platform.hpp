@@ -31,6 +31,7 @@ struct ScriptedPlatform : ui::Platform {
   std::vector<ui::FileDialogSettings> save_requests;
   std::vector<QString> warnings;
   std::vector<Box> errors;
+  std::vector<QString> notices;  ///< texts of the warnings that ask nothing
   std::vector<QString> links;
 
   std::optional<QString> open_file(QWidget*, ui::FileDialogSettings& s) override {
@@ -58,6 +59,7 @@ struct ScriptedPlatform : ui::Platform {
   void show_error(QWidget*, const QString& title, const QString& text) override {
     errors.push_back({title, text});
   }
+  void show_warning(QWidget*, const QString& text) override { notices.push_back(text); }
   void open_link(const QString& url, std::function<void()> failed) override {
     links.push_back(url);
     if (links_fail) failed();
