@@ -2,6 +2,8 @@
 #include "ui/Unit3.hpp"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
@@ -97,14 +99,35 @@ void TForm3::connect_handlers() {
 void TForm3::show_chooser() {
   if (!shown_) {
     // The controls come into being: the folder the program started in, read with "*.*".
-    if (start_folder_.empty()) start_folder_ = fs::current_folder();
     DriveComboBox1->read_roots();
-    DirectoryListBox1->set_directory(start_folder_);
+    if (!open_first_folder()) return;
     shown_ = true;
     centre_on_screen(*this);
     CheckListBox1->setFocus();
   }
   exec();
+}
+
+bool TForm3::open_first_folder() {
+  try {
+    if (start_folder_.empty()) start_folder_ = fs::current_folder();
+    DirectoryListBox1->set_directory(start_folder_);
+    return true;
+  } catch (const Error& error) {
+    // A start folder gone or unreadable must not keep the chooser away for good: the error is
+    // told, and the chooser opens at the nearest folder that can be read.
+    show_default_error(platform_, parentWidget(), error);
+  }
+  const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
+  for (const std::string& folder : fallback_folders(start_folder_, home)) {
+    try {
+      DirectoryListBox1->set_directory(folder);
+      return true;
+    } catch (const Error&) {
+      // The next one, then.
+    }
+  }
+  return false;
 }
 
 void TForm3::reread() {
