@@ -51,7 +51,16 @@ std::string path_bytes(const QString& path) { return QFile::encodeName(path).toS
 
 void LinkLabel::mousePressEvent(QMouseEvent* event) {
   QLabel::mousePressEvent(event);
-  emit clicked();
+  // Only the left button opens a link; another button pressed meanwhile leaves the click be.
+  if (event->button() == Qt::LeftButton) pressed_ = true;
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton || !pressed_) return;
+  pressed_ = false;
+  // Released away from the link, the press is taken back, as with any link.
+  if (rect().contains(event->position().toPoint())) emit clicked();
 }
 
 void RenameListView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -27,7 +27,8 @@ namespace brismont::ui {
 class TForm2;
 class TForm3;
 
-/// A label that reports a click: the contact links.
+/// A label that reports a click as a link does: the left button pressed and released on it. The
+/// contact links.
 class LinkLabel : public QLabel {
   Q_OBJECT
  public:
@@ -37,6 +38,10 @@ class LinkLabel : public QLabel {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool pressed_ = false;  ///< the left button went down on the label and is still down
 };
 
 /// The rename list's view: reports a double-click anywhere and every Enter, as the list box did.

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
@@ -223,6 +224,21 @@ TEST_F(MainWindow, LinksOpenAndReportAFailureInTheLanguageOfTheClick) {
   EXPECT_EQ(platform.errors[0].text, "I can not load mail program");
   EXPECT_EQ(platform.errors[1].title, "Error");
   EXPECT_EQ(platform.errors[1].text, QString::fromUtf8("Не удается запустить интернет-браузер"));
+}
+
+TEST_F(MainWindow, LinksOpenOnALeftClickOnly) {
+  QLabel* mail = f().Label16;
+  const QPoint inside = mail->rect().center();
+  for (Qt::MouseButton other : {Qt::RightButton, Qt::MiddleButton, Qt::BackButton})
+    QTest::mouseClick(mail, other, {}, inside);
+  // Pressed on the link and released away from it: the press is taken back.
+  QTest::mousePress(mail, Qt::LeftButton, {}, inside);
+  QTest::mouseRelease(mail, Qt::LeftButton, {}, mail->rect().bottomRight() + QPoint(5, 5));
+  EXPECT_TRUE(platform.links.empty());
+  QTest::mouseClick(mail, Qt::LeftButton, {}, inside);
+  QTest::mouseClick(f().Label17, Qt::LeftButton, {}, f().Label17->rect().center());
+  EXPECT_EQ(platform.links, (std::vector<QString>{"mailto:brismont@example.org",
+                                                  "https://example.org/brismont/index.htm"}));
 }
 
 TEST_F(MainWindow, ClosingEndsWithoutAQuestion) {
