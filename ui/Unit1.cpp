@@ -27,6 +27,7 @@
 #include "ui/keys.hpp"
 #include "ui/list_box.hpp"
 #include "ui/placing.hpp"
+#include "ui/plain_text.hpp"
 #include "ui/row_height_delegate.hpp"
 
 namespace brismont::ui {
@@ -255,6 +256,9 @@ void TForm1::build_layout() {
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
   CheckBox1 = place(new QCheckBox(client), "CheckBox1", {216, 128, 145, 17});
+
+  show_labels_as_plain_text(client);
+  show_tooltip_as_plain_text(Label3);  // the folder again
 
   // Edit1 lies above the list it edits.
   Edit1->raise();

@@ -17,6 +17,7 @@
 #include "ui/list_box.hpp"
 #include "ui/look.hpp"
 #include "ui/placing.hpp"
+#include "ui/plain_text.hpp"
 #include "ui/row_height_delegate.hpp"
 
 namespace brismont::ui {
@@ -77,6 +78,8 @@ void TForm3::build_layout() {
   Button3->setDefault(true);
   Button5 = place(new QPushButton(caption3("Button5"), this), "Button5", {192, 264, 75, 17});
   CheckBox1 = place(new QCheckBox(caption3("CheckBox1"), this), "CheckBox1", {48, 232, 289, 17});
+
+  show_labels_as_plain_text(this);
 
   set_tab_order({CheckListBox1, DriveComboBox1, DirectoryListBox1, FileListBox1, Edit4, Button4,
                  Button1, Button2, Button3, Button5, CheckBox1});

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -7,7 +9,10 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QToolTip>
 
+#include <filesystem>
 #include <fstream>
 
 #include "tests/ui/window_fixture.hpp"
@@ -239,6 +244,45 @@ TEST_F(MainWindow, LinksOpenOnALeftClickOnly) {
   QTest::mouseClick(f().Label17, Qt::LeftButton, {}, f().Label17->rect().center());
   EXPECT_EQ(platform.links, (std::vector<QString>{"mailto:brismont@example.org",
                                                   "https://example.org/brismont/index.htm"}));
+}
+
+// What a label shows as Qt reads it: markup taken as markup would leave only the words.
+QString read_out(QWidget* w) {
+  return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+}
+
+TEST_F(MainWindow, NamesThatLookLikeMarkupShowAsTheyAre) {
+  TempFolder dir;
+  const std::string markup = "a<b>B</b>c&amp;d";  // two levels: "a<b>B<" and "b>c&amp;d"
+  std::filesystem::create_directories(dir / markup);
+  dir.write(markup + "/x.jpg");
+  const std::string folder = dir.folder() + markup + "/";
+  f().fill_from_chooser({{"x.jpg", true}}, folder + "x.jpg", false);
+  EXPECT_EQ(read_out(f().Label3), QString::fromStdString(folder));
+  f().Edit2->setText("<i>x</i>1");
+  EXPECT_EQ(read_out(f().Label10), "<i>x</i>2");
+
+  // The folder's tooltip shows the folder too, not its look as markup.
+  QHelpEvent help(QEvent::ToolTip, f().Label3->rect().center(),
+                  f().Label3->mapToGlobal(f().Label3->rect().center()));
+  QApplication::sendEvent(f().Label3, &help);
+  QTextDocument shown;
+  shown.setHtml(QToolTip::text());
+  EXPECT_EQ(shown.toPlainText(), QString::fromStdString(folder));
+  EXPECT_EQ(f().Label3->toolTip(), QString::fromStdString(folder));  // what a screen reader reads
+  QToolTip::hideText();
+
+  f().Button1->click();
+  while_shown(windows->Form2, [&] { f().Button5->click(); }, [&] {
+    EXPECT_EQ(read_out(windows->Form2.Label11),
+              QString::fromStdString("Results of renaming in the folder " + folder));
+  });
+  // Every label of the three windows: all show a name, a count or a caption as it stands.
+  for (QLabel* label : f().findChildren<QLabel*>()) {
+    if (!label->isWindow()) {  // a tooltip is a window of its own
+      EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(MainWindow, ClosingEndsWithoutAQuestion) {
