@@ -234,11 +234,9 @@ void TForm1::build_layout() {
 
   ListBox1 = place(new RenameListView(client), "ListBox1", {16, 32, 177, 177});
   as_list_box(ListBox1, &model_, new RowHeightDelegate(13, ListBox1));
-  ListBox1->setAccessibleName(QStringLiteral("Rename list"));
 
   Edit1 = place(new TargetEdit(client), "Edit1", {24, 104, 89, 19});
   Edit1->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(shadow); }"));
-  Edit1->setAccessibleName(QStringLiteral("New name"));
   Edit1->hide();
 
   GroupBox1 = place(new QGroupBox(client), "GroupBox1", {200, 32, 169, 89});
@@ -246,7 +244,6 @@ void TForm1::build_layout() {
   Label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label11 = auto_label(new QLabel(GroupBox1), "Label11", {8, 40});
   Edit2 = place(new QLineEdit(GroupBox1), "Edit2", {8, 16, 153, 21});
-  Edit2->setAccessibleName(QStringLiteral("Number mask"));
   Button4 = place(new QPushButton(GroupBox1), "Button4", {8, 64, 153, 17});
   Button4->setEnabled(false);
   Button4->setAutoDefault(false);
@@ -305,6 +302,15 @@ void TForm1::connect_handlers() {
 
 bool TForm1::russian_ui() const { return N7->isChecked(); }
 
+QWidget* TForm1::form(Window window) {
+  switch (window) {
+    case Window::Form1: return this;
+    case Window::Form2: return form2_;
+    case Window::Form3: return form3_;
+  }
+  return nullptr;
+}
+
 void TForm1::apply_captions(bool russian) {
   for (const CaptionEntry& entry : caption_table()) {
     const QString text = entry.text(russian);
@@ -314,11 +320,13 @@ void TForm1::apply_captions(bool russian) {
       (entry.property == CaptionProperty::dialog_title ? dialog.title : dialog.filter) = text;
       continue;
     }
-    QWidget* window = entry.window == Window::Form1   ? static_cast<QWidget*>(this)
-                      : entry.window == Window::Form2 ? static_cast<QWidget*>(form2_)
-                                                      : static_cast<QWidget*>(form3_);
-    if (QObject* target = find_in_window(window, QLatin1String(entry.object)))
+    if (QObject* target = find_in_window(form(entry.window), QLatin1String(entry.object)))
       set_caption_text(target, text);
+  }
+  // A screen reader names the lists and fields in the language of the captions around them.
+  for (const AccessibleNameEntry& entry : accessible_names()) {
+    if (auto* target = qobject_cast<QWidget*>(find_in_window(form(entry.window), QLatin1String(entry.object))))
+      target->setAccessibleName(entry.text(russian));
   }
 }
 

@@ -119,6 +119,8 @@ class TForm1 : public QMainWindow {
   void switch_rus();
   void switch_eng();
   void apply_captions(bool russian);
+  /// One of the three windows; null for one not handed over yet.
+  QWidget* form(Window window);
   /// Sets the folder caption, its hint and the counts from the workspace.
   void show_workspace();
   /// Runs a handler that may replace the rows: the list's views see a reset, and after an error

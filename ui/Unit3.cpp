@@ -24,6 +24,7 @@ namespace brismont::ui {
 namespace {
 
 QString caption3(const char* object) { return caption_of(Window::Form3, object).text(false); }
+QString name3(const char* object) { return accessible_name_of(Window::Form3, object).text(false); }
 
 }  // namespace
 
@@ -52,23 +53,23 @@ void TForm3::build_layout() {
   Bevel2 = make_bevel(this, "Bevel2", {8, 256, 369, 3}, QFrame::HLine);
   // Lies wholly under the check list: never seen, but reached by the keyboard.
   FileListBox1 = place(new FileListBox(this), "FileListBox1", {176, 16, 81, 105});
-  FileListBox1->setAccessibleName(QStringLiteral("File list"));
+  FileListBox1->setAccessibleName(name3("FileListBox1"));
 
   CheckListBox1 = place(new QListView(this), "CheckListBox1", {160, 8, 217, 186});
   as_list_box(CheckListBox1, &marks_, new ClippedRowDelegate(13, CheckListBox1));
   // Shows whole rows only: the list is as much shorter as a part row would take.
   const int frame = 2 * CheckListBox1->frameWidth();
   CheckListBox1->resize(217, frame + (186 - frame) / 13 * 13);
-  CheckListBox1->setAccessibleName(QStringLiteral("Files"));
+  CheckListBox1->setAccessibleName(name3("CheckListBox1"));
 
   DirectoryListBox1 = place(new DirectoryListBox(*FileListBox1, this), "DirectoryListBox1", {8, 32, 145, 121});
-  DirectoryListBox1->setAccessibleName(QStringLiteral("Folders"));
+  DirectoryListBox1->setAccessibleName(name3("DirectoryListBox1"));
   DriveComboBox1 = place(new DriveComboBox(*DirectoryListBox1, this), "DriveComboBox1", {8, 8, 145, 19});
-  DriveComboBox1->setAccessibleName(QStringLiteral("Drives"));
+  DriveComboBox1->setAccessibleName(name3("DriveComboBox1"));
 
   GroupBox5 = place(new QGroupBox(caption3("GroupBox5"), this), "GroupBox5", {8, 155, 145, 63});
   Edit4 = place(new QLineEdit(QStringLiteral("*.*"), GroupBox5), "Edit4", {8, 16, 129, 21});
-  Edit4->setAccessibleName(QStringLiteral("File mask"));
+  Edit4->setAccessibleName(name3("Edit4"));
   Button4 = place(new QPushButton(caption3("Button4"), GroupBox5), "Button4", {8, 40, 129, 17});
   Button4->setToolTip(QString::fromUtf8("Произвести фильтрацию файлов"));
 

@@ -63,6 +63,17 @@ constexpr std::array kCaptions = {
     CaptionEntry{37, W::Form2, "Label9", T, "Total:", "Всего:"},
 };
 
+constexpr std::array kAccessibleNames = {
+    AccessibleNameEntry{W::Form1, "ListBox1", "Rename list", "Список переименования"},
+    AccessibleNameEntry{W::Form1, "Edit1", "New name", "Новое имя"},
+    AccessibleNameEntry{W::Form1, "Edit2", "Number mask", "Маска нумерации"},
+    AccessibleNameEntry{W::Form3, "FileListBox1", "File list", "Список файлов"},
+    AccessibleNameEntry{W::Form3, "CheckListBox1", "Files", "Файлы"},
+    AccessibleNameEntry{W::Form3, "DirectoryListBox1", "Folders", "Папки"},
+    AccessibleNameEntry{W::Form3, "DriveComboBox1", "Drives", "Диски"},
+    AccessibleNameEntry{W::Form3, "Edit4", "File mask", "Маска файлов"},
+};
+
 struct MessageTexts {
   const char* english;
   const char* russian;
@@ -130,6 +141,14 @@ const CaptionEntry& caption_of(Window window, const char* object, CaptionPropert
     if (e.window == window && e.property == property && std::strcmp(e.object, object) == 0)
       return e;
   throw std::logic_error(std::string("no caption for ") + object);
+}
+
+std::span<const AccessibleNameEntry> accessible_names() { return kAccessibleNames; }
+
+const AccessibleNameEntry& accessible_name_of(Window window, const char* object) {
+  for (const AccessibleNameEntry& e : kAccessibleNames)
+    if (e.window == window && std::strcmp(e.object, object) == 0) return e;
+  throw std::logic_error(std::string("no accessible name for ") + object);
 }
 
 QString prompt_caption(bool russian_ui) {

@@ -20,8 +20,9 @@ using ui::CaptionProperty;
 class Languages : public WindowTest {
  protected:
   ui::TForm1& f() { return windows->Form1; }
-  QWidget* window_of(const CaptionEntry& e) {
-    switch (e.window) {
+  QWidget* window_of(const CaptionEntry& e) { return window_of(e.window); }
+  QWidget* window_of(ui::Window window) {
+    switch (window) {
       case ui::Window::Form1: return &windows->Form1;
       case ui::Window::Form2: return &windows->Form2;
       case ui::Window::Form3: return &windows->Form3;
@@ -53,6 +54,12 @@ class Languages : public WindowTest {
     for (const CaptionEntry& e : ui::caption_table()) {
       SCOPED_TRACE(e.number);
       EXPECT_EQ(shown(e), e.text(russian));
+    }
+    for (const ui::AccessibleNameEntry& e : ui::accessible_names()) {
+      SCOPED_TRACE(e.object);
+      auto* w = qobject_cast<QWidget*>(ui::find_in_window(window_of(e.window), QString::fromLatin1(e.object)));
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->accessibleName(), e.text(russian));
     }
     EXPECT_EQ(f().N7->isChecked(), russian);
     EXPECT_EQ(f().N6->isChecked(), !russian);
