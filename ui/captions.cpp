@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/captions.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -123,12 +124,25 @@ constexpr std::array kReasons = {
 
 }  // namespace
 
+QString system_error_text(int error_number, bool russian_ui) {
+  if (russian_ui) {
+    if (const std::optional<std::string> text = error_text_in(error_number, "ru_RU.UTF-8")) {
+      // The LANGUAGE variable steers the C library's catalogues over the locale, so the text may
+      // come in a third language: only a Russian one is taken.
+      const QString russian = QString::fromStdString(*text);
+      if (std::any_of(russian.begin(), russian.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; }))
+        return russian;
+    }
+  }
+  return QString::fromStdString(error_text(error_number));
+}
+
 QString reason_tooltip(ReasonKind kind, int error_number, bool russian_ui) {
   for (const ReasonTexts& r : kReasons) {
     if (r.kind != kind) continue;
     QString text = QString::fromUtf8(russian_ui ? r.russian : r.english);
     if (text.contains(QLatin1String("%1")))
-      text = text.arg(QString::fromStdString(error_text(error_number)));
+      text = text.arg(system_error_text(error_number, russian_ui));
     return text;
   }
   return {};

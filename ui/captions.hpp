@@ -76,6 +76,10 @@ enum class Message {
 /// A built text in the chosen language.
 QString message(Message m, bool russian_ui);
 
+/// The system's own text for an error number: in the Russian interface the C library's Russian
+/// text where a Russian locale is installed, else (and always in the English interface) English.
+QString system_error_text(int error_number, bool russian_ui);
+
 /// Why a pair could not be renamed, as the results window shows it beside the row; a system error
 /// adds the system's own description.
 QString reason_tooltip(ReasonKind kind, int error_number, bool russian_ui);
