@@ -23,6 +23,7 @@
 #include "ui/Unit3.hpp"
 #include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
+#include "ui/count_label.hpp"
 #include "ui/error_guard.hpp"
 #include "ui/keys.hpp"
 #include "ui/list_box.hpp"
@@ -196,10 +197,8 @@ void TForm1::build_layout() {
   }
   Label4 = auto_label(new QLabel(client), "Label4", {144, 248});
   Label6 = auto_label(new QLabel(client), "Label6", {24, 248});
-  Label7 = place(new QLabel(QStringLiteral("0"), client), "Label7", {160, 248, 25, 13});
-  Label7->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  Label9 = place(new QLabel(QStringLiteral("0"), client), "Label9", {112, 248, 25, 13});
-  Label9->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Label7 = place(new CountLabel(QStringLiteral("0"), {160, 248, 25, 13}, client), "Label7", {160, 248, 25, 13});
+  Label9 = place(new CountLabel(QStringLiteral("0"), {112, 248, 25, 13}, client), "Label9", {112, 248, 25, 13});
   Label14 = auto_label(new QLabel(client), "Label14", {208, 248});
 
   for (LinkLabel** link : {&Label16, &Label17}) {
@@ -328,6 +327,15 @@ void TForm1::apply_captions(bool russian) {
     if (auto* target = qobject_cast<QWidget*>(find_in_window(form(entry.window), QLatin1String(entry.object))))
       target->setAccessibleName(entry.text(russian));
   }
+  fit_count_rooms();
+}
+
+void TForm1::fit_count_rooms() {
+  // A pixel of air between a count and its neighbours, and inside the frame's own line.
+  constexpr int kAir = 2;
+  const int frame_right = Bevel2->geometry().left() + Bevel2->contentsRect().right();
+  Label9->set_room(Label6->geometry().right() + kAir, Label4->geometry().left() - kAir);
+  Label7->set_room(Label4->geometry().right() + kAir, frame_right - kAir);
 }
 
 void TForm1::switch_rus() {

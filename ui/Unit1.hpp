@@ -11,6 +11,7 @@
 
 #include "core/rename_list.hpp"
 #include "ui/captions.hpp"
+#include "ui/count_label.hpp"
 #include "ui/platform.hpp"
 #include "ui/rename_list_model.hpp"
 
@@ -119,6 +120,9 @@ class TForm1 : public QMainWindow {
   void switch_rus();
   void switch_eng();
   void apply_captions(bool russian);
+  /// Gives each count the free room beside it in the counter frame, between its neighbours,
+  /// whose widths follow the language.
+  void fit_count_rooms();
   /// One of the three windows; null for one not handed over yet.
   QWidget* form(Window window);
   /// Sets the folder caption, its hint and the counts from the workspace.
@@ -144,8 +148,8 @@ class TForm1 : public QMainWindow {
   QLabel* Label3 = nullptr;
   QLabel* Label4 = nullptr;
   QLabel* Label6 = nullptr;
-  QLabel* Label7 = nullptr;
-  QLabel* Label9 = nullptr;
+  CountLabel* Label7 = nullptr;
+  CountLabel* Label9 = nullptr;
   QLabel* Label14 = nullptr;
   LinkLabel* Label16 = nullptr;
   LinkLabel* Label17 = nullptr;

@@ -285,6 +285,54 @@ TEST_F(MainWindow, NamesThatLookLikeMarkupShowAsTheyAre) {
   }
 }
 
+// Counts of 100,000 and 1,000,000 files, in both languages (the captions beside the counts are of
+// another width in each): every digit shows, and no count reaches into its neighbours.
+TEST_F(MainWindow, LongCountsShowAllTheirDigitsInsideTheirFrame) {
+  ui::TForm2& results = windows->Form2;
+  for (bool russian : {false, true}) {
+    russian ? f().N7Click() : f().N6Click();
+    for (const char* count : {"100000", "1000000"}) {
+      SCOPED_TRACE(std::string(russian ? "ru " : "en ") + count);
+      const QRect inside = f().Bevel2->contentsRect().translated(f().Bevel2->pos());
+      struct Count {
+        ui::CountLabel* label;
+        std::vector<QWidget*> neighbours;
+      };
+      for (const Count& c : {Count{f().Label9, {f().Label6, f().Label4, f().Label7}},
+                             Count{f().Label7, {f().Label4, f().Label9}}}) {
+        c.label->setText(QString::fromLatin1(count));
+        const QFont shown = c.label->shown_font();
+        EXPECT_LE(QFontMetrics(shown).horizontalAdvance(c.label->text()), c.label->width())
+            << c.label->objectName().toStdString();
+        EXPECT_GE(QFontInfo(shown).pixelSize(), 7);
+        EXPECT_TRUE(inside.contains(c.label->geometry()));
+        for (QWidget* n : c.neighbours) {
+          EXPECT_FALSE(c.label->geometry().intersects(n->geometry()))
+              << c.label->objectName().toStdString() << " meets " << n->objectName().toStdString();
+        }
+      }
+      // The results window's totals have room enough of their own.
+      for (QLabel* total : {results.Label6, results.Label7, results.Label8, results.Label10}) {
+        total->setText(QString::fromLatin1(count));
+        EXPECT_LE(total->sizeHint().width(), total->width()) << total->objectName().toStdString();
+      }
+    }
+  }
+  // A count that fits its place looks as a centred label of that place does.
+  for (const char* count : {"0", "9999"}) {
+    SCOPED_TRACE(count);
+    ui::CountLabel* label = f().Label9;
+    label->setText(QString::fromLatin1(count));
+    QLabel alone(QString::fromLatin1(count));
+    alone.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    alone.setPalette(label->palette());
+    alone.setFont(label->font());
+    alone.resize(label->place().size());
+    const QImage drawn = label->grab().toImage().copy(label->place().translated(-label->pos()));
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_RGB32), alone.grab().toImage().convertToFormat(QImage::Format_RGB32));
+  }
+}
+
 TEST_F(MainWindow, ClosingEndsWithoutAQuestion) {
   TempFolder dir;
   dir.write("a.jpg");
