@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "core/error.hpp"
+#include "core/folder_listing.hpp"
 #include "core/fs.hpp"
 #include "ui/captions.hpp"
 #include "ui/error_guard.hpp"
