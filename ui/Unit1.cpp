@@ -29,10 +29,12 @@
 #include "ui/Unit3.hpp"
 #include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
+#include "ui/count_label.hpp"
 #include "ui/error_guard.hpp"
 #include "ui/keys.hpp"
 #include "ui/list_box.hpp"
 #include "ui/placing.hpp"
+#include "ui/plain_text.hpp"
 #include "ui/row_height_delegate.hpp"
 
 namespace brismont::ui {
@@ -107,7 +109,16 @@ bool take_as_copy(QDropEvent& event) {
 
 void LinkLabel::mousePressEvent(QMouseEvent* event) {
   QLabel::mousePressEvent(event);
-  emit clicked();
+  // Only the left button opens a link; another button pressed meanwhile leaves the click be.
+  if (event->button() == Qt::LeftButton) pressed_ = true;
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton || !pressed_) return;
+  pressed_ = false;
+  // Released away from the link, the press is taken back, as with any link.
+  if (rect().contains(event->position().toPoint())) emit clicked();
 }
 
 void RenameListView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -243,10 +254,8 @@ void TForm1::build_layout() {
   }
   Label4 = auto_label(new QLabel(client), "Label4", {144, 248});
   Label6 = auto_label(new QLabel(client), "Label6", {24, 248});
-  Label7 = place(new QLabel(QStringLiteral("0"), client), "Label7", {160, 248, 25, 13});
-  Label7->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  Label9 = place(new QLabel(QStringLiteral("0"), client), "Label9", {112, 248, 25, 13});
-  Label9->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Label7 = place(new CountLabel(QStringLiteral("0"), {160, 248, 25, 13}, client), "Label7", {160, 248, 25, 13});
+  Label9 = place(new CountLabel(QStringLiteral("0"), {112, 248, 25, 13}, client), "Label9", {112, 248, 25, 13});
   Label14 = auto_label(new QLabel(client), "Label14", {208, 248});
 
   for (LinkLabel** link : {&Label16, &Label17}) {
@@ -281,11 +290,9 @@ void TForm1::build_layout() {
 
   ListBox1 = place(new RenameListView(client), "ListBox1", {16, 32, 177, 177});
   as_list_box(ListBox1, &model_, new RowHeightDelegate(13, ListBox1));
-  ListBox1->setAccessibleName(QStringLiteral("Rename list"));
 
   Edit1 = place(new TargetEdit(client), "Edit1", {24, 104, 89, 19});
   Edit1->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(shadow); }"));
-  Edit1->setAccessibleName(QStringLiteral("New name"));
   Edit1->hide();
 
   GroupBox1 = place(new QGroupBox(client), "GroupBox1", {200, 32, 169, 89});
@@ -293,7 +300,6 @@ void TForm1::build_layout() {
   Label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label11 = auto_label(new QLabel(GroupBox1), "Label11", {8, 40});
   Edit2 = place(new QLineEdit(GroupBox1), "Edit2", {8, 16, 153, 21});
-  Edit2->setAccessibleName(QStringLiteral("Number mask"));
   Button4 = place(new QPushButton(GroupBox1), "Button4", {8, 64, 153, 17});
   Button4->setEnabled(false);
   Button4->setAutoDefault(false);
@@ -303,6 +309,9 @@ void TForm1::build_layout() {
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
   CheckBox1 = place(new QCheckBox(client), "CheckBox1", {216, 128, 145, 17});
+
+  show_labels_as_plain_text(client);
+  show_tooltip_as_plain_text(Label3);  // the folder again
 
   // Edit1 lies above the list it edits.
   Edit1->raise();
@@ -349,6 +358,15 @@ void TForm1::connect_handlers() {
 
 bool TForm1::russian_ui() const { return N7->isChecked(); }
 
+QWidget* TForm1::form(Window window) {
+  switch (window) {
+    case Window::Form1: return this;
+    case Window::Form2: return form2_;
+    case Window::Form3: return form3_;
+  }
+  return nullptr;
+}
+
 void TForm1::apply_captions(bool russian) {
   for (const CaptionEntry& entry : caption_table()) {
     const QString text = entry.text(russian);
@@ -358,12 +376,23 @@ void TForm1::apply_captions(bool russian) {
       (entry.property == CaptionProperty::dialog_title ? dialog.title : dialog.filter) = text;
       continue;
     }
-    QWidget* window = entry.window == Window::Form1   ? static_cast<QWidget*>(this)
-                      : entry.window == Window::Form2 ? static_cast<QWidget*>(form2_)
-                                                      : static_cast<QWidget*>(form3_);
-    if (QObject* target = find_in_window(window, QLatin1String(entry.object)))
+    if (QObject* target = find_in_window(form(entry.window), QLatin1String(entry.object)))
       set_caption_text(target, text);
   }
+  // A screen reader names the lists and fields in the language of the captions around them.
+  for (const AccessibleNameEntry& entry : accessible_names()) {
+    if (auto* target = qobject_cast<QWidget*>(find_in_window(form(entry.window), QLatin1String(entry.object))))
+      target->setAccessibleName(entry.text(russian));
+  }
+  fit_count_rooms();
+}
+
+void TForm1::fit_count_rooms() {
+  // A pixel of air between a count and its neighbours, and inside the frame's own line.
+  constexpr int kAir = 2;
+  const int frame_right = Bevel2->geometry().left() + Bevel2->contentsRect().right();
+  Label9->set_room(Label6->geometry().right() + kAir, Label4->geometry().left() - kAir);
+  Label7->set_room(Label4->geometry().right() + kAir, frame_right - kAir);
 }
 
 void TForm1::switch_rus() {

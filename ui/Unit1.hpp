@@ -11,6 +11,7 @@
 
 #include "core/rename_list.hpp"
 #include "ui/captions.hpp"
+#include "ui/count_label.hpp"
 #include "ui/platform.hpp"
 #include "ui/rename_list_model.hpp"
 
@@ -27,7 +28,8 @@ namespace brismont::ui {
 class TForm2;
 class TForm3;
 
-/// A label that reports a click: the contact links.
+/// A label that reports a click as a link does: the left button pressed and released on it. The
+/// contact links.
 class LinkLabel : public QLabel {
   Q_OBJECT
  public:
@@ -37,6 +39,10 @@ class LinkLabel : public QLabel {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool pressed_ = false;  ///< the left button went down on the label and is still down
 };
 
 /// The rename list's view: reports a double-click anywhere and every Enter, as the list box did.
@@ -127,6 +133,11 @@ class TForm1 : public QMainWindow {
   void switch_rus();
   void switch_eng();
   void apply_captions(bool russian);
+  /// Gives each count the free room beside it in the counter frame, between its neighbours,
+  /// whose widths follow the language.
+  void fit_count_rooms();
+  /// One of the three windows; null for one not handed over yet.
+  QWidget* form(Window window);
   /// Sets the folder caption, its hint and the counts from the workspace.
   void show_workspace();
   /// Runs a handler that may replace the rows: the list's views see a reset, and after an error
@@ -150,8 +161,8 @@ class TForm1 : public QMainWindow {
   QLabel* Label3 = nullptr;
   QLabel* Label4 = nullptr;
   QLabel* Label6 = nullptr;
-  QLabel* Label7 = nullptr;
-  QLabel* Label9 = nullptr;
+  CountLabel* Label7 = nullptr;
+  CountLabel* Label9 = nullptr;
   QLabel* Label14 = nullptr;
   LinkLabel* Label16 = nullptr;
   LinkLabel* Label17 = nullptr;

@@ -38,7 +38,8 @@ class TForm3 : public QDialog {
   ~TForm3() override;
 
   /// "Choose files for renaming...": shows the chooser modally. The first showing reads the
-  /// working directory the program started in; throws brismont::Error when it cannot be read.
+  /// working directory the program started in; where that cannot be read, it shows the error and
+  /// opens at the nearest folder that can (fallback_folders). Shows no chooser when none can.
   void show_chooser();
   /// The re-read at the end of a rename run; does nothing before the chooser was first shown.
   /// Throws brismont::Error when the chooser folder cannot be read.
@@ -59,6 +60,9 @@ class TForm3 : public QDialog {
   void build_layout();
   void connect_handlers();
   void edit_hint();
+  /// Takes the controls to the start folder or, after showing why not, to its nearest fallback
+  /// that can be read. False when none can.
+  bool open_first_folder();
 
   Platform& platform_;
   Fill fill_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/captions.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -61,6 +62,17 @@ constexpr std::array kCaptions = {
     CaptionEntry{35, W::Form2, "Label3", T, "Total:", "Всего:"},
     CaptionEntry{36, W::Form2, "Label4", T, "Total:", "Всего:"},
     CaptionEntry{37, W::Form2, "Label9", T, "Total:", "Всего:"},
+};
+
+constexpr std::array kAccessibleNames = {
+    AccessibleNameEntry{W::Form1, "ListBox1", "Rename list", "Список переименования"},
+    AccessibleNameEntry{W::Form1, "Edit1", "New name", "Новое имя"},
+    AccessibleNameEntry{W::Form1, "Edit2", "Number mask", "Маска нумерации"},
+    AccessibleNameEntry{W::Form3, "FileListBox1", "File list", "Список файлов"},
+    AccessibleNameEntry{W::Form3, "CheckListBox1", "Files", "Файлы"},
+    AccessibleNameEntry{W::Form3, "DirectoryListBox1", "Folders", "Папки"},
+    AccessibleNameEntry{W::Form3, "DriveComboBox1", "Drives", "Диски"},
+    AccessibleNameEntry{W::Form3, "Edit4", "File mask", "Маска файлов"},
 };
 
 struct MessageTexts {
@@ -130,12 +142,25 @@ constexpr std::array kReasons = {
 
 }  // namespace
 
+QString system_error_text(int error_number, bool russian_ui) {
+  if (russian_ui) {
+    if (const std::optional<std::string> text = error_text_in(error_number, "ru_RU.UTF-8")) {
+      // The LANGUAGE variable steers the C library's catalogues over the locale, so the text may
+      // come in a third language: only a Russian one is taken.
+      const QString russian = QString::fromStdString(*text);
+      if (std::any_of(russian.begin(), russian.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; }))
+        return russian;
+    }
+  }
+  return QString::fromStdString(error_text(error_number));
+}
+
 QString reason_tooltip(ReasonKind kind, int error_number, bool russian_ui) {
   for (const ReasonTexts& r : kReasons) {
     if (r.kind != kind) continue;
     QString text = QString::fromUtf8(russian_ui ? r.russian : r.english);
     if (text.contains(QLatin1String("%1")))
-      text = text.arg(QString::fromStdString(error_text(error_number)));
+      text = text.arg(system_error_text(error_number, russian_ui));
     return text;
   }
   return {};
@@ -148,6 +173,14 @@ const CaptionEntry& caption_of(Window window, const char* object, CaptionPropert
     if (e.window == window && e.property == property && std::strcmp(e.object, object) == 0)
       return e;
   throw std::logic_error(std::string("no caption for ") + object);
+}
+
+std::span<const AccessibleNameEntry> accessible_names() { return kAccessibleNames; }
+
+const AccessibleNameEntry& accessible_name_of(Window window, const char* object) {
+  for (const AccessibleNameEntry& e : kAccessibleNames)
+    if (e.window == window && std::strcmp(e.object, object) == 0) return e;
+  throw std::logic_error(std::string("no accessible name for ") + object);
 }
 
 QString prompt_caption(bool russian_ui) {
