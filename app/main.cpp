@@ -2,18 +2,49 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/command_line.hpp"
 #include "ui/look.hpp"
 #include "ui/platform.hpp"
+#include "ui/start_options.hpp"
 #include "ui/windows.hpp"
 
 int main(int argc, char* argv[]) {
+  // Read before Qt's application object exists: --help, --version and bad usage need no display.
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const brismont::CommandLine line = brismont::parse_command_line(args, brismont::ui::qt_options());
+  switch (line.action) {
+    case brismont::CommandLine::Action::help:
+      std::cout << brismont::ui::help_text();
+      return std::cout.flush() ? 0 : 1;
+    case brismont::CommandLine::Action::version:
+      std::cout << brismont::ui::version_text();
+      return std::cout.flush() ? 0 : 1;
+    case brismont::CommandLine::Action::bad_usage:
+      std::cerr << "brismont: " << line.error << "\nTry 'brismont --help' for more information.\n";
+      return 2;
+    case brismont::CommandLine::Action::start:
+      break;
+  }
+  // Qt sees its own options only: its parser would take a file named "-style" for one of them.
+  std::vector<std::string> qt_args = line.toolkit_args;
+  std::vector<char*> qt_argv = {argc > 0 ? argv[0] : const_cast<char*>("brismont")};
+  for (std::string& arg : qt_args) qt_argv.push_back(arg.data());
+  qt_argv.push_back(nullptr);
+  int qt_argc = static_cast<int>(qt_argv.size()) - 1;
+
   // How the desktop ties the windows to the launcher: the X window class (the desktop entry's
   // StartupWMClass names it) and, on Wayland, the application id, which is the entry's name.
   // Set here, the class no longer follows the name the program was started by.
   QCoreApplication::setApplicationName(QStringLiteral("brismont"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.brismont"));
-  QApplication app(argc, argv);
+  QApplication app(qt_argc, qt_argv.data());
   // The program reads and writes no settings. Qt's file dialog would keep its history in the
   // user's config folder: its settings go to a private folder that is removed at exit.
   QTemporaryDir settings;
@@ -25,5 +56,8 @@ int main(int argc, char* argv[]) {
   brismont::ui::Windows windows(platform);
   brismont::ui::centre_on_screen(windows.Form1);
   windows.Form1.show();
+  // Inside the event loop, once the window shows: a message or the chooser opens above it.
+  if (!line.files.empty())
+    QTimer::singleShot(0, &windows.Form1, [&] { windows.Form1.open_given_files(line.files); });
   return app.exec();
 }

@@ -27,6 +27,7 @@ struct BenchPlatform final : ui::Platform {
   void show_error(QWidget*, const QString& title, const QString& text) override {
     fail(title.toUtf8().constData(), text);
   }
+  void show_warning(QWidget*, const QString& text) override { fail("warning", text); }
   void open_link(const QString& url, std::function<void()>) override { fail("link", url); }
 
  private:

@@ -38,15 +38,25 @@ json rows_json(const Rows& rows) {
   return out;
 }
 
+// Loads the file as "Load files list..." does; a warning of the load goes to standard error,
+// so that the output stays as it is.
+LoadReport load(Workspace& ws, const std::string& path) {
+  LoadReport report = load_files_list_reporting(ws, path);
+  if (report.warning)
+    std::fprintf(stderr, "brismont-cli: warning: %s\n", warning_text(*report.warning).c_str());
+  return report;
+}
+
 int show(const Options& options) {
   Workspace ws;
-  const LoadedKind kind = load_files_list(ws, options.operands[0]);
-  const bool undo = kind == LoadedKind::undo;
+  const LoadReport report = load(ws, options.operands[0]);
+  const bool undo = report.kind == LoadedKind::undo;
   if (options.json) {
     print_json({{"kind", undo ? "undo" : "list"},
                 {"folder", undo ? json(ws.folder) : json(nullptr)},
                 {"rows", rows_json(ws.list.rows())},
-                {"file_count", undo ? json(ws.file_count) : json(nullptr)}});
+                {"file_count", undo ? json(ws.file_count) : json(nullptr)},
+                {"order", report.order == PairOrder::run ? "run" : "file"}});
     return 0;
   }
   print_line(undo ? "kind: undo" : "kind: list");
@@ -129,7 +139,7 @@ int run(const Options& options) {
   if (options.undo && same_file(*options.undo, list_file))
     throw UsageError("the undo file must not be the list file itself");
   Workspace ws;
-  const LoadedKind kind = load_files_list(ws, list_file);
+  const LoadedKind kind = load(ws, list_file).kind;
   if (options.folder) {
     // An empty folder would make every row a path of its own, from anywhere.
     if (options.folder->empty()) throw UsageError("--folder needs a folder, not an empty text");

@@ -80,7 +80,8 @@ brismont-cli --help, or COMMAND --help: this text.
 Commands:
   show [--json] FILE
       What loading FILE gives: a list file (*.txt) or an undo file (anything else),
-      its folder, every row in order and the file count.
+      its folder, every row in order and the file count; --json also gives the
+      order the pairs were taken in ("run": latest rename first, or "file").
   run [--folder DIR] [--undo FILE] [--yes] [--dry-run] [--json] LISTFILE
       Loads LISTFILE as 'show' does and renames every pair inside the folder: the
       undo file's folder line, or DIR (required for a list file; it overrides an

@@ -1,11 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "core/error.hpp"
 
-#include <cstring>
+#include <locale.h>
+#include <string.h>
 
 namespace brismont {
 
-std::string error_text(int error_number) { return std::strerror(error_number); }
+std::string error_text(int error_number) {
+  // The C locale's texts are the untranslated ones. The windows' toolkit sets the locale of the
+  // user's environment, which would otherwise make plain strerror speak that language.
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return strerror_l(error_number, c_locale);
+}
+
+std::optional<std::string> error_text_in(int error_number, const char* locale_name) {
+  // The character set comes with the messages: without it they would be converted to ASCII.
+  const locale_t locale =
+      newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, locale_name, static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return std::nullopt;
+  std::string text = strerror_l(error_number, locale);
+  freelocale(locale);
+  return text;
+}
 
 Error with_reason(std::string message, int error_number) {
   if (error_number != 0) message.append(": ").append(error_text(error_number));

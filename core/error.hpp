@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -23,8 +24,13 @@ class Error : public std::runtime_error {
   int error_number_ = 0;
 };
 
-/// The system's message for an error number.
+/// The system's message for an error number, in English whatever locale the program runs in.
 std::string error_text(int error_number);
+
+/// The system's message for an error number in an installed locale ("ru_RU.UTF-8"): the C
+/// library's own translation, as its message catalogues give it. Nothing when the locale is not
+/// installed.
+std::optional<std::string> error_text_in(int error_number, const char* locale_name);
 
 /// The error "<message>: <the system's reason>", carrying the error number; the message alone
 /// when the number is 0.

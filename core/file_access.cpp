@@ -103,7 +103,13 @@ int ForecastAccess::rename_no_replace(const std::string& from, const std::string
   if (entry_at(b)) return EEXIST;
   if (!moving->folder && (a.trailing_separator || b.trailing_separator)) return ENOTDIR;
   if (a.write_error) return a.write_error;
+  // What keeps an entry in its folder: an append-only folder, a sticky one that yields the entry
+  // only to its owner or the folder's, and an immutable or append-only entry, whoever asks.
+  if (a.folder_append_only || moving->immutable || moving->append_only ||
+      (a.folder_sticky && !fs::may_take_from_sticky(a.folder_owner, moving->owner)))
+    return EPERM;
   if (b.write_error) return b.write_error;
+  if (moving->mount_point) return EBUSY;
   moved_[key(a)] = std::nullopt;
   moved_[key(b)] = moving;
   if (moving->link) link_moved_ = true;

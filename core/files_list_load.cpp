@@ -2,7 +2,10 @@
 #include "core/files_list_load.hpp"
 
 #include "core/case_fold.hpp"
+#include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/pair_chains.hpp"
+#include "core/rename_run.hpp"
 #include "core/rtf_reader.hpp"
 #include "core/text_lines.hpp"
 
@@ -23,18 +26,41 @@ LoadedKind kind_of_file(const std::string& path) {
   return compare_ignoring_case(fs::extension(path), ".txt") == 0 ? LoadedKind::list : LoadedKind::undo;
 }
 
+std::string warning_text(const LoadWarning& warning) {
+  switch (warning.kind) {
+    case LoadWarning::Kind::chain_in_file_order:
+      return "the undo file does not say in which order its renames were made, so its pairs are "
+             "taken as they stand; \"" + warning.name +
+             "\" is the new name of one pair and the current name of a later one, so renaming "
+             "may leave files under the wrong names: check the list before renaming";
+  }
+  return {};
+}
+
 LoadedKind load_files_list(Workspace& workspace, const std::string& path) {
+  return load_files_list_reporting(workspace, path).kind;
+}
+
+LoadReport load_files_list_reporting(Workspace& workspace, const std::string& path) {
+  LoadReport report;
   if (kind_of_file(path) == LoadedKind::list) {
     // Read in full before any row changes, so a failure leaves the list as it was.
     workspace.list.assign(read_list_lines(fs::read_file(path, "Cannot open file " + path)));
-    return LoadedKind::list;
+    return report;
   }
+  report.kind = LoadedKind::undo;
   workspace.file_count = 0;
   workspace.list.clear();
   UndoText text = read_undo_file(fs::read_file(path, "Failed to Load Stream"));
+  // Joined files cannot be told apart: the second one's folder line would be a row and shift
+  // every pair after it, and which run to turn back first is not known.
+  if (text.second_document) throw Error("Failed to Load Stream");
   PackedLines& lines = text.lines;
   // Turning back the latest rename first restores any run, chains, swaps and cycles included.
-  if (text.run_order) reverse_pairs(lines);
+  if (text.run_order) {
+    reverse_pairs(lines);
+    report.order = PairOrder::run;
+  }
   workspace.folder = lines.empty() ? std::string() : std::string(lines[0]);
   workspace.folder_chosen = true;
   const std::size_t n = lines.size();
@@ -43,7 +69,13 @@ LoadedKind load_files_list(Workspace& workspace, const std::string& path) {
   workspace.list.assign(std::move(lines));
   workspace.file_count = n == 0 ? 0 : (n - 1) / 2;
   workspace.renamed_count = 0;
-  return LoadedKind::undo;
+  if (report.order == PairOrder::file) {
+    if (const auto k = first_pair_chained_ahead(workspace.list))
+      report.warning = LoadWarning{LoadWarning::Kind::chain_in_file_order,
+                                   new_name_of(std::string(workspace.list.source(*k)),
+                                               std::string(workspace.list.target(*k)))};
+  }
+  return report;
 }
 
 }  // namespace brismont

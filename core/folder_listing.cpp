@@ -140,6 +140,27 @@ std::vector<FolderRow> folder_rows(const std::string& folder) {
   return rows;
 }
 
+std::vector<std::string> fallback_folders(const std::string& folder, const std::string& home) {
+  std::vector<std::string> folders;
+  const auto add = [&](std::string candidate) {
+    if (std::find(folders.begin(), folders.end(), candidate) == folders.end())
+      folders.push_back(std::move(candidate));
+  };
+  const auto without_separators = [](std::string_view path) {
+    while (!path.empty() && fs::is_separator(path.back())) path.remove_suffix(1);
+    return path;
+  };
+  // Each parent in turn; the root, all separators, comes out empty and ends the walk.
+  for (std::string_view path = without_separators(folder);;) {
+    path = without_separators(fs::folder_part(path));
+    if (path.empty()) break;
+    add(std::string(path) + '/');
+  }
+  if (!home.empty()) add(fs::with_separator(home));
+  add("/");
+  return folders;
+}
+
 namespace {
 
 // File systems that hold no user's files: the kernel's views of itself and its devices.

@@ -41,6 +41,12 @@ struct FolderRow {
 /// brismont::Error when the folder cannot be read.
 std::vector<FolderRow> folder_rows(const std::string& folder);
 
+/// Where the chooser goes, nearest first, when it cannot read `folder`: the folder's parents up to
+/// but not including the root, then `home` (when not empty), then the root. Each ends with a
+/// separator and comes once; the folder itself is not among them. An empty folder gives home and
+/// the root.
+std::vector<std::string> fallback_folders(const std::string& folder, const std::string& home);
+
 /// The roots the chooser's drive box offers: the mount points of `table`, each ending with a
 /// separator and listed once, sorted ("/" first), leaving out pseudo file systems (proc, sysfs,
 /// cgroup, devpts, ...) and whatever is mounted inside one.

@@ -109,8 +109,12 @@ std::string read_file(const std::string& path, std::string_view read_failed);
 /// An entry on the disk as the system sees it (a link as itself, never followed).
 struct Entry {
   FileId id;
-  bool folder = false;  ///< a folder
-  bool link = false;    ///< a symbolic link
+  bool folder = false;       ///< a folder
+  bool link = false;         ///< a symbolic link
+  unsigned owner = 0;        ///< the user who owns it
+  bool immutable = false;    ///< never changed, renamed or removed, whoever asks
+  bool append_only = false;  ///< only written at its end, never renamed or removed
+  bool mount_point = false;  ///< something is mounted on the name: renaming it is refused as busy
 };
 
 /// What a rename or a new file would meet at a full path, asked of the disk without changing
@@ -122,13 +126,21 @@ struct Place {
   /// `name` and `trailing_separator` are known.
   int reach_error = 0;
   int name_error = 0;   ///< why the name cannot be looked up in that folder (ENAMETOOLONG), or 0
-  int write_error = 0;  ///< why no entry may be added to or taken from that folder (EACCES, EROFS)
+  /// Why no entry may be added to or taken from that folder (EACCES, EPERM, EROFS), or 0.
+  int write_error = 0;
   FileId folder;        ///< the folder the entry lies in
   unsigned long long mount = 0;  ///< the mount that folder lies on: a rename never leaves its mount
   std::string name;     ///< the last name of the path, trailing separators left off
   bool trailing_separator = false;  ///< the path ends with a separator: it names a folder or nothing
   std::optional<Entry> entry;       ///< what the name holds, or nothing
+  unsigned folder_owner = 0;        ///< the user who owns that folder
+  bool folder_sticky = false;       ///< entries of that folder yield only to their or its owner
+  bool folder_append_only = false;  ///< entries may be added to that folder, never taken out
 };
+
+/// True when this process may take an entry owned by `entry_owner` out of a sticky folder owned
+/// by `folder_owner`: it owns one of them, or it may act as the owner of any file.
+bool may_take_from_sticky(unsigned folder_owner, unsigned entry_owner);
 
 /// A folder opened once, so that the names under it are reached relative to its handle: cheaper
 /// per call than absolute paths, and immune to the folder's path being swapped during a run.
@@ -153,8 +165,8 @@ class Folder {
   /// Where a name leads, as rename_no_replace would find it (see Place).
   Place place(const std::string& name) const;
   /// Why creating or emptying a file for writing under a name would fail (EISDIR, ENOTDIR,
-  /// EACCES, EROFS, ENOENT, ...), or 0; nothing is created. Only the text before a NUL counts, as
-  /// for the system's own calls.
+  /// EACCES, EPERM, EROFS, ENOENT, ...), or 0; nothing is created. Only the text before a NUL
+  /// counts, as for the system's own calls.
   int create_error(const std::string& name) const;
 
   /// The name of the entry a name leads to when that lies directly in the opened folder (no

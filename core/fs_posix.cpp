@@ -4,7 +4,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mntent.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +61,25 @@ bool file_exists(const std::string& path) { return !unusable(path) && exists_at(
 namespace {
 FileId id_of(const struct stat& st) {
   return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+// An attribute the file system does not report counts as not set: the file systems that keep
+// these attributes report them.
+bool has_attribute(const struct statx& sx, unsigned long long attribute) {
+  return (sx.stx_attributes_mask & sx.stx_attributes & attribute) != 0;
+}
+
+Entry entry_of(const struct statx& sx) {
+  Entry e;
+  e.id = {static_cast<unsigned long long>(makedev(sx.stx_dev_major, sx.stx_dev_minor)),
+          static_cast<unsigned long long>(sx.stx_ino)};
+  e.folder = S_ISDIR(sx.stx_mode);
+  e.link = S_ISLNK(sx.stx_mode);
+  e.owner = sx.stx_uid;
+  e.immutable = has_attribute(sx, STATX_ATTR_IMMUTABLE);
+  e.append_only = has_attribute(sx, STATX_ATTR_APPEND);
+  e.mount_point = has_attribute(sx, STATX_ATTR_MOUNT_ROOT);
+  return e;
 }
 
 std::optional<FileId> id_at(int dir, const char* path) {
@@ -354,14 +376,19 @@ Place Folder::place(const std::string& path) const {
     p.reach_error = errno;
   } else {
     p.folder = id_of(st);
+    p.folder_owner = st.st_uid;
+    p.folder_sticky = (st.st_mode & S_ISVTX) != 0;
+    const bool told = ::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) == 0;
     // A bind mount shares the device of its source, yet a rename across it fails all the same:
     // the mount, where the system tells it, is what a rename may not leave.
-    p.mount = ::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) == 0 && (sx.stx_mask & STATX_MNT_ID)
-                  ? sx.stx_mnt_id
-                  : p.folder.device;
+    p.mount = told && (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : p.folder.device;
+    p.folder_append_only = told && has_attribute(sx, STATX_ATTR_APPEND);
     const std::string name = p.name.empty() ? std::string(".") : p.name;
-    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      p.entry = Entry{id_of(st), S_ISDIR(st.st_mode), S_ISLNK(st.st_mode)};
+    // A name something is mounted on is seen through the mount, whose root it then is; nothing is
+    // mounted by the look itself.
+    if (::statx(fd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO, &sx) == 0) {
+      p.entry = entry_of(sx);
     } else if (errno == EACCES) {
       p.reach_error = EACCES;  // the folder may not be searched
     } else if (errno != ENOENT) {
@@ -373,6 +400,17 @@ Place Folder::place(const std::string& path) const {
   return p;
 }
 
+bool may_take_from_sticky(unsigned folder_owner, unsigned entry_owner) {
+  // The system weighs the file-system user id, which follows the effective one unless a
+  // program sets it apart, and the right to act as any file's owner (CAP_FOWNER) in force now.
+  const uid_t user = ::geteuid();
+  if (user == entry_owner || user == folder_owner) return true;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
 int Folder::create_error(const std::string& path) const {
   const std::string opened(path.c_str());
   const Place p = place(opened);
@@ -382,9 +420,14 @@ int Folder::create_error(const std::string& path) const {
   if (p.entry->folder) return EISDIR;
   if (p.trailing_separator && !p.entry->link) return ENOTDIR;
   // An existing file is emptied, not made: what counts is whether it may be written (a link is
-  // followed, as opening it does; one leading nowhere counts as a file that can be made).
+  // followed, as opening it does; one leading nowhere counts as a file that can be made), and an
+  // append-only file may not be emptied.
   const Target t = at(opened);
-  return ::faccessat(t.dir, t.path(), W_OK, AT_EACCESS) == 0 || errno == ENOENT ? 0 : errno;
+  if (::faccessat(t.dir, t.path(), W_OK, AT_EACCESS) != 0) return errno == ENOENT ? 0 : errno;
+  struct statx sx;
+  const bool append_only =
+      ::statx(t.dir, t.path(), AT_NO_AUTOMOUNT, STATX_TYPE, &sx) == 0 && has_attribute(sx, STATX_ATTR_APPEND);
+  return append_only ? EPERM : 0;
 }
 
 bool Folder::file_exists(const std::string& path) const {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -21,7 +22,9 @@ namespace {
 constexpr std::size_t kMaxStoredDepth = 4096;
 constexpr std::int64_t kParamLimit = 2147483647;
 
-enum class Dest : std::uint8_t { text, font_table, skip };
+// The document information and its keywords are read for the mark of run order; every other
+// destination is skipped.
+enum class Dest : std::uint8_t { text, font_table, skip, info, keywords };
 
 struct Group {
   int font = -1;  // -1: the document's default font
@@ -42,7 +45,10 @@ enum class Action : std::uint8_t {
   plain,
   font_table,
   destination,
-  run_order
+  run_order,
+  info,
+  keywords,
+  document
 };
 
 struct Keyword {
@@ -140,9 +146,9 @@ constexpr Keyword kKeywords[] = {
     {"hlsrc", Action::destination, 0},
     {"hsv", Action::destination, 0},
     {"htmltag", Action::destination, 0},
-    {"info", Action::destination, 0},
+    {"info", Action::info, 0},
     {"keycode", Action::destination, 0},
-    {"keywords", Action::destination, 0},
+    {"keywords", Action::keywords, 0},
     {"latentstyles", Action::destination, 0},
     {"lchars", Action::destination, 0},
     {"ldblquote", Action::character, 0x201C},
@@ -210,6 +216,7 @@ constexpr Keyword kKeywords[] = {
     {"revtbl", Action::destination, 0},
     {"revtim", Action::destination, 0},
     {"rquote", Action::character, 0x2019},
+    {"rtf", Action::document, 0},
     {"rsidtbl", Action::destination, 0},
     {"rxe", Action::destination, 0},
     {"shp", Action::destination, 0},
@@ -315,6 +322,22 @@ constexpr std::array<ByteClass, 256> kClass = [] {
 bool is_alpha(unsigned char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 bool is_digit(unsigned char b) { return b >= '0' && b <= '9'; }
 
+constexpr unsigned char kSpace[] = {' '};
+
+// True when one of the keywords is the mark of run order. Word processors write the keywords
+// they were given apart by spaces, commas or semicolons.
+bool has_run_order_keyword(std::string_view keywords) {
+  constexpr std::string_view kMark = "brismont-run-order";
+  const auto apart = [](char c) { return c == ' ' || c == ',' || c == ';' || c == '\t'; };
+  for (std::size_t at = keywords.find(kMark); at != std::string_view::npos;
+       at = keywords.find(kMark, at + 1)) {
+    const std::size_t end = at + kMark.size();
+    if ((at == 0 || apart(keywords[at - 1])) && (end == keywords.size() || apart(keywords[end])))
+      return true;
+  }
+  return false;
+}
+
 // A hex digit as the high and as the low half of a byte; a byte that is no digit gives
 // kNoDigit, which sets a bit above the byte either way.
 constexpr std::uint16_t kNoDigit = 0x100;
@@ -402,7 +425,9 @@ class RtfReader {
       switch (kind) {
         case kText:
           if (state_.dest != Dest::text) {
+            const unsigned char* const run = p_;
             while (p_ < end_ && kClass[*p_] == kText) ++p_;
+            if (state_.dest == Dest::keywords) keep_keywords(run, p_);
           } else {
             ++p_;
             text_byte(b);
@@ -419,7 +444,10 @@ class RtfReader {
           break;
         case kClose:
           ++p_;
-          if (close_group()) p_ = end_;
+          if (close_group()) {
+            after_document_ = p_;
+            p_ = end_;
+          }
           break;
         case kTab:
           ++p_;
@@ -431,12 +459,23 @@ class RtfReader {
     }
     flush_pending();
     if (!lines_.open_line_empty()) lines_.end_line();
+    if (has_run_order_keyword(keywords_)) run_order_ = true;
     lines_.shrink_to_fit();  // a document mostly of markup, pictures say, leaves much room unused
     return std::move(lines_);
   }
 
   /// True when the document carried the mark of pairs in run order.
   bool run_order() const { return run_order_; }
+
+  /// True when a second document starts inside this one, or after its outer group closed:
+  /// documents joined end to end.
+  bool second_document() const {
+    if (second_document_) return true;
+    if (after_document_ == nullptr) return false;
+    const std::string_view rest(reinterpret_cast<const char*>(after_document_),
+                                static_cast<std::size_t>(end_ - after_document_));
+    return rest.find("{\\rtf") != std::string_view::npos;
+  }
 
  private:
   // A run of plain text bytes, copied into the line sixteen at a time through room reserved per
@@ -579,6 +618,20 @@ class RtfReader {
         break;
       case Action::destination: state_.dest = Dest::skip; break;
       case Action::run_order: run_order_ = true; break;
+      case Action::info: state_.dest = state_.dest == Dest::text ? Dest::info : Dest::skip; break;
+      case Action::keywords:
+        if (state_.dest == Dest::info) {
+          state_.dest = Dest::keywords;
+          keep_keywords(kSpace, kSpace + 1);  // keeps the words of two groups apart
+        } else {
+          state_.dest = Dest::skip;
+        }
+        break;
+      case Action::document:
+        // The outer group is the document's own; a document in a group of its text is another
+        // file's, whose lines would follow this one's.
+        if (state_.dest == Dest::text && stack_.size() + overflow_ > 1) second_document_ = true;
+        break;
       case Action::bin: break;
     }
   }
@@ -833,8 +886,19 @@ class RtfReader {
     return *page_;
   }
 
+  // Keeps the plain text of the keywords, up to a bound: a mark stands among the first words.
+  void keep_keywords(const unsigned char* from, const unsigned char* to) {
+    constexpr std::size_t kKept = 4096;
+    if (keywords_.size() >= kKept) return;
+    keywords_.append(reinterpret_cast<const char*>(from),
+                     std::min(static_cast<std::size_t>(to - from), kKept - keywords_.size()));
+  }
+
   const unsigned char* p_;
   const unsigned char* const end_;
+  const unsigned char* after_document_ = nullptr;  // the first byte after the outer group
+  bool second_document_ = false;
+  std::string keywords_;  // the words of the document information's keywords
   PackedLines lines_;  // the lines read, and the open one being read
   std::vector<Group> stack_;
   std::size_t overflow_ = 0;
@@ -866,6 +930,7 @@ UndoText read_undo_file(std::string_view bytes) {
   UndoText text;
   text.lines = reader.run();
   text.run_order = reader.run_order();
+  text.second_document = reader.second_document();
   return text;
 }
 

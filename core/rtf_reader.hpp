@@ -15,10 +15,15 @@ PackedLines read_undo_text(std::string_view bytes);
 /// The lines of an undo file and the order its pairs stand in.
 struct UndoText {
   PackedLines lines;
-  /// True for a file that a run of this program wrote as it went ({\*\brismontrunorder} in its
+  /// True for a file that a run of this program wrote as it went (the keyword brismont-run-order
+  /// in its document information, which word processors keep, or {\*\brismontrunorder} in its
   /// header): its pairs stand in the order the renames happened, so the latest must be turned
   /// back first. False for any other file, whose pairs are taken in file order.
   bool run_order = false;
+  /// True when a second RTF document starts inside the first or after it: undo files joined end
+  /// to end, whose lines cannot be told apart. The lines are those of the first document, with
+  /// the second's after them where the first's outer group was never closed.
+  bool second_document = false;
 };
 
 /// As read_undo_text, with the order of the pairs.

@@ -11,11 +11,14 @@ namespace brismont {
 namespace {
 
 // What a rich-edit control on a Cyrillic system writes for unformatted text in 8-point
-// MS Sans Serif; the space ends \fs16, so a line may start with a space of its own. The ignorable
-// destination marks a file whose pairs stand in run order, which every other reader skips.
+// MS Sans Serif; the space ends \fs16, so a line may start with a space of its own. Two marks say
+// that the pairs stand in run order: a keyword of the document information, which word
+// processors keep when they save the file again, and the ignorable destination that earlier
+// versions of this program read (word processors drop it).
 constexpr std::string_view kHeader =
     "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049"
-    "{\\fonttbl{\\f0\\fnil\\fcharset204 MS Sans Serif;}}{\\*\\brismontrunorder}\r\n"
+    "{\\fonttbl{\\f0\\fnil\\fcharset204 MS Sans Serif;}}"
+    "{\\info{\\keywords brismont-run-order}}{\\*\\brismontrunorder}\r\n"
     "\\viewkind4\\uc1\\pard\\f0\\fs16 ";
 constexpr std::string_view kParagraphEnd = "\\par\r\n";
 constexpr std::string_view kDocumentEnd = "}\r\n";

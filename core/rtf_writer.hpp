@@ -7,9 +7,10 @@
 
 namespace brismont {
 
-/// The start of an undo file: the RTF header (\ansicpg1251, one \fcharset204 font, and the
-/// ignorable mark {\*\brismontrunorder} that says its pairs stand in run order) with the outer
-/// group left open, so that paragraphs can be appended to it as they happen.
+/// The start of an undo file: the RTF header (\ansicpg1251, one \fcharset204 font, and the marks
+/// that say its pairs stand in run order: the keyword brismont-run-order of the document
+/// information and the ignorable {\*\brismontrunorder}) with the outer group left open, so that
+/// paragraphs can be appended to it as they happen.
 std::string rtf_document_start();
 
 /// One line of the undo text as one RTF paragraph (ended by \par). Every name round-trips:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Any bytes read as an undo file give lines, and whatever lines come back, the writer's file of
-// them reads back as exactly those lines.
+// them reads back as exactly those lines, marked as standing in run order and never taken for
+// files joined end to end.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,7 +14,8 @@
 namespace {
 
 void expect_round_trip(const std::vector<std::string>& lines) {
-  if (brismont::read_undo_text(brismont::write_rtf(lines)) != lines) __builtin_trap();
+  const brismont::UndoText text = brismont::read_undo_file(brismont::write_rtf(lines));
+  if (text.lines != lines || !text.run_order || text.second_document) __builtin_trap();
 }
 
 }  // namespace

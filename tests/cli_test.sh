@@ -58,6 +58,7 @@ expect "show list as JSON" 0 '{
   "file_count": null,
   "folder": null,
   "kind": "list",
+  "order": "file",
   "rows": [
     "a.jpg",
     "x",
@@ -141,10 +142,42 @@ expect "run the undo file back" 0 "$(printf 'Files for renaming: 1\n  x.jpg\nRen
   -- "$cli" run "$tmp/run.ubk"
 [ "$(cat "$tmp/photos/a.jpg")" = a.jpg ] || fail "turning back did not give a.jpg back"
 
+"$cli" show --json "$tmp/run.ubk" | grep -q '"order": "run"' || fail "show --json: the order of a run's undo file"
+
+# An undo file that does not say its pairs stand in run order is taken as it stands; when its
+# pairs chain, show and run say so on standard error, and show's lines stay as they are.
+mkdir "$tmp/chain" && echo a > "$tmp/chain/b.jpg" && echo b > "$tmp/chain/c.jpg"
+printf '%s/\nc.jpg\nb.jpg\nb.jpg\na.jpg\n' "$tmp/chain" > "$tmp/chain.ubk"
+expect "show a chain in file order" 0 "kind: undo
+folder: $tmp/chain/
+file count: 2
+rows: 4
+c.jpg
+b.jpg
+b.jpg
+a.jpg" -- "$cli" show "$tmp/chain.ubk"
+grep -q '^brismont-cli: warning: .*"b.jpg" is the new name of one pair and the current name of a later one' "$tmp/stderr" ||
+  fail "show: no warning about the chain ($(cat "$tmp/stderr"))"
+"$cli" show --json "$tmp/chain.ubk" 2>/dev/null | grep -q '"order": "file"' || fail "show --json: file order"
+"$cli" run "$tmp/chain.ubk" >/dev/null 2>"$tmp/stderr"
+grep -q '^brismont-cli: warning: .*"b.jpg"' "$tmp/stderr" || fail "run: no warning about the chain"
+printf '%s/\nb.jpg\na.jpg\nc.jpg\nb.jpg\n' "$tmp/chain" > "$tmp/unchained.ubk"
+"$cli" show "$tmp/unchained.ubk" >/dev/null 2>"$tmp/stderr"
+[ ! -s "$tmp/stderr" ] || fail "a warning for pairs that turn back in file order: $(cat "$tmp/stderr")"
+
 # A relative folder goes into the undo file as the absolute one.
 mkdir "$tmp/rel" && : > "$tmp/rel/r.jpg" && printf 'r.jpg\ns\n' > "$tmp/rel.txt"
 (cd "$tmp" && "$cli" run --folder rel --undo "$tmp/rel.ubk" "$tmp/rel.txt" >/dev/null) || fail "run with a relative folder"
 "$cli" show "$tmp/rel.ubk" | grep -qx "folder: $tmp/rel/" || fail "the undo file's folder line is not absolute"
+
+# Undo files joined end to end are refused, a killed run's file (its group never closed) first
+# or not.
+head -c -3 "$tmp/run.ubk" > "$tmp/killed.ubk"
+for first in killed run; do
+  cat "$tmp/$first.ubk" "$tmp/rel.ubk" > "$tmp/joined.ubk"
+  expect "show joined files ($first first)" 2 "" -- "$cli" show "$tmp/joined.ubk"
+  grep -q "Failed to Load Stream" "$tmp/stderr" || fail "joined files ($first first): message"
+done
 
 expect "undo file cannot be made" 2 "Files for renaming: 0
 Renamed files: 0

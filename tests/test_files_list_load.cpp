@@ -72,6 +72,55 @@ TEST(LoadFilesList, AnUndoFileReplacesRowsFolderAndCounts) {
   }
 }
 
+TEST(LoadFilesList, PairsTakenInFileOrderThatChainAreWarnedAbout) {
+  struct Case { const char* name; const char* file; std::string content; PairOrder order; const char* chained; };
+  const Case cases[] = {
+      {"chain", "u.ubk", "/p/\nc.jpg\nb.jpg\nb.jpg\na.jpg\n", PairOrder::file, "b.jpg"},
+      {"already-in-turning-back-order", "u.ubk", "/p/\nb.jpg\na.jpg\nc.jpg\nb.jpg\n", PairOrder::file, nullptr},
+      // Some file systems take the two for one name.
+      {"letter-case", "u.ubk", "/p/\nc.jpg\nB.JPG\nb.jpg\na.jpg\n", PairOrder::file, "B.JPG"},
+      {"letter-case-beyond-ascii", "u.ubk", "/p/\nc.jpg\nЁЖ.jpg\nёж.jpg\na.jpg\n", PairOrder::file, "ЁЖ.jpg"},
+      {"extension-taken-over", "u.ubk", "/p/\nc.jpg\nb\nb.jpg\na\n", PairOrder::file, "b.jpg"},
+      {"swap", "u.ubk", "/p/\nx.jpg\ny.jpg\ny.jpg\nx.jpg\n", PairOrder::file, "y.jpg"},
+      {"no-new-name", "u.ubk", "/p/\nc.jpg\n\n.jpg\na.jpg\n", PairOrder::file, nullptr},
+      {"unmarked-rtf", "u.ubk", "{\\rtf1 /p/\\par c.jpg\\par b.jpg\\par b.jpg\\par a.jpg\\par}",
+       PairOrder::file, "b.jpg"},
+      {"run-order", "u.ubk", write_rtf({"/p/", "c.jpg", "b.jpg", "b.jpg", "a.jpg"}), PairOrder::run, nullptr},
+      {"list-file", "u.txt", "c.jpg\nb.jpg\nb.jpg\na.jpg\n", PairOrder::file, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    dir.write(c.file, c.content);
+    Workspace ws;
+    const LoadReport report = load_files_list_reporting(ws, (dir / c.file).string());
+    EXPECT_EQ(report.order, c.order);
+    if (c.chained == nullptr) {
+      EXPECT_FALSE(report.warning);
+    } else {
+      ASSERT_TRUE(report.warning);
+      EXPECT_EQ(report.warning->name, c.chained);
+      EXPECT_NE(warning_text(*report.warning).find(std::string("\"") + c.chained + "\""), std::string::npos);
+    }
+  }
+}
+
+TEST(LoadFilesList, UndoFilesJoinedEndToEndAreRefused) {
+  const std::string first = write_rtf({"/p/", "b.jpg", "a.jpg"});
+  const std::string second = write_rtf({"/q/", "d.jpg", "c.jpg"});
+  const std::string unclosed = first.substr(0, first.rfind('}'));
+  for (const std::string& joined : {unclosed + second, first + second}) {
+    TempFolder dir;
+    dir.write("j.ubk", joined);
+    Workspace ws = before_load();
+    EXPECT_STREQ(test::error_of([&] { load_files_list(ws, (dir / "j.ubk").string()); }).what(),
+                 "Failed to Load Stream");
+    EXPECT_EQ(ws.list.row_count(), 0u);
+    EXPECT_EQ(ws.file_count, 0u);
+    EXPECT_EQ(ws.folder, "/earlier/");
+  }
+}
+
 TEST(LoadFilesList, AnUndoFileSavedAsTxtGivesItsSourceLines) {
   TempFolder dir;
   dir.write("u.txt", write_rtf({"/p/", "b", "a"}));

@@ -156,6 +156,27 @@ TEST(FolderListing, FolderRowsAreThePathLevelsThenTheSubfolders) {
   EXPECT_THROW(folder_rows(top + "missing/"), Error);
 }
 
+TEST(FolderListing, FallbackFoldersAreTheParentsThenHomeThenTheRoot) {
+  struct Case {
+    const char* folder;
+    const char* home;
+    Names expected;
+  };
+  const Case cases[] = {
+      {"/a/b/c/", "/home/u", {"/a/b/", "/a/", "/home/u/", "/"}},
+      {"/a/b/c", "/home/u/", {"/a/b/", "/a/", "/home/u/", "/"}},
+      {"//a//b//", "/home/u", {"//a/", "/home/u/", "/"}},
+      {"/home/u/Photos/", "/home/u", {"/home/u/", "/home/", "/"}},  // home once, where it stands
+      {"/a/", "/", {"/"}},
+      {"/a/", "", {"/"}},
+      {"/", "/home/u", {"/home/u/", "/"}},
+      {"", "/home/u", {"/home/u/", "/"}},  // no start folder known
+      {"/ж x/€/", "/home/u", {"/ж x/", "/home/u/", "/"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fallback_folders(c.folder, c.home), c.expected) << '"' << c.folder << "\" home \"" << c.home << '"';
+}
+
 TEST(FolderListing, MountedRootsLeaveOutPseudoFileSystems) {
   const std::vector<fs::MountEntry> table = {
       {"/proc", "proc"},          {"/sys", "sysfs"},           {"/dev", "devtmpfs"},

@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "core/rename_run.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -657,11 +665,59 @@ std::vector<Listed> listed(const SortedRows& list, const Rows& unknown) {
   return out;
 }
 
+// chattr's flags of a file or folder (FS_IMMUTABLE_FL, FS_APPEND_FL) set or cleared; 0 or the
+// system's error number.
+int set_attribute(const std::filesystem::path& path, int flag, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int flags = 0;
+  int error = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? 0 : errno;
+  flags = on ? flags | flag : flags & ~flag;
+  if (error == 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) error = errno;
+  ::close(fd);
+  return error;
+}
+
+void set_attribute_or_throw(const std::filesystem::path& path, int flag) {
+  if (set_attribute(path, flag, true) != 0)
+    throw std::runtime_error("cannot set the attribute of " + path.string());
+}
+
+// Before a staged folder is removed: what was mounted in it is unmounted and the attributes that
+// keep its entries from removal are cleared.
+class Released {
+ public:
+  explicit Released(std::filesystem::path root) : root_(std::move(root)) {}
+  ~Released() {
+    std::error_code ec;
+    std::vector<std::filesystem::path> entries{root_};
+    for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      entries.push_back(it->path());
+    for (const std::filesystem::path& entry : entries) {
+      struct statx sx;
+      if (::statx(AT_FDCWD, entry.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) != 0 || S_ISLNK(sx.stx_mode))
+        continue;
+      if (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) ::umount2(entry.c_str(), MNT_DETACH);
+      if (sx.stx_attributes & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND))
+        set_attribute(entry, FS_IMMUTABLE_FL | FS_APPEND_FL, false);
+    }
+  }
+  Released(const Released&) = delete;
+  Released& operator=(const Released&) = delete;
+
+ private:
+  std::filesystem::path root_;
+};
+
 // The forecast on one copy and the run on another give the same lists, reasons and error; the
-// forecast's copy is left as it was.
-void expect_forecast_matches_run(const ForecastCase& c, const std::filesystem::path& other_fs = {}) {
+// forecast's copy is left as it was. Both copies lie under `under`.
+void expect_forecast_matches_run(const ForecastCase& c, const std::filesystem::path& other_fs = {},
+                                 const std::filesystem::path& under =
+                                     std::filesystem::temp_directory_path()) {
   SCOPED_TRACE(c.name);
-  TempFolder forecast_root, run_root;
+  TempFolder forecast_root(under), run_root(under);
+  const Released forecast_released(forecast_root.path()), run_released(run_root.path());
   std::optional<TempFolder> forecast_other, run_other;
   if (!other_fs.empty()) forecast_other.emplace(other_fs), run_other.emplace(other_fs);
   Outcome forecast, run;
@@ -785,6 +841,140 @@ TEST(Forecast, AMoveOntoAnotherFileSystemIsRefused) {
        },
        {"a.jpg", "shm/a", "shm/s.jpg", "t", "shm/s.jpg", "shm/u"}},
       shm);
+}
+
+// A folder under which the immutable and append-only attributes can be set, or nothing: they
+// need root and a file system that keeps them (ext4 does; tmpfs may not).
+std::optional<std::filesystem::path> folder_taking_attributes() {
+  std::error_code ec;
+  const std::filesystem::path candidates[] = {std::filesystem::temp_directory_path(),
+                                              std::filesystem::current_path(ec)};
+  for (const std::filesystem::path& under : candidates) {
+    if (under.empty()) continue;
+    const TempFolder probe(under);
+    write_at(probe / "probe");
+    const int error = set_attribute(probe / "probe", FS_APPEND_FL, true);
+    set_attribute(probe / "probe", FS_APPEND_FL, false);
+    if (error == 0) return under;
+  }
+  return std::nullopt;
+}
+
+const ForecastCase attribute_cases[] = {
+    {"an immutable or append-only file stays, and so does its name",
+     [](const std::filesystem::path& root, const std::filesystem::path&) {
+       for (const char* name : {"fixed.jpg", "log.jpg", "b.jpg", "c.jpg"}) write_at(root / "folder" / name);
+       set_attribute_or_throw(root / "folder/fixed.jpg", FS_IMMUTABLE_FL);
+       set_attribute_or_throw(root / "folder/log.jpg", FS_APPEND_FL);
+     },
+     {"fixed.jpg", "x", "b.jpg", "fixed", "x.jpg", "y", "log.jpg", "l", "c.jpg", "log", "l.jpg", "m"}},
+    {"an append-only folder takes files in and lets none out",
+     [](const std::filesystem::path& root, const std::filesystem::path&) {
+       write_at(root / "folder/keep/old.jpg");
+       write_at(root / "folder/k.jpg");
+       set_attribute_or_throw(root / "folder/keep", FS_APPEND_FL);
+     },
+     {"keep/old.jpg", "keep/new", "k.jpg", "keep/k", "keep/k.jpg", "k2", "keep/new.jpg", "z", "k2.jpg", "w"}},
+    {"an immutable folder takes nothing in and lets nothing out",
+     [](const std::filesystem::path& root, const std::filesystem::path&) {
+       write_at(root / "folder/frozen/f.jpg");
+       write_at(root / "folder/h.jpg");
+       set_attribute_or_throw(root / "folder/frozen", FS_IMMUTABLE_FL);
+     },
+     {"frozen/f.jpg", "g", "h.jpg", "frozen/h", "h.jpg", "i", "g.jpg", "j"}},
+    {"in an append-only folder of the run no file is renamed",
+     [](const std::filesystem::path& root, const std::filesystem::path&) {
+       write_at(root / "folder/a.jpg");
+       write_at(root / "folder/b.jpg");
+       set_attribute_or_throw(root / "folder", FS_APPEND_FL);
+     },
+     {"a.jpg", "c", "b.jpg", "a", "c.jpg", "d"}, "run.ubk"},
+    {"an append-only undo file cannot be emptied for the run",
+     [](const std::filesystem::path& root, const std::filesystem::path&) {
+       write_at(root / "folder/a.jpg");
+       write_at(root / "run.ubk");
+       set_attribute_or_throw(root / "run.ubk", FS_APPEND_FL);
+     },
+     {"a.jpg", "b"}, "run.ubk"},
+};
+
+TEST(Forecast, ForeseesFilesAndFoldersTheirAttributesKeep) {
+  const std::optional<std::filesystem::path> under = folder_taking_attributes();
+  if (!under)
+    GTEST_SKIP() << "the immutable and append-only attributes need root and a file system that keeps "
+                    "them, under the temporary directory or the working one";
+  for (const ForecastCase& c : attribute_cases) expect_forecast_matches_run(c, {}, *under);
+}
+
+// A folder with the sticky bit, owned by one user, holding a file of a second one and one of the
+// ordinary user the run is made as, and a sticky subfolder of that user holding a second user's
+// file. Root owns none of them.
+void sticky_folder(const std::filesystem::path& root, const std::filesystem::path&) {
+  namespace sfs = std::filesystem;
+  constexpr uid_t folder_owner = 54321, third = 12345;
+  sfs::permissions(root, sfs::perms::owner_all | sfs::perms::group_read | sfs::perms::group_exec |
+                             sfs::perms::others_read | sfs::perms::others_exec);
+  write_at(root / "folder/theirs.jpg");
+  write_at(root / "folder/mine.jpg");
+  write_at(root / "folder/drop/theirs.jpg");
+  const auto own = [](const sfs::path& path, uid_t user, bool sticky_folder) {
+    if (sticky_folder) sfs::permissions(path, sfs::perms::all | sfs::perms::sticky_bit);
+    if (::chown(path.c_str(), user, user) != 0) throw std::runtime_error("chown failed");
+  };
+  own(root / "folder", folder_owner, true);
+  own(root / "folder/theirs.jpg", third, false);
+  own(root / "folder/mine.jpg", AsOrdinaryUser::nobody, false);
+  own(root / "folder/drop", AsOrdinaryUser::nobody, true);
+  own(root / "folder/drop/theirs.jpg", third, false);
+}
+
+TEST(Forecast, ForeseesTheStickyFolderRule) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root to be made";
+  const Rows rows = {"theirs.jpg", "t", "mine.jpg", "theirs", "mine.jpg", "m", "drop/theirs.jpg", "drop/o",
+                     "m.jpg", "drop/m", "t.jpg", "u"};
+  const ForecastCase cases[] = {
+      {"a user who owns neither the file nor the folder may not take it out", sticky_folder, rows, {}, {},
+       true},
+      {"root may", sticky_folder, rows},
+  };
+  for (const ForecastCase& c : cases) expect_forecast_matches_run(c);
+}
+
+// Runs `body` in a child process with a mount namespace of its own, so that what it mounts is
+// seen by nothing else and goes with it. The child's failures are reported by its exit status.
+void in_own_mount_namespace(const std::function<void()>& body) {
+  constexpr int cannot = 77;
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      ::_exit(cannot);
+    body();
+    std::fflush(stdout);
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == cannot) GTEST_SKIP() << "a mount namespace of its own needs root";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's failures are above";
+}
+
+TEST(Forecast, ForeseesThatAMountPointIsBusy) {
+  in_own_mount_namespace([] {
+    expect_forecast_matches_run(
+        {"a file something is mounted on stays, and so does its name",
+         [](const std::filesystem::path& root, const std::filesystem::path&) {
+           write_at(root / "mounted.jpg");
+           write_at(root / "folder/mnt.jpg");
+           write_at(root / "folder/b.jpg");
+           if (::mount((root / "mounted.jpg").c_str(), (root / "folder/mnt.jpg").c_str(), nullptr, MS_BIND,
+                       nullptr) != 0)
+             throw std::runtime_error("bind mount failed");
+         },
+         {"mnt.jpg", "n", "b.jpg", "mnt", "n.jpg", "o", "b.jpg", "p"}});
+  });
 }
 
 }  // namespace

@@ -326,6 +326,60 @@ TEST(RtfReader, NotRtfIsReadAsPlainText) {
   EXPECT_EQ(read_undo_text(""), Lines{});
 }
 
+// ---- The order of the pairs and joined files ----------------------------------------------
+
+TEST(RtfReader, FindsTheRunOrderMarkInTheKeywordsOrInTheOldDestination) {
+  const struct {
+    const char* name;
+    std::string rtf;
+    bool run_order;
+  } cases[] = {
+      {"this-writer", write_rtf({"/p/", "b", "a"}), true},
+      {"old-destination", "{\\rtf1{\\*\\brismontrunorder}/p/\\par}", true},
+      {"keywords", "{\\rtf1{\\info{\\title T}{\\keywords brismont-run-order}}/p/\\par}", true},
+      // A user may add keywords of their own; word processors put commas or spaces between them.
+      {"among-keywords", "{\\rtf1{\\info{\\keywords photos, brismont-run-order;x}}/p/\\par}", true},
+      {"a-second-keywords-group", "{\\rtf1{\\info{\\keywords a}{\\keywords brismont-run-order}}}", true},
+      {"keywords-across-lines", "{\\rtf1{\\info{\\keywords brismont-run\r\n-order}}}", true},
+      {"no-mark", "{\\rtf1{\\info{\\keywords photos}}/p/\\par}", false},
+      {"part-of-a-word", "{\\rtf1{\\info{\\keywords brismont-run-orders xbrismont-run-order}}}", false},
+      {"in-the-title", "{\\rtf1{\\info{\\title brismont-run-order}{\\doccomm brismont-run-order}}}", false},
+      {"keywords-outside-info", "{\\rtf1{\\*\\keywords brismont-run-order}}", false},
+      {"info-in-another-destination", "{\\rtf1{\\*\\x{\\info{\\keywords brismont-run-order}}}}", false},
+      {"a-line-of-text", "{\\rtf1 brismont-run-order\\par}", false},
+      {"plain-text", "/p/\nbrismont-run-order\n", false},
+  };
+  for (const auto& c : cases) {
+    const UndoText text = read_undo_file(c.rtf);
+    EXPECT_EQ(text.run_order, c.run_order) << c.name;
+    EXPECT_FALSE(text.second_document) << c.name;
+  }
+  // The keywords give no line.
+  EXPECT_EQ(read_undo_text(write_rtf({"/p/", "b", "a"})), (Lines{"/p/", "b", "a"}));
+}
+
+TEST(RtfReader, TellsASecondDocumentJoinedToTheFirst) {
+  const std::string first = write_rtf({"/p/", "b", "a"});
+  const std::string second = write_rtf({"/q/", "d", "c"});
+  const std::string unclosed = first.substr(0, first.rfind('}'));  // a killed run's file
+  const struct {
+    const char* name;
+    std::string rtf;
+    bool second;
+  } cases[] = {
+      {"unclosed-then-closed", unclosed + second, true},
+      {"closed-then-closed", first + second, true},
+      {"unclosed-then-unclosed", unclosed + unclosed, true},
+      {"closed-then-a-line-break", first + "\r\n", false},
+      {"text-after-the-document", first + "{\\b x}", false},
+      {"in-a-skipped-destination", "{\\rtf1{\\*\\x{\\rtf1 y}}a\\par}", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_undo_file(c.rtf).second_document, c.second) << c.name;
+  // The lines are what a rich-edit control reads: the second file's folder line among the rows
+  // where the first file's group was left open.
+  EXPECT_EQ(read_undo_text(unclosed + second), (Lines{"/p/", "b", "a", "/q/", "d", "c"}));
+}
+
 // ---- Hostile input: lines come back, never a crash or a hang ------------------------------
 
 TEST(RtfReader, SurvivesDeepNesting) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "core/error.hpp"
 #include "core/files_list_load.hpp"
 #include "core/rename_run.hpp"
 #include "tests/run_recorder.hpp"
@@ -97,6 +98,31 @@ TEST(UndoCrash, KilledAtAnInstantFromOutside) {
   for (int delay : {0, 5000, 15000, 30000, 60000}) {
     const std::string label = "killed after " + std::to_string(delay) + " us";
     expect_turned_back(label.c_str(), microseconds(delay), 0);
+  }
+}
+
+// A killed run's file joined with another run's (cat a.ubk b.ubk): the second folder line would
+// be a row and shift every pair after it, so the load refuses the file.
+TEST(UndoCrash, AKilledRunsFileJoinedWithAnotherIsRefused) {
+  TempFolder dir, elsewhere;
+  for (std::size_t i = 0; i < files; ++i) dir.write(name('f', i));
+  const std::string killed = (elsewhere / "killed.ubk").string();
+  run_child(dir, killed, {}, 10);
+  const std::string killed_bytes = TempFolder::read_path(killed);
+  ASSERT_TRUE(killed_bytes.ends_with("\\par\r\n")) << "the killed run's outer group is open";
+
+  test::RunFixture finished({"x.jpg"});
+  finished.recorder.undo_path = (elsewhere / "finished.ubk").string();
+  finished.go({"x.jpg", "y.jpg"}, true);
+  const std::string finished_bytes = TempFolder::read_path(*finished.recorder.undo_path);
+
+  for (const auto& [label, joined] : {std::pair{"killed first", killed_bytes + finished_bytes},
+                                      std::pair{"both closed", finished_bytes + finished_bytes}}) {
+    SCOPED_TRACE(label);
+    elsewhere.write("joined.ubk", joined);
+    Workspace ws;
+    EXPECT_THROW(load_files_list(ws, (elsewhere / "joined.ubk").string()), Error);
+    EXPECT_EQ(ws.list.row_count(), 0u);
   }
 }
 

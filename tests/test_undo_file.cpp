@@ -178,5 +178,55 @@ TEST(UndoFile, AnEmptyRunLeavesTheFolderLineAlone) {
   EXPECT_EQ(run.undo_lines(), (Rows{run.dir.folder()}));
 }
 
+// ---- Undo files saved again by word processors ---------------------------------------------
+
+// The files of tests/data/resaved (tools/make-resaved-undo-files.sh) come from one real run: each
+// file of its folder afterwards, and the name it had, which is also its content.
+const std::pair<const char*, const char*> kAfterTheResavedRun[] = {
+    {"c.txt", "b.txt"}, {"b.txt", "a.txt"},      // a chain: b.txt -> c.txt, then a.txt -> b.txt
+    {"y.txt", "x.txt"}, {"x.txt", "y.txt"},      // a swap through t.txt
+    {"Ёлка.txt", "ёж.txt"}, {"один.txt", "{1}.txt"},
+};
+
+std::string resaved(const char* name) {
+  return (std::filesystem::path(BRISMONT_TEST_DATA) / "resaved" / name).string();
+}
+
+TEST(UndoFile, FilesSavedAgainByWordProcessorsKeepTheRunOrderAndTurnChainsBack) {
+  for (const char* name : {"run.ubk", "run-libreoffice.ubk", "run-abiword.ubk"}) {
+    SCOPED_TRACE(name);
+    TempFolder dir;
+    for (const auto& [now, was] : kAfterTheResavedRun) dir.write(now, was);
+    Workspace ws;
+    const LoadReport report = load_files_list_reporting(ws, resaved(name));
+    EXPECT_EQ(report.order, PairOrder::run);
+    EXPECT_FALSE(report.warning);
+    EXPECT_EQ(ws.folder, "/tmp/brismont-resaved/Фото/");
+    EXPECT_EQ(ws.file_count, 7u);
+    ws.folder = dir.folder();
+    RunRecorder recorder;
+    ResultLists results;
+    begin_renaming(ws, false, recorder, results);
+    EXPECT_EQ(results.renamed_total, 7u);
+    for (const auto& [now, was] : kAfterTheResavedRun) EXPECT_EQ(dir.read(was), was);
+    EXPECT_FALSE(dir.has("t.txt"));
+  }
+}
+
+TEST(UndoFile, FilesSavedAgainWithoutTheMarkLoadAsTheyStandAndWarnOfTheChain) {
+  // Saved again from an earlier version's file, whose mark the word processors dropped.
+  for (const char* name : {"earlier-libreoffice.ubk", "earlier-abiword.ubk"}) {
+    SCOPED_TRACE(name);
+    Workspace ws;
+    const LoadReport report = load_files_list_reporting(ws, resaved(name));
+    EXPECT_EQ(report.order, PairOrder::file);
+    ASSERT_TRUE(report.warning);
+    EXPECT_EQ(report.warning->kind, LoadWarning::Kind::chain_in_file_order);
+    EXPECT_EQ(report.warning->name, "b.txt");
+    EXPECT_EQ(ws.list.rows(), (Rows{"c.txt", "b.txt", "b.txt", "a.txt", "t.txt", "x.txt", "x.txt", "y.txt",
+                                    "y.txt", "t.txt", "Ёлка.txt", "ёж.txt", "один.txt", "{1}.txt"}));
+  }
+}
+
 }  // namespace
 }  // namespace brismont

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
@@ -12,21 +13,28 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTimer>
 
+#include "core/error.hpp"
 #include "core/files_list_load.hpp"
+#include "core/given_files.hpp"
 #include "core/number_mask.hpp"
 #include "core/rename_run.hpp"
 #include "ui/Unit2.hpp"
 #include "ui/Unit3.hpp"
 #include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
+#include "ui/count_label.hpp"
 #include "ui/error_guard.hpp"
 #include "ui/keys.hpp"
 #include "ui/list_box.hpp"
 #include "ui/placing.hpp"
+#include "ui/plain_text.hpp"
 #include "ui/row_height_delegate.hpp"
 
 namespace brismont::ui {
@@ -47,11 +55,70 @@ QString from_bytes(std::string_view s) {
 
 std::string path_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// A long list of folders would make a box taller than the screen.
+constexpr std::size_t kFoldersNamed = 10;
+
+// Why files handed over fill nothing, in the language of the moment.
+QString given_files_message(const GivenFiles& given, bool russian) {
+  const QString first = given.named.empty() ? QString() : from_bytes(given.named.front());
+  switch (given.refusal) {
+    case GivenRefusal::several_folders: {
+      QStringList folders;
+      for (std::size_t i = 0; i < given.named.size() && i < kFoldersNamed; ++i)
+        folders << from_bytes(given.named[i]);
+      if (given.named.size() > kFoldersNamed)
+        folders << message(Message::given_more_folders, russian).arg(given.named.size() - kFoldersNamed);
+      return message(Message::given_several_folders, russian).arg(folders.join(QLatin1Char('\n')));
+    }
+    case GivenRefusal::missing:
+      return message(Message::given_missing, russian).arg(first);
+    case GivenRefusal::unreachable:
+      return message(Message::given_unreachable, russian)
+          .arg(first, QString::fromStdString(error_text(given.error_number)));
+    case GivenRefusal::not_regular:
+      return message(Message::given_not_regular, russian).arg(first);
+    case GivenRefusal::not_local:
+      return message(Message::given_not_local, russian).arg(first);
+    case GivenRefusal::none:
+      break;
+  }
+  return {};
+}
+
+// The files of a drag, as the file manager wrote them: the bytes of its URI list, never decoded
+// through a character set.
+std::vector<std::string> dropped_uris(const QMimeData& data) {
+  const QByteArray list = data.data(QStringLiteral("text/uri-list"));
+  return uri_list(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
+}
+
+// Only the names are read: a drop never moves the files, whatever the source proposes.
+bool take_as_copy(QDropEvent& event) {
+  for (Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+    if (event.possibleActions() & action) {
+      event.setDropAction(action);
+      event.accept();
+      return true;
+    }
+  }
+  event.ignore();
+  return false;
+}
+
 }  // namespace
 
 void LinkLabel::mousePressEvent(QMouseEvent* event) {
   QLabel::mousePressEvent(event);
-  emit clicked();
+  // Only the left button opens a link; another button pressed meanwhile leaves the click be.
+  if (event->button() == Qt::LeftButton) pressed_ = true;
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton || !pressed_) return;
+  pressed_ = false;
+  // Released away from the link, the press is taken back, as with any link.
+  if (rect().contains(event->position().toPoint())) emit clicked();
 }
 
 void RenameListView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -154,6 +221,7 @@ TForm1::TForm1(Platform& platform) : platform_(platform) {
   apply_captions(false);
   SaveDialog1.default_suffix = QStringLiteral("ubk");
   connect_handlers();
+  accept_file_drops();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   ListBox1->setFocus();
 }
@@ -186,10 +254,8 @@ void TForm1::build_layout() {
   }
   Label4 = auto_label(new QLabel(client), "Label4", {144, 248});
   Label6 = auto_label(new QLabel(client), "Label6", {24, 248});
-  Label7 = place(new QLabel(QStringLiteral("0"), client), "Label7", {160, 248, 25, 13});
-  Label7->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  Label9 = place(new QLabel(QStringLiteral("0"), client), "Label9", {112, 248, 25, 13});
-  Label9->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Label7 = place(new CountLabel(QStringLiteral("0"), {160, 248, 25, 13}, client), "Label7", {160, 248, 25, 13});
+  Label9 = place(new CountLabel(QStringLiteral("0"), {112, 248, 25, 13}, client), "Label9", {112, 248, 25, 13});
   Label14 = auto_label(new QLabel(client), "Label14", {208, 248});
 
   for (LinkLabel** link : {&Label16, &Label17}) {
@@ -224,11 +290,9 @@ void TForm1::build_layout() {
 
   ListBox1 = place(new RenameListView(client), "ListBox1", {16, 32, 177, 177});
   as_list_box(ListBox1, &model_, new RowHeightDelegate(13, ListBox1));
-  ListBox1->setAccessibleName(QStringLiteral("Rename list"));
 
   Edit1 = place(new TargetEdit(client), "Edit1", {24, 104, 89, 19});
   Edit1->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(shadow); }"));
-  Edit1->setAccessibleName(QStringLiteral("New name"));
   Edit1->hide();
 
   GroupBox1 = place(new QGroupBox(client), "GroupBox1", {200, 32, 169, 89});
@@ -236,7 +300,6 @@ void TForm1::build_layout() {
   Label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label11 = auto_label(new QLabel(GroupBox1), "Label11", {8, 40});
   Edit2 = place(new QLineEdit(GroupBox1), "Edit2", {8, 16, 153, 21});
-  Edit2->setAccessibleName(QStringLiteral("Number mask"));
   Button4 = place(new QPushButton(GroupBox1), "Button4", {8, 64, 153, 17});
   Button4->setEnabled(false);
   Button4->setAutoDefault(false);
@@ -246,6 +309,9 @@ void TForm1::build_layout() {
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
   CheckBox1 = place(new QCheckBox(client), "CheckBox1", {216, 128, 145, 17});
+
+  show_labels_as_plain_text(client);
+  show_tooltip_as_plain_text(Label3);  // the folder again
 
   // Edit1 lies above the list it edits.
   Edit1->raise();
@@ -292,6 +358,15 @@ void TForm1::connect_handlers() {
 
 bool TForm1::russian_ui() const { return N7->isChecked(); }
 
+QWidget* TForm1::form(Window window) {
+  switch (window) {
+    case Window::Form1: return this;
+    case Window::Form2: return form2_;
+    case Window::Form3: return form3_;
+  }
+  return nullptr;
+}
+
 void TForm1::apply_captions(bool russian) {
   for (const CaptionEntry& entry : caption_table()) {
     const QString text = entry.text(russian);
@@ -301,12 +376,23 @@ void TForm1::apply_captions(bool russian) {
       (entry.property == CaptionProperty::dialog_title ? dialog.title : dialog.filter) = text;
       continue;
     }
-    QWidget* window = entry.window == Window::Form1   ? static_cast<QWidget*>(this)
-                      : entry.window == Window::Form2 ? static_cast<QWidget*>(form2_)
-                                                      : static_cast<QWidget*>(form3_);
-    if (QObject* target = find_in_window(window, QLatin1String(entry.object)))
+    if (QObject* target = find_in_window(form(entry.window), QLatin1String(entry.object)))
       set_caption_text(target, text);
   }
+  // A screen reader names the lists and fields in the language of the captions around them.
+  for (const AccessibleNameEntry& entry : accessible_names()) {
+    if (auto* target = qobject_cast<QWidget*>(find_in_window(form(entry.window), QLatin1String(entry.object))))
+      target->setAccessibleName(entry.text(russian));
+  }
+  fit_count_rooms();
+}
+
+void TForm1::fit_count_rooms() {
+  // A pixel of air between a count and its neighbours, and inside the frame's own line.
+  constexpr int kAir = 2;
+  const int frame_right = Bevel2->geometry().left() + Bevel2->contentsRect().right();
+  Label9->set_room(Label6->geometry().right() + kAir, Label4->geometry().left() - kAir);
+  Label7->set_room(Label4->geometry().right() + kAir, frame_right - kAir);
 }
 
 void TForm1::switch_rus() {
@@ -363,17 +449,22 @@ void TForm1::N3Click() {
 void TForm1::N4Click() {
   std::optional<QString> path = platform_.open_file(this, OpenDialog1);
   if (!path) return;
-  LoadedKind kind = LoadedKind::list;
-  if (change_rows([&] { kind = load_files_list(workspace_, path_bytes(*path)); }) &&
-      kind == LoadedKind::undo) {
+  LoadReport report;
+  if (change_rows([&] { report = load_files_list_reporting(workspace_, path_bytes(*path)); }) &&
+      report.kind == LoadedKind::undo) {
     Button1->setEnabled(true);
     Button5->setEnabled(false);
+    // The list stays as loaded; the warning says why it may not turn the run back.
+    if (report.warning)
+      platform_.show_warning(this, message(Message::chain_in_file_order, russian_ui())
+                                       .arg(from_bytes(report.warning->name)));
   }
 }
 
 void TForm1::N5Click() { close(); }
 
 void TForm1::Button1Click() {
+  const QScopedValueRollback running(running_, true);
   Button5->setEnabled(false);
   Label9->setText(QStringLiteral("0"));
   RunView view(*this);
@@ -470,6 +561,64 @@ void TForm1::Label16Click() {
 
 void TForm1::Label17Click() {
   open_contact(QStringLiteral(BRISMONT_HOMEPAGE "/index.htm"), Message::browser_failed);
+}
+
+void TForm1::accept_file_drops() {
+  setAcceptDrops(true);
+  // Files dropped on an edit field fill the list too, instead of landing there as text.
+  Edit1->setAcceptDrops(false);
+  Edit2->setAcceptDrops(false);
+}
+
+bool TForm1::drops_refused() const {
+  return running_ || QApplication::activeModalWidget() != nullptr || Edit1->isVisible();
+}
+
+void TForm1::open_given_files(const std::vector<std::string>& arguments) {
+  guarded(platform_, this, [&] {
+    const GivenFiles given = sort_given_files(arguments);
+    if (given.refusal != GivenRefusal::none) {
+      platform_.show_error(this, QStringLiteral("Error"), given_files_message(given, russian_ui()));
+      return;
+    }
+    if (form3_ == nullptr) return;
+    form3_->open_next_at(given.folder);
+    if (given.folder_alone) {
+      form3_->show_chooser();
+      return;
+    }
+    std::vector<ChooserEntry> entries;
+    entries.reserve(given.names.size());
+    for (const std::string& name : given.names) entries.push_back({name, true});
+    fill_from_chooser(entries, given.folder + given.names.front(), form3_->CheckBox1->isChecked());
+  });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (drops_refused() || !event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+    event->ignore();
+  else
+    take_as_copy(*event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  if (drops_refused())
+    event->ignore();
+  else
+    take_as_copy(*event);
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  if (drops_refused() || !event->mimeData()->hasFormat(QStringLiteral("text/uri-list")) ||
+      !take_as_copy(*event)) {
+    event->ignore();
+    return;
+  }
+  // The drop ends first: a message or the chooser shown inside it would keep the file manager
+  // waiting for the end of its drag.
+  QTimer::singleShot(0, this, [this, uris = dropped_uris(*event->mimeData())] {
+    if (!drops_refused()) open_given_files(uris);
+  });
 }
 
 }  // namespace brismont::ui

@@ -11,6 +11,7 @@
 
 #include "core/rename_list.hpp"
 #include "ui/captions.hpp"
+#include "ui/count_label.hpp"
 #include "ui/platform.hpp"
 #include "ui/rename_list_model.hpp"
 
@@ -27,7 +28,8 @@ namespace brismont::ui {
 class TForm2;
 class TForm3;
 
-/// A label that reports a click: the contact links.
+/// A label that reports a click as a link does: the left button pressed and released on it. The
+/// contact links.
 class LinkLabel : public QLabel {
   Q_OBJECT
  public:
@@ -37,6 +39,10 @@ class LinkLabel : public QLabel {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool pressed_ = false;  ///< the left button went down on the label and is still down
 };
 
 /// The rename list's view: reports a double-click anywhere and every Enter, as the list box did.
@@ -84,6 +90,13 @@ class TForm1 : public QMainWindow {
   void fill_from_chooser(const std::vector<ChooserEntry>& entries, const std::string& selected_path,
                          bool duplicate_names);
 
+  /// Files handed to the program (paths or file URIs, from its command line or a drop): fill the
+  /// rename list as the chooser's "OK" does; a folder alone opens the chooser at it; files that
+  /// may not fill it leave everything as it was and a message says why.
+  void open_given_files(const std::vector<std::string>& arguments);
+  /// True while a drop of files is refused: during a run, a modal window or the editor.
+  bool drops_refused() const;
+
   /// The working state the window shows (read-only: every change goes through a command).
   const Workspace& workspace() const { return workspace_; }
 
@@ -103,17 +116,28 @@ class TForm1 : public QMainWindow {
   void Label16Click();
   void Label17Click();
 
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
   class RunView;
 
   void build_layout();
   void build_menu();
+  void accept_file_drops();
   void connect_handlers();
   void showit();
   void open_contact(const QString& link, Message failure);
   void switch_rus();
   void switch_eng();
   void apply_captions(bool russian);
+  /// Gives each count the free room beside it in the counter frame, between its neighbours,
+  /// whose widths follow the language.
+  void fit_count_rooms();
+  /// One of the three windows; null for one not handed over yet.
+  QWidget* form(Window window);
   /// Sets the folder caption, its hint and the counts from the workspace.
   void show_workspace();
   /// Runs a handler that may replace the rows: the list's views see a reset, and after an error
@@ -137,8 +161,8 @@ class TForm1 : public QMainWindow {
   QLabel* Label3 = nullptr;
   QLabel* Label4 = nullptr;
   QLabel* Label6 = nullptr;
-  QLabel* Label7 = nullptr;
-  QLabel* Label9 = nullptr;
+  CountLabel* Label7 = nullptr;
+  CountLabel* Label9 = nullptr;
   QLabel* Label14 = nullptr;
   LinkLabel* Label16 = nullptr;
   LinkLabel* Label17 = nullptr;
@@ -165,6 +189,8 @@ class TForm1 : public QMainWindow {
  private:
   /// The index of the row under edit; kept after the editor closes.
   std::int32_t edited_row_ = 0;
+  /// True while a rename run works.
+  bool running_ = false;
 };
 
 }  // namespace brismont::ui

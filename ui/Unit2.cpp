@@ -10,6 +10,7 @@
 #include "ui/list_box.hpp"
 #include "ui/look.hpp"
 #include "ui/placing.hpp"
+#include "ui/plain_text.hpp"
 #include "ui/row_height_delegate.hpp"
 
 namespace brismont::ui {
@@ -47,7 +48,6 @@ TForm2::~TForm2() = default;
 
 void TForm2::build_layout() {
   Label11 = place(new QLabel(QString(47, QLatin1Char('-')), this), "Label11", {8, 8, 569, 13});
-  Label11->setTextFormat(Qt::PlainText);  // a folder named like markup shows as it is
 
   struct Group {
     const char* box;
@@ -87,6 +87,7 @@ void TForm2::build_layout() {
     *s.total_out = total;
     columns_[i] = {box, list, caption, total};
   }
+  show_labels_as_plain_text(this);  // the heading names the folder
 }
 
 void TForm2::begin_change() {

@@ -2,12 +2,17 @@
 #include "ui/Unit3.hpp"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 
+#include <utility>
+
 #include "core/error.hpp"
+#include "core/folder_listing.hpp"
 #include "core/fs.hpp"
 #include "ui/captions.hpp"
 #include "ui/error_guard.hpp"
@@ -15,12 +20,14 @@
 #include "ui/list_box.hpp"
 #include "ui/look.hpp"
 #include "ui/placing.hpp"
+#include "ui/plain_text.hpp"
 #include "ui/row_height_delegate.hpp"
 
 namespace brismont::ui {
 namespace {
 
 QString caption3(const char* object) { return caption_of(Window::Form3, object).text(false); }
+QString name3(const char* object) { return accessible_name_of(Window::Form3, object).text(false); }
 
 }  // namespace
 
@@ -49,23 +56,23 @@ void TForm3::build_layout() {
   Bevel2 = make_bevel(this, "Bevel2", {8, 256, 369, 3}, QFrame::HLine);
   // Lies wholly under the check list: never seen, but reached by the keyboard.
   FileListBox1 = place(new FileListBox(this), "FileListBox1", {176, 16, 81, 105});
-  FileListBox1->setAccessibleName(QStringLiteral("File list"));
+  FileListBox1->setAccessibleName(name3("FileListBox1"));
 
   CheckListBox1 = place(new QListView(this), "CheckListBox1", {160, 8, 217, 186});
   as_list_box(CheckListBox1, &marks_, new ClippedRowDelegate(13, CheckListBox1));
   // Shows whole rows only: the list is as much shorter as a part row would take.
   const int frame = 2 * CheckListBox1->frameWidth();
   CheckListBox1->resize(217, frame + (186 - frame) / 13 * 13);
-  CheckListBox1->setAccessibleName(QStringLiteral("Files"));
+  CheckListBox1->setAccessibleName(name3("CheckListBox1"));
 
   DirectoryListBox1 = place(new DirectoryListBox(*FileListBox1, this), "DirectoryListBox1", {8, 32, 145, 121});
-  DirectoryListBox1->setAccessibleName(QStringLiteral("Folders"));
+  DirectoryListBox1->setAccessibleName(name3("DirectoryListBox1"));
   DriveComboBox1 = place(new DriveComboBox(*DirectoryListBox1, this), "DriveComboBox1", {8, 8, 145, 19});
-  DriveComboBox1->setAccessibleName(QStringLiteral("Drives"));
+  DriveComboBox1->setAccessibleName(name3("DriveComboBox1"));
 
   GroupBox5 = place(new QGroupBox(caption3("GroupBox5"), this), "GroupBox5", {8, 155, 145, 63});
   Edit4 = place(new QLineEdit(QStringLiteral("*.*"), GroupBox5), "Edit4", {8, 16, 129, 21});
-  Edit4->setAccessibleName(QStringLiteral("File mask"));
+  Edit4->setAccessibleName(name3("Edit4"));
   Button4 = place(new QPushButton(caption3("Button4"), GroupBox5), "Button4", {8, 40, 129, 17});
   Button4->setToolTip(QString::fromUtf8("Произвести фильтрацию файлов"));
 
@@ -75,6 +82,8 @@ void TForm3::build_layout() {
   Button3->setDefault(true);
   Button5 = place(new QPushButton(caption3("Button5"), this), "Button5", {192, 264, 75, 17});
   CheckBox1 = place(new QCheckBox(caption3("CheckBox1"), this), "CheckBox1", {48, 232, 289, 17});
+
+  show_labels_as_plain_text(this);
 
   set_tab_order({CheckListBox1, DriveComboBox1, DirectoryListBox1, FileListBox1, Edit4, Button4,
                  Button1, Button2, Button3, Button5, CheckBox1});
@@ -96,15 +105,45 @@ void TForm3::connect_handlers() {
 
 void TForm3::show_chooser() {
   if (!shown_) {
-    // The controls come into being: the folder the program started in, read with "*.*".
-    if (start_folder_.empty()) start_folder_ = fs::current_folder();
+    // The controls come into being: the folder of files handed over, or the folder the program
+    // started in, read with "*.*".
     DriveComboBox1->read_roots();
-    DirectoryListBox1->set_directory(start_folder_);
+    if (!open_first_folder()) return;
     shown_ = true;
     centre_on_screen(*this);
     CheckListBox1->setFocus();
+  } else if (!next_folder_.empty()) {
+    DirectoryListBox1->set_directory(std::exchange(next_folder_, std::string()));
   }
   exec();
+}
+
+void TForm3::open_next_at(const std::string& folder) { next_folder_ = folder; }
+
+bool TForm3::open_first_folder() {
+  std::string folder = std::exchange(next_folder_, std::string());
+  if (folder.empty()) {
+    if (start_folder_.empty()) start_folder_ = fs::current_folder();
+    folder = start_folder_;
+  }
+  try {
+    DirectoryListBox1->set_directory(folder);
+    return true;
+  } catch (const Error& error) {
+    // A folder gone or unreadable must not keep the chooser away for good: the error is told,
+    // and the chooser opens at the nearest folder that can be read.
+    show_default_error(platform_, parentWidget(), error);
+  }
+  const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
+  for (const std::string& fallback : fallback_folders(folder, home)) {
+    try {
+      DirectoryListBox1->set_directory(fallback);
+      return true;
+    } catch (const Error&) {
+      // The next one, then.
+    }
+  }
+  return false;
 }
 
 void TForm3::reread() {

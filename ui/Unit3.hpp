@@ -38,11 +38,14 @@ class TForm3 : public QDialog {
   ~TForm3() override;
 
   /// "Choose files for renaming...": shows the chooser modally. The first showing reads the
-  /// working directory the program started in; throws brismont::Error when it cannot be read.
+  /// working directory the program started in; where that cannot be read, it shows the error and
+  /// opens at the nearest folder that can (fallback_folders). Shows no chooser when none can.
   void show_chooser();
   /// The re-read at the end of a rename run; does nothing before the chooser was first shown.
   /// Throws brismont::Error when the chooser folder cannot be read.
   void reread();
+  /// Files handed to the program came from this folder: the next showing opens at it.
+  void open_next_at(const std::string& folder);
 
  public slots:
   void FileListBox1Change();
@@ -57,6 +60,9 @@ class TForm3 : public QDialog {
   void build_layout();
   void connect_handlers();
   void edit_hint();
+  /// Takes the controls to the start folder or, after showing why not, to its nearest fallback
+  /// that can be read. False when none can.
+  bool open_first_folder();
 
   Platform& platform_;
   Fill fill_;
@@ -64,6 +70,8 @@ class TForm3 : public QDialog {
   /// The working directory the program started in; empty when it could not be read then.
   std::string start_folder_;
   bool shown_ = false;
+  /// Where the next showing goes; empty: where it was (at first, the start folder).
+  std::string next_folder_;
   CheckListModel marks_;
 
  public:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/captions.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -63,13 +64,24 @@ constexpr std::array kCaptions = {
     CaptionEntry{37, W::Form2, "Label9", T, "Total:", "Всего:"},
 };
 
+constexpr std::array kAccessibleNames = {
+    AccessibleNameEntry{W::Form1, "ListBox1", "Rename list", "Список переименования"},
+    AccessibleNameEntry{W::Form1, "Edit1", "New name", "Новое имя"},
+    AccessibleNameEntry{W::Form1, "Edit2", "Number mask", "Маска нумерации"},
+    AccessibleNameEntry{W::Form3, "FileListBox1", "File list", "Список файлов"},
+    AccessibleNameEntry{W::Form3, "CheckListBox1", "Files", "Файлы"},
+    AccessibleNameEntry{W::Form3, "DirectoryListBox1", "Folders", "Папки"},
+    AccessibleNameEntry{W::Form3, "DriveComboBox1", "Drives", "Диски"},
+    AccessibleNameEntry{W::Form3, "Edit4", "File mask", "Маска файлов"},
+};
+
 struct MessageTexts {
   const char* english;
   const char* russian;
 };
 
 // Indexed by Message.
-constexpr std::array<MessageTexts, 7> kMessages = {{
+constexpr std::array<MessageTexts, 14> kMessages = {{
     {"It is not possible to create undo file. Do You want to continue renaming without an "
      "opportunity of a cancellation of the action?",
      "Не удалось создать файл отката. Продолжить переименование без возможности отмены "
@@ -82,6 +94,24 @@ constexpr std::array<MessageTexts, 7> kMessages = {{
     {"Results of renaming in the folder ", "Результаты переименования по директории "},
     {"Total: ", "Всего: "},
     {"Checked: ", "Выделено: "},
+    {"The files given lie in more than one folder; only files of one folder can be renamed "
+     "together:\n%1",
+     "Переданные файлы лежат в разных папках; вместе переименовываются только файлы одной "
+     "папки:\n%1"},
+    {"... and %1 more", "... и ещё %1"},
+    {"The file does not exist: %1", "Файл не существует: %1"},
+    {"The file cannot be reached: %1 (%2)", "Файл недоступен: %1 (%2)"},
+    {"This is not a regular file and cannot be renamed here: %1",
+     "Это не обычный файл, здесь его нельзя переименовать: %1"},
+    {"This is not a file on this computer: %1", "Это не файл на этом компьютере: %1"},
+    {"This undo file does not say in which order its renames were made, so its pairs are taken "
+     "as they stand in the file. \"%1\" is the new name of one pair and the current name of a "
+     "later one: renaming in this order may leave files under the wrong names. Check the list "
+     "before renaming.",
+     "В этом файле отката не сказано, в каком порядке делались переименования, поэтому пары "
+     "взяты в том порядке, в каком они стоят в файле. «%1» — новое имя одной пары и текущее имя "
+     "одной из следующих: переименование в этом порядке может оставить файлы под чужими "
+     "именами. Проверьте список перед переименованием."},
 }};
 
 struct ReasonTexts {
@@ -112,12 +142,25 @@ constexpr std::array kReasons = {
 
 }  // namespace
 
+QString system_error_text(int error_number, bool russian_ui) {
+  if (russian_ui) {
+    if (const std::optional<std::string> text = error_text_in(error_number, "ru_RU.UTF-8")) {
+      // The LANGUAGE variable steers the C library's catalogues over the locale, so the text may
+      // come in a third language: only a Russian one is taken.
+      const QString russian = QString::fromStdString(*text);
+      if (std::any_of(russian.begin(), russian.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; }))
+        return russian;
+    }
+  }
+  return QString::fromStdString(error_text(error_number));
+}
+
 QString reason_tooltip(ReasonKind kind, int error_number, bool russian_ui) {
   for (const ReasonTexts& r : kReasons) {
     if (r.kind != kind) continue;
     QString text = QString::fromUtf8(russian_ui ? r.russian : r.english);
     if (text.contains(QLatin1String("%1")))
-      text = text.arg(QString::fromStdString(error_text(error_number)));
+      text = text.arg(system_error_text(error_number, russian_ui));
     return text;
   }
   return {};
@@ -130,6 +173,14 @@ const CaptionEntry& caption_of(Window window, const char* object, CaptionPropert
     if (e.window == window && e.property == property && std::strcmp(e.object, object) == 0)
       return e;
   throw std::logic_error(std::string("no caption for ") + object);
+}
+
+std::span<const AccessibleNameEntry> accessible_names() { return kAccessibleNames; }
+
+const AccessibleNameEntry& accessible_name_of(Window window, const char* object) {
+  for (const AccessibleNameEntry& e : kAccessibleNames)
+    if (e.window == window && std::strcmp(e.object, object) == 0) return e;
+  throw std::logic_error(std::string("no accessible name for ") + object);
 }
 
 QString prompt_caption(bool russian_ui) {

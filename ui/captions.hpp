@@ -42,6 +42,23 @@ std::span<const CaptionEntry> caption_table();
 const CaptionEntry& caption_of(Window window, const char* object,
                                CaptionProperty property = CaptionProperty::text);
 
+/// What a screen reader calls a list or a field of a window, in English and in Russian. A
+/// language switch sets these with the captions.
+struct AccessibleNameEntry {
+  Window window;
+  const char* object;  ///< the object name in its window
+  const char* english;
+  const char* russian;
+  /// The name in the chosen language.
+  QString text(bool russian_ui) const { return QString::fromUtf8(russian_ui ? russian : english); }
+};
+
+/// Every accessible name that is a text for people (the result lists take their group's caption).
+std::span<const AccessibleNameEntry> accessible_names();
+
+/// The accessible name of an object in a window.
+const AccessibleNameEntry& accessible_name_of(Window window, const char* object);
+
 /// The caption the folder label shows until a folder is chosen.
 QString prompt_caption(bool russian_ui);
 
@@ -54,10 +71,21 @@ enum class Message {
   results_heading,              ///< the results heading, followed by the folder caption
   count_total,                  ///< the chooser's count hint, first line, followed by N
   count_checked,                ///< the chooser's count hint, second line, followed by M
+  given_several_folders,        ///< files handed over lie in several folders; %1: the folders
+  given_more_folders,           ///< the end of a cut list of folders; %1: how many more
+  given_missing,                ///< a file handed over does not exist; %1: it
+  given_unreachable,            ///< a file handed over cannot be looked at; %1: it, %2: why
+  given_not_regular,            ///< a file handed over is no regular file; %1: it
+  given_not_local,              ///< a URI handed over names no local file; %1: it
+  chain_in_file_order,          ///< after an undo-file load in file order whose pairs chain; %1: the name
 };
 
 /// A built text in the chosen language.
 QString message(Message m, bool russian_ui);
+
+/// The system's own text for an error number: in the Russian interface the C library's Russian
+/// text where a Russian locale is installed, else (and always in the English interface) English.
+QString system_error_text(int error_number, bool russian_ui);
 
 /// Why a pair could not be renamed, as the results window shows it beside the row; a system error
 /// adds the system's own description.

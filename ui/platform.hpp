@@ -38,6 +38,8 @@ class Platform {
   /// A box with the error icon and one "OK": titled "Error" for the windows' own failures, or
   /// the program's title for the default display of an error that ended a command.
   virtual void show_error(QWidget* parent, const QString& title, const QString& text) = 0;
+  /// The box titled "Warning" with the warning icon and one "OK": a notice that asks nothing.
+  virtual void show_warning(QWidget* parent, const QString& text) = 0;
   /// Opens a link with the desktop's program for it. Returns at once; `failed` runs later (on the
   /// window's thread) if no program could be started for it.
   virtual void open_link(const QString& url, std::function<void()> failed) = 0;
@@ -53,6 +55,7 @@ class QtPlatform final : public Platform {
   std::optional<QString> save_file(QWidget* parent, FileDialogSettings& settings) override;
   bool ask_warning(QWidget* parent, const QString& text) override;
   void show_error(QWidget* parent, const QString& title, const QString& text) override;
+  void show_warning(QWidget* parent, const QString& text) override;
   void open_link(const QString& url, std::function<void()> failed) override;
 
  private:

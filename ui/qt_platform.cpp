@@ -131,6 +131,11 @@ void QtPlatform::show_error(QWidget* parent, const QString& title, const QString
   message_box(parent, title, QStyle::SP_MessageBoxCritical, text, {{QStringLiteral("OK"), true}});
 }
 
+void QtPlatform::show_warning(QWidget* parent, const QString& text) {
+  message_box(parent, QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text,
+              {{QStringLiteral("OK"), true}});
+}
+
 void QtPlatform::open_link(const QString& url, std::function<void()> failed) {
   // QDesktopServices answers true whenever the opener exists, even when it starts nothing; so
   // run the opener and watch it: a non-zero exit or no start is a failure, while one still

@@ -39,6 +39,9 @@ ENGLISH = {
     "total": "Total:", "hint": "Total: {}\r\nChecked: {}", "taken": "The new name is taken",
     "save_filter": "Undo files (*.ubk)",
     "prompt": "--------\\\\ You should choose a files for renaming //--------",
+    # What a screen reader calls the lists and fields.
+    "check_list": "Files", "folder_list": "Folders", "file_mask": "File mask",
+    "rename_list": "Rename list", "number_mask": "Number mask", "editor": "New name",
 }
 RUSSIAN = {
     "files": "Файлы", "choose": "Выбрать файлы для переименования...",
@@ -54,6 +57,9 @@ RUSSIAN = {
     "total": "Всего:", "hint": "Всего: {}\r\nВыделено: {}", "taken": "Новое имя уже занято",
     "save_filter": "Файлы отката (*.ubk)",
     "prompt": "-------\\\\ Вы должны выбрать файлы для переименования //--------",
+    "check_list": "Файлы", "folder_list": "Папки", "file_mask": "Маска файлов",
+    "rename_list": "Список переименования", "number_mask": "Маска нумерации",
+    "editor": "Новое имя",
 }
 
 
@@ -167,8 +173,8 @@ def run_pass(desk, args, p):
     # --- The chooser -------------------------------------------------------------------------
     main.menu(w["files"], w["choose"])
     chooser = app.window(w["chooser"])
-    files = chooser.find("list", "Files")
-    folders = chooser.find("list", "Folders")
+    files = chooser.find("list", w["check_list"])
+    folders = chooser.find("list", w["folder_list"])
     ok = chooser.find("push button", "OK")
     files.wait_focused()
     expect_equal(files.row_count(), 0, "files listed in the folder the program started in")
@@ -194,7 +200,7 @@ def run_pass(desk, args, p):
     ok.wait_enabled()
     desk.step(f"{p.lang} chooser in the prepared folder")
 
-    mask = chooser.find("text", "File mask")
+    mask = chooser.find("text", w["file_mask"])
     if p.keyboard:
         # Past the hidden file list, which keeps its place in the tab order.
         desk.key("Tab")
@@ -239,7 +245,7 @@ def run_pass(desk, args, p):
     main.give_keyboard(app.pid)
 
     # --- The main window: fill, retype ---------------------------------------------------------
-    rename_list = main.find("list", "Rename list")
+    rename_list = main.find("list", w["rename_list"])
     wait_equal(rename_list.rows, [row for name in p.chosen for row in (name, "")],
                "the rename list after OK")
     expect_equal(main.find("label", folder).description, folder, "the folder caption's tooltip")
@@ -251,7 +257,7 @@ def run_pass(desk, args, p):
     if details.enabled:
         raise Failure('"Details..." is enabled before any run')
 
-    number = main.find("text", "Number mask")
+    number = main.find("text", w["number_mask"])
     fill = main.find("push button", w["fill"])
     if p.keyboard:
         rename_list.wait_focused()
@@ -279,7 +285,7 @@ def run_pass(desk, args, p):
         desk.key("Return")
     else:
         rename_list.cell(row).double_click()
-    editor = main.find("text", "New name")
+    editor = main.find("text", w["editor"])
     editor.wait_focused()
     expect_equal(editor.text, p.filled[pair], "the editor's text when it opens")
     if rename_list.enabled:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,11 +24,14 @@ struct ScriptedPlatform : ui::Platform {
   std::deque<std::optional<QString>> save_answers;
   std::deque<bool> warning_answers;
   bool links_fail = false;
+  /// Runs while the save dialog is asked for, as if the user acted meanwhile.
+  std::function<void()> during_save;
 
   std::vector<ui::FileDialogSettings> open_requests;
   std::vector<ui::FileDialogSettings> save_requests;
   std::vector<QString> warnings;
   std::vector<Box> errors;
+  std::vector<QString> notices;  ///< texts of the warnings that ask nothing
   std::vector<QString> links;
 
   std::optional<QString> open_file(QWidget*, ui::FileDialogSettings& s) override {
@@ -36,6 +40,7 @@ struct ScriptedPlatform : ui::Platform {
   }
   std::optional<QString> save_file(QWidget*, ui::FileDialogSettings& s) override {
     save_requests.push_back(s);
+    if (during_save) during_save();
     std::optional<QString> path = answer(save_answers, "save dialog");
     if (path && !path->section(QLatin1Char('/'), -1).contains(QLatin1Char('.')))
       *path += QLatin1Char('.') + s.default_suffix;
@@ -54,6 +59,7 @@ struct ScriptedPlatform : ui::Platform {
   void show_error(QWidget*, const QString& title, const QString& text) override {
     errors.push_back({title, text});
   }
+  void show_warning(QWidget*, const QString& text) override { notices.push_back(text); }
   void open_link(const QString& url, std::function<void()> failed) override {
     links.push_back(url);
     if (links_fail) failed();

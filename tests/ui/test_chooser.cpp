@@ -7,8 +7,10 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <iostream>
 
 #include "core/fs.hpp"
+#include "tests/permission_bits.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/captions.hpp"
 #include "ui/file_controls.hpp"
@@ -278,6 +280,57 @@ TEST_F(Chooser, AFolderThatCannotBeEnteredChangesNothing) {
     EXPECT_EQ(f().DirectoryListBox1->directory(), dir.folder());
     EXPECT_EQ(fs::current_folder(), dir.folder());
   });
+}
+
+// The program started in a folder that is gone or cannot be read by the first showing: the error
+// is told once, and the chooser opens at the nearest folder that can be read.
+TEST_F(Chooser, AStartFolderThatCannotBeReadOpensTheNearestThatCan) {
+  struct Case {
+    const char* name;
+    const char* start;  // under the test's folder; everything from its first level is broken
+    bool remove;        // removed, else left but made unreadable
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"gone", "gone", true, "No such file or directory"},
+      {"gone-two-levels", "x/y", true, "No such file or directory"},
+      {"unreadable", "locked", false, "Permission denied"},
+  };
+  const PermissionBitsCount as_a_user;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.remove && !as_a_user.active()) {
+      std::cout << "[  SKIPPED ] " << c.name << ": this root reads every folder\n";
+      continue;
+    }
+    windows.reset();
+    platform.errors.clear();
+    const std::string first_level = std::string(c.start).substr(0, std::string(c.start).find('/'));
+    std::filesystem::create_directories(dir / c.start);
+    fs::enter_folder(dir.folder() + c.start);
+    windows = std::make_unique<ui::Windows>(platform);
+    windows->Form1.show();
+    if (c.remove) {
+      std::filesystem::remove_all(dir / first_level);
+    } else {
+      std::filesystem::permissions(dir / first_level, std::filesystem::perms::owner_exec);
+    }
+    for (int showing = 0; showing < 2; ++showing) {
+      bool opened = false;
+      shown([&] {
+        opened = true;
+        EXPECT_EQ(f().DirectoryListBox1->directory(), dir.folder());
+        EXPECT_EQ(rows(), (QStringList{"A.JPG", "b.jpg", "c.txt"}));
+        EXPECT_EQ(fs::current_folder(), dir.folder());
+      });
+      EXPECT_TRUE(opened) << "showing " << showing;
+    }
+    ASSERT_EQ(platform.errors.size(), 1u);  // at the first showing only
+    EXPECT_EQ(platform.errors[0].title, "Brismont 2.0e");
+    EXPECT_EQ(platform.errors[0].text, QString::fromStdString("Cannot read folder " + dir.folder() +
+                                                              c.start + "/: " + c.reason + "."));
+    if (!c.remove) std::filesystem::remove(dir / first_level);
+  }
 }
 
 TEST_F(Chooser, ChoosingARootGoesToItsTopFolder) {

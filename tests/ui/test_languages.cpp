@@ -3,6 +3,10 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include <QRegularExpression>
+
+#include <clocale>
+#include <cstdlib>
 #include <fstream>
 
 #include "tests/ui/window_fixture.hpp"
@@ -20,8 +24,9 @@ using ui::CaptionProperty;
 class Languages : public WindowTest {
  protected:
   ui::TForm1& f() { return windows->Form1; }
-  QWidget* window_of(const CaptionEntry& e) {
-    switch (e.window) {
+  QWidget* window_of(const CaptionEntry& e) { return window_of(e.window); }
+  QWidget* window_of(ui::Window window) {
+    switch (window) {
       case ui::Window::Form1: return &windows->Form1;
       case ui::Window::Form2: return &windows->Form2;
       case ui::Window::Form3: return &windows->Form3;
@@ -53,6 +58,12 @@ class Languages : public WindowTest {
     for (const CaptionEntry& e : ui::caption_table()) {
       SCOPED_TRACE(e.number);
       EXPECT_EQ(shown(e), e.text(russian));
+    }
+    for (const ui::AccessibleNameEntry& e : ui::accessible_names()) {
+      SCOPED_TRACE(e.object);
+      auto* w = qobject_cast<QWidget*>(ui::find_in_window(window_of(e.window), QString::fromLatin1(e.object)));
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->accessibleName(), e.text(russian));
     }
     EXPECT_EQ(f().N7->isChecked(), russian);
     EXPECT_EQ(f().N6->isChecked(), !russian);
@@ -132,6 +143,46 @@ TEST(ReasonTooltips, EveryKindHasATextInBothLanguagesWithTheSystemsCause) {
   EXPECT_EQ(ui::reason_tooltip(ReasonKind::no_space, ENOSPC, false),
             "No space left on the disk: " + QString::fromStdString(error_text(ENOSPC)));
   EXPECT_EQ(ui::reason_tooltip(ReasonKind::name_taken, 0, true), QString::fromUtf8("Новое имя уже занято"));
+}
+
+// A Russian locale for the test: the installed one, else one built by localedef into a folder of
+// the test's own (LOCPATH) from the locale sources of Debian's "locales" package.
+bool have_russian_locale(const TempFolder& dir) {
+  if (error_text_in(ENOENT, "ru_RU.UTF-8")) return true;
+  const std::string build = "localedef -i ru_RU -f UTF-8 '" + dir.folder() + "ru_RU.UTF-8' >/dev/null 2>&1";
+  if (std::system(build.c_str()) == -1) return false;
+  setenv("LOCPATH", dir.folder().c_str(), 1);
+  return error_text_in(ENOENT, "ru_RU.UTF-8").has_value();
+}
+
+TEST(SystemErrorTexts, RussianOnlyInTheRussianInterfaceAndOnlyFromTheSystem) {
+  EXPECT_FALSE(error_text_in(ENOENT, "xx_NOWHERE.UTF-8"));
+  TempFolder dir;
+  if (!have_russian_locale(dir)) {
+    GTEST_SKIP() << "no Russian locale: install Debian's locales package (./dev does) or "
+                    "generate ru_RU.UTF-8";
+  }
+  const QString english = "No such file or directory";
+  const QString russian = QString::fromStdString(*error_text_in(ENOENT, "ru_RU.UTF-8"));
+  EXPECT_NE(russian, english);
+  EXPECT_TRUE(russian.contains(QRegularExpression("^[А-Яа-яЁё ]+$"))) << russian.toStdString();
+  EXPECT_EQ(ui::reason_tooltip(ReasonKind::system_error, ENOENT, true),
+            QString::fromUtf8("Системная ошибка: ") + russian);
+  EXPECT_EQ(ui::reason_tooltip(ReasonKind::no_space, ENOSPC, true),
+            QString::fromUtf8("Нет места на диске: ") + ui::system_error_text(ENOSPC, true));
+
+  // The English interface stays English, also where the program runs in a Russian locale.
+  const std::string before = setlocale(LC_ALL, nullptr);
+  ASSERT_NE(setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr);
+  EXPECT_EQ(ui::reason_tooltip(ReasonKind::system_error, ENOENT, false), english);
+  EXPECT_EQ(QString::fromStdString(error_text(ENOENT)), english);
+  setlocale(LC_ALL, before.c_str());
+
+  // LANGUAGE may steer the system's catalogues to a third language: English then. (The C
+  // library keeps a text it found until the next setlocale, so this comes right after one.)
+  setenv("LANGUAGE", "de", 1);
+  EXPECT_EQ(ui::system_error_text(ENOENT, true), english);
+  unsetenv("LANGUAGE");
 }
 
 }  // namespace

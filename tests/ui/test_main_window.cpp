@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QToolTip>
 
+#include <filesystem>
 #include <fstream>
 
 #include "tests/ui/window_fixture.hpp"
@@ -223,6 +229,108 @@ TEST_F(MainWindow, LinksOpenAndReportAFailureInTheLanguageOfTheClick) {
   EXPECT_EQ(platform.errors[0].text, "I can not load mail program");
   EXPECT_EQ(platform.errors[1].title, "Error");
   EXPECT_EQ(platform.errors[1].text, QString::fromUtf8("Не удается запустить интернет-браузер"));
+}
+
+TEST_F(MainWindow, LinksOpenOnALeftClickOnly) {
+  QLabel* mail = f().Label16;
+  const QPoint inside = mail->rect().center();
+  for (Qt::MouseButton other : {Qt::RightButton, Qt::MiddleButton, Qt::BackButton})
+    QTest::mouseClick(mail, other, {}, inside);
+  // Pressed on the link and released away from it: the press is taken back.
+  QTest::mousePress(mail, Qt::LeftButton, {}, inside);
+  QTest::mouseRelease(mail, Qt::LeftButton, {}, mail->rect().bottomRight() + QPoint(5, 5));
+  EXPECT_TRUE(platform.links.empty());
+  QTest::mouseClick(mail, Qt::LeftButton, {}, inside);
+  QTest::mouseClick(f().Label17, Qt::LeftButton, {}, f().Label17->rect().center());
+  EXPECT_EQ(platform.links, (std::vector<QString>{"mailto:brismont@example.org",
+                                                  "https://example.org/brismont/index.htm"}));
+}
+
+// What a label shows as Qt reads it: markup taken as markup would leave only the words.
+QString read_out(QWidget* w) {
+  return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+}
+
+TEST_F(MainWindow, NamesThatLookLikeMarkupShowAsTheyAre) {
+  TempFolder dir;
+  const std::string markup = "a<b>B</b>c&amp;d";  // two levels: "a<b>B<" and "b>c&amp;d"
+  std::filesystem::create_directories(dir / markup);
+  dir.write(markup + "/x.jpg");
+  const std::string folder = dir.folder() + markup + "/";
+  f().fill_from_chooser({{"x.jpg", true}}, folder + "x.jpg", false);
+  EXPECT_EQ(read_out(f().Label3), QString::fromStdString(folder));
+  f().Edit2->setText("<i>x</i>1");
+  EXPECT_EQ(read_out(f().Label10), "<i>x</i>2");
+
+  // The folder's tooltip shows the folder too, not its look as markup.
+  QHelpEvent help(QEvent::ToolTip, f().Label3->rect().center(),
+                  f().Label3->mapToGlobal(f().Label3->rect().center()));
+  QApplication::sendEvent(f().Label3, &help);
+  QTextDocument shown;
+  shown.setHtml(QToolTip::text());
+  EXPECT_EQ(shown.toPlainText(), QString::fromStdString(folder));
+  EXPECT_EQ(f().Label3->toolTip(), QString::fromStdString(folder));  // what a screen reader reads
+  QToolTip::hideText();
+
+  f().Button1->click();
+  while_shown(windows->Form2, [&] { f().Button5->click(); }, [&] {
+    EXPECT_EQ(read_out(windows->Form2.Label11),
+              QString::fromStdString("Results of renaming in the folder " + folder));
+  });
+  // Every label of the three windows: all show a name, a count or a caption as it stands.
+  for (QLabel* label : f().findChildren<QLabel*>()) {
+    if (!label->isWindow()) {  // a tooltip is a window of its own
+      EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+  }
+}
+
+// Counts of 100,000 and 1,000,000 files, in both languages (the captions beside the counts are of
+// another width in each): every digit shows, and no count reaches into its neighbours.
+TEST_F(MainWindow, LongCountsShowAllTheirDigitsInsideTheirFrame) {
+  ui::TForm2& results = windows->Form2;
+  for (bool russian : {false, true}) {
+    russian ? f().N7Click() : f().N6Click();
+    for (const char* count : {"100000", "1000000"}) {
+      SCOPED_TRACE(std::string(russian ? "ru " : "en ") + count);
+      const QRect inside = f().Bevel2->contentsRect().translated(f().Bevel2->pos());
+      struct Count {
+        ui::CountLabel* label;
+        std::vector<QWidget*> neighbours;
+      };
+      for (const Count& c : {Count{f().Label9, {f().Label6, f().Label4, f().Label7}},
+                             Count{f().Label7, {f().Label4, f().Label9}}}) {
+        c.label->setText(QString::fromLatin1(count));
+        const QFont shown = c.label->shown_font();
+        EXPECT_LE(QFontMetrics(shown).horizontalAdvance(c.label->text()), c.label->width())
+            << c.label->objectName().toStdString();
+        EXPECT_GE(QFontInfo(shown).pixelSize(), 7);
+        EXPECT_TRUE(inside.contains(c.label->geometry()));
+        for (QWidget* n : c.neighbours) {
+          EXPECT_FALSE(c.label->geometry().intersects(n->geometry()))
+              << c.label->objectName().toStdString() << " meets " << n->objectName().toStdString();
+        }
+      }
+      // The results window's totals have room enough of their own.
+      for (QLabel* total : {results.Label6, results.Label7, results.Label8, results.Label10}) {
+        total->setText(QString::fromLatin1(count));
+        EXPECT_LE(total->sizeHint().width(), total->width()) << total->objectName().toStdString();
+      }
+    }
+  }
+  // A count that fits its place looks as a centred label of that place does.
+  for (const char* count : {"0", "9999"}) {
+    SCOPED_TRACE(count);
+    ui::CountLabel* label = f().Label9;
+    label->setText(QString::fromLatin1(count));
+    QLabel alone(QString::fromLatin1(count));
+    alone.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    alone.setPalette(label->palette());
+    alone.setFont(label->font());
+    alone.resize(label->place().size());
+    const QImage drawn = label->grab().toImage().copy(label->place().translated(-label->pos()));
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_RGB32), alone.grab().toImage().convertToFormat(QImage::Format_RGB32));
+  }
 }
 
 TEST_F(MainWindow, ClosingEndsWithoutAQuestion) {

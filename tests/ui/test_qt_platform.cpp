@@ -77,6 +77,23 @@ TEST(QtPlatform, TheWarningCountsOnlyOkAsYes) {
   }
 }
 
+TEST(QtPlatform, AWarningThatAsksNothingHasOnlyOk) {
+  ui::QtPlatform platform;
+  QStringList buttons;
+  QString title, text;
+  when_box_shows([&](QWidget* box) {
+    title = box->windowTitle();
+    text = box->findChild<QLabel*>("MessageText")->text();
+    for (QPushButton* b : box->findChildren<QPushButton*>()) buttons << b->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  platform.show_warning(nullptr, "Look first.");
+  EXPECT_EQ(title, "Warning");
+  EXPECT_EQ(text, "Look first.");
+  EXPECT_EQ(buttons, (QStringList{"OK"}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST(QtPlatform, TheSaveDialogAddsTheExtensionAsksNothingAndRemembersThePath) {
   TempFolder dir;
   dir.write("old.ubk");

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#include "core/pair_chains.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/case_fold.hpp"
+#include "core/fs.hpp"
+
+namespace brismont {
+
+namespace {
+// A hash of a name in one letter case, so that names some file systems take for one meet. Bytes
+// are mixed as they come; only a byte above ASCII costs a decoding.
+std::uint64_t folded_hash(std::string_view name) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const auto byte = static_cast<unsigned char>(name[pos]);
+    char32_t c;
+    if (byte < 0x80) {
+      c = byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
+      ++pos;
+    } else {
+      c = next_character(name, pos);
+      if (c < raw_byte_key(0)) c = fold_case(c);
+    }
+    h = (h ^ c) * 0x100000001b3ULL;
+  }
+  return h;
+}
+
+// The new name of a pair as the run gives it (see new_name_of), written into a buffer reused
+// from pair to pair.
+void new_name_into(std::string& name, std::string_view source, std::string_view target) {
+  name.assign(target);
+  if (!target.empty() && fs::extension(target).empty()) name.append(fs::extension(source));
+}
+
+}  // namespace
+
+std::optional<std::size_t> first_pair_chained_ahead(const RenameList& list) {
+  const std::size_t pairs = list.pair_count();
+  if (pairs < 2) return std::nullopt;
+  // An open-addressed table from the hash of a current name to the latest pair with it; each
+  // pair links to the one before it with the same hash. No name is copied.
+  std::size_t size = 4;
+  while (size < 2 * pairs) size *= 2;
+  constexpr std::size_t kNone = SIZE_MAX;
+  std::vector<std::size_t> slot(size, kNone);
+  std::vector<std::uint64_t> hash(pairs);
+  std::vector<std::size_t> earlier(pairs, kNone);
+  const auto find = [&](std::uint64_t h) {
+    std::size_t i = static_cast<std::size_t>(h) & (size - 1);
+    while (slot[i] != kNone && hash[slot[i]] != h) i = (i + 1) & (size - 1);
+    return i;
+  };
+  for (std::size_t k = 0; k < pairs; ++k) {
+    hash[k] = folded_hash(list.source(k));
+    const std::size_t i = find(hash[k]);
+    earlier[k] = slot[i];
+    slot[i] = k;
+  }
+  std::string name;
+  for (std::size_t k = 0; k < pairs; ++k) {
+    new_name_into(name, list.source(k), list.target(k));
+    if (name.empty()) continue;
+    for (std::size_t j = slot[find(folded_hash(name))]; j != kNone && j > k; j = earlier[j])
+      if (compare_ignoring_case(list.source(j), name) == 0) return k;
+  }
+  return std::nullopt;
+}
+
+}  // namespace brismont

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The window program's own options, run as a user runs them, with no display at all: --help,
+# --version and bad usage must answer without opening a window.
+set -u
+ulimit -c 0  # the start that finds no display aborts: no core file
+program=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# run NAME ARGS...: runs the program without any display; sets rc, out, err.
+run() {
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$@" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  out=$(cat "$tmp/out")
+  err=$(cat "$tmp/err")
+}
+
+for help in --help -h; do
+  run "$help"
+  [ "$rc" = 0 ] || fail "$help: exit $rc ($err)"
+  [ "$(head -n1 "$tmp/out")" = "Usage: brismont [OPTION...] [FILE...]" ] || fail "$help: usage line: $out"
+  grep -q -- "-style NAME" "$tmp/out" || fail "$help: Qt's options are not named"
+  [ -z "$err" ] || fail "$help: wrote to standard error: $err"
+done
+
+run --version
+[ "$rc" = 0 ] || fail "--version: exit $rc ($err)"
+[ "$out" = "brismont 2.0e" ] || fail "--version: $out"
+[ -z "$err" ] || fail "--version: wrote to standard error: $err"
+
+# Help wins over files given before it; a later unknown option is not looked at.
+run a.jpg --help --frobnicate
+[ "$rc" = 0 ] && [ -n "$out" ] || fail "files then --help: exit $rc"
+
+for bad in "--frobnicate" "-x a.jpg" "a.jpg -style" "--help=yes"; do
+  # shellcheck disable=SC2086
+  run $bad
+  [ "$rc" = 2 ] || fail "'$bad': exit $rc, expected 2"
+  [ -z "$out" ] || fail "'$bad': wrote to standard output: $out"
+  grep -q "^brismont: " "$tmp/err" && grep -q -- "--help" "$tmp/err" || fail "'$bad': message: $err"
+done
+run --frobnicate
+[ "$(head -n1 "$tmp/err")" = "brismont: unknown option --frobnicate" ] || fail "unknown option message: $err"
+
+# After "--" every argument is a file: "--help" there starts the program, which finds no display.
+run -- --help
+[ "$rc" != 0 ] && [ "$rc" != 2 ] || fail "-- --help: exit $rc"
+grep -q "Usage:" "$tmp/out" && fail "-- --help: printed the help"
+
+[ "$failures" = 0 ] && echo "all checks passed"
+exit $((failures > 0))
