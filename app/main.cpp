@@ -39,6 +39,11 @@ int main(int argc, char* argv[]) {
   qt_argv.push_back(nullptr);
   int qt_argc = static_cast<int>(qt_argv.size()) - 1;
 
+  // How the desktop ties the windows to the launcher: the X window class (the desktop entry's
+  // StartupWMClass names it) and, on Wayland, the application id, which is the entry's name.
+  // Set here, the class no longer follows the name the program was started by.
+  QCoreApplication::setApplicationName(QStringLiteral("brismont"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.example.brismont"));
   QApplication app(qt_argc, qt_argv.data());
   // The program reads and writes no settings. Qt's file dialog would keep its history in the
   // user's config folder: its settings go to a private folder that is removed at exit.

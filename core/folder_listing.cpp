@@ -198,7 +198,9 @@ std::vector<std::string> mounted_roots() {
   std::vector<std::string> roots = mounted_roots(fs::mount_table());
   // A file mounted over a file (a container's /etc/hosts, say) is no root to choose.
   std::erase_if(roots, [](const std::string& root) { return fs::folder_error(root) != 0; });
-  if (roots.empty()) roots.emplace_back("/");
+  // A chroot's table lists the file systems mounted inside it but not the one holding its root:
+  // "/" is a root all the same, and every folder lies in it.
+  if (roots.empty() || roots.front() != "/") roots.insert(roots.begin(), "/");
   return roots;
 }
 

@@ -164,9 +164,13 @@ TEST(WorkingFolder, EnteredFolderIsReadBackAndAFailureChangesNothing) {
   fs::enter_folder(before);
 }
 
-TEST(MountTable, HoldsTheRootFileSystem) {
+// The table is read from /proc, so wherever it can be read it lists /proc itself. "/" may be
+// missing: a chroot's table leaves out the file system that holds the chroot.
+TEST(MountTable, HoldsTheFileSystemItIsReadFrom) {
+  if (!std::filesystem::exists("/proc/self/mounts")) GTEST_SKIP() << "no /proc mounted here";
   const std::vector<fs::MountEntry> table = fs::mount_table();
-  EXPECT_TRUE(std::any_of(table.begin(), table.end(), [](const fs::MountEntry& m) { return m.mount_point == "/"; }));
+  EXPECT_TRUE(std::any_of(table.begin(), table.end(),
+                          [](const fs::MountEntry& m) { return m.mount_point == "/proc" && m.type == "proc"; }));
 }
 
 }  // namespace

@@ -1,39 +1,106 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it into a clean Debian 12 root and checks that the program
-# starts there and shows its window. Needs root (it builds the root with mmdebstrap).
-#   tools/check-package.sh [WORK_DIR]
+# SPDX-License-Identifier: MIT
+# Builds the Debian package as README's "Installing" says and checks what a user gets, each in a
+# fresh Debian 12 root made with mmdebstrap and entered with a plain chroot:
+#   1. a clean clone of the committed tree; apt-get build-dep; dpkg-buildpackage with its tests
+#      and no network; lintian, which must name no error and no warning;
+#   2. apt-get install of the package; brismont started as its desktop entry's Exec line says,
+#      under Xvfb, with the window class the entry names and its icon; both manual pages; the
+#      bash completion; a screenshot of the main window; apt-get purge, which must leave none of
+#      the package's files.
+#   tools/check-package.sh [WORK_DIR]      (root: it makes the roots; default build-package/)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-[ "$(id -u)" -eq 0 ] || { echo "check-package.sh needs root (it builds a Debian root)" >&2; exit 2; }
-work=${1:-build-package}
+repo=$(cd "$(dirname "$0")/.." && pwd)
+work=$(realpath -m "${1:-$repo/build-package}")
+[ "$(id -u)" -eq 0 ] || { echo "check-package.sh needs root (it makes Debian roots)" >&2; exit 2; }
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get -o DPkg::Lock::Timeout=300 install -y --no-install-recommends mmdebstrap dpkg-dev >&2
-./dev install  # the build packages
+command -v mmdebstrap >/dev/null ||
+  apt-get -o DPkg::Lock::Timeout=300 install -y --no-install-recommends mmdebstrap >&2
+commit=$(git -C "$repo" rev-parse HEAD)
 
-cmake -S . -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-      -DBRISMONT_TESTS=OFF -DBRISMONT_BENCH=OFF >/dev/null
-cmake --build "$work/build"
-(cd "$work/build" && cpack -G DEB >/dev/null)
-deb=$(ls "$work"/build/brismont_*.deb)
-echo "package: $deb"
-dpkg-deb --field "$deb" Depends
+mounted=()
+cleanup() { for m in "${mounted[@]}"; do umount "$m" 2>/dev/null || true; done; }
+trap cleanup EXIT
+# The chroot's own shell, with the environment of a fresh login as root and no HOME of ours.
+in_root() {
+  local root=$1; shift
+  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb LC_ALL=C.UTF-8 \
+    DEBIAN_FRONTEND=noninteractive "$@"
+}
+fresh_root() {
+  local root=$1 include=$2
+  rm -rf "$root"
+  mmdebstrap --quiet --variant=apt --include="$include" bookworm "$root" >&2
+  mount -t proc proc "$root/proc"
+  mounted+=("$root/proc")
+}
+mkdir -p "$work"
 
-root="$work/root"
-rm -rf "$root"
-# A minimal Debian 12 with only the package (its dependencies come with it) and a virtual X
-# server to start it in.
-mmdebstrap --variant=apt --include=xvfb,xauth,x11-utils \
-  --customize-hook="copy-in $deb /tmp" \
-  --customize-hook="chroot \"\$1\" apt-get install -y --no-install-recommends /tmp/$(basename "$deb")" \
-  --customize-hook='chroot "$1" sh -xec "
-    test -x /usr/bin/brismont && test -x /usr/bin/brismont-cli &&
-    test -f /usr/share/applications/org.example.brismont.desktop &&
-    test -f /usr/share/icons/hicolor/32x32/apps/brismont.png &&
-    test -f /usr/share/man/man1/brismont-cli.1.gz &&
-    brismont-cli mask IMG_098 3 &&
-    xvfb-run -a sh -c \"brismont & sleep 5; xwininfo -root -tree | grep -F \\\"Brismont 2.0e\\\"\"
-  " > "$1/../check.log" 2>&1 || { cat "$1/../check.log"; exit 1; }' \
-  bookworm "$root" >&2
-cat "$work/check.log"
-grep -q 'Brismont 2.0e' "$work/check.log" && echo "package check passed: the window appeared"
+echo "== build root: a clean clone of $commit"
+build=$work/build-root
+fresh_root "$build" ca-certificates,git
+git clone -q --no-checkout "$repo" "$build/src/brismont"
+git -C "$build/src/brismont" checkout -q "$commit"
+start=$(date +%s)
+in_root "$build" sh -ec 'cd /src/brismont && apt-get update -q && apt-get build-dep -y -q ./' >&2
+deps=$(date +%s)
+# Without a network: nothing in the build or its tests may reach one.
+unshare --net chroot "$build" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb \
+  sh -ec 'cd /src/brismont && dpkg-buildpackage -us -uc -b' > "$work/build.log" 2>&1 ||
+  { tail -50 "$work/build.log"; echo "dpkg-buildpackage failed: $work/build.log"; exit 1; }
+built=$(date +%s)
+grep -E '^[0-9]+% tests passed' "$work/build.log"
+in_root "$build" apt-get install -y -q --no-install-recommends lintian >/dev/null
+echo "== lintian"
+in_root "$build" sh -c 'cd /src && lintian --pedantic -I --fail-on error,warning brismont_*.changes' |
+  tee "$work/lintian.txt"
+deb=$(ls "$build"/src/brismont_*.deb)
+cp "$deb" "$build"/src/brismont-dbgsym_*.deb "$work/"
+
+echo "== install root"
+inst=$work/install-root
+fresh_root "$inst" xvfb,xauth,x11-utils,xdotool,man-db,bash-completion
+cp "$deb" "$inst/root/"
+in_root "$inst" sh -ec 'cd /root && apt-get update -q && apt-get install -y -q --no-install-recommends ./brismont_*.deb' >&2
+in_root "$inst" sh -ec '
+  dpkg -L brismont > /root/files.txt
+  entry=/usr/share/applications/org.example.brismont.desktop
+  command=$(sed -n "s/^Exec=//p" $entry | sed "s/ *%[fFuU]//g")
+  class=$(sed -n "s/^StartupWMClass=//p" $entry)
+  export XDG_RUNTIME_DIR=$(mktemp -d) DISPLAY=:7
+  chmod 700 "$XDG_RUNTIME_DIR"
+  mkdir -p /tmp/fb
+  Xvfb :7 -screen 0 640x480x24 -dpi 96 -nolisten tcp -fbdir /tmp/fb & xvfb=$!
+  sleep 1
+  $command > /tmp/brismont.log 2>&1 & program=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Brismont 2\.0e\$" | head -1)
+  echo "started by the Exec line \"$command\": window $window"
+  xprop -id "$window" WM_CLASS | tee /tmp/class
+  grep -q "\"$class\"\$" /tmp/class || { echo "the window class is not StartupWMClass=$class"; exit 1; }
+  xprop -id "$window" _NET_WM_ICON | grep -q "Icon (32 x 32)" || { echo "no window icon"; exit 1; }
+  echo "_NET_WM_ICON: 32 x 32"
+  sleep 1
+  cp /tmp/fb/Xvfb_screen0 /root/screen.xwd
+  kill $program $xvfb
+  man brismont | grep -q "^BRISMONT(1)"
+  echo "man brismont: ok"
+  man brismont-cli | grep -q "^BRISMONT-CLI(1)"
+  echo "man brismont-cli: ok"
+  bash -c "source /usr/share/bash-completion/bash_completion
+    _completion_loader brismont-cli
+    COMP_WORDS=(brismont-cli r); COMP_CWORD=1; COMP_LINE=\"brismont-cli r\"; COMP_POINT=14
+    _brismont_cli brismont-cli r brismont-cli
+    echo \"brismont-cli r<TAB>: \${COMPREPLY[*]}\"; [ \"\${COMPREPLY[*]}\" = run ]"
+  apt-get purge -y -q brismont > /dev/null
+  left=$(while read -r f; do if [ -e "$f" ] && [ ! -d "$f" ]; then echo "$f"; fi; done < /root/files.txt)
+  [ -z "$left" ] || { echo "left after purge: $left"; exit 1; }
+  echo "apt-get purge brismont: none of its $(wc -l < /root/files.txt) paths left but shared folders"'
+cp "$inst/root/screen.xwd" "$work/screen.xwd"
+
+echo "== figures"
+echo "build-dep: $((deps - start)) s, dpkg-buildpackage: $((built - deps)) s"
+ls -l "$work"/*.deb | awk '{print $5, $9}'
+echo "installed size: $(dpkg-deb -f "$deb" Installed-Size) KiB"
+echo "lintian: $(wc -l < "$work/lintian.txt") tag(s), none an error or a warning"
+echo "screenshot of the installed program: $work/screen.xwd"

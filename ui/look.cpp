@@ -10,6 +10,11 @@
 #include <QWidget>
 #include <QStyleFactory>
 
+// The resource file is compiled into the static UI library, where nothing else refers to it: the
+// linker would drop it, and the windows would go without their icon. Q_INIT_RESOURCE must stand
+// outside any namespace.
+static void load_resources() { Q_INIT_RESOURCE(resources); }
+
 namespace brismont::ui {
 
 void apply_look(QApplication& app) {
@@ -27,6 +32,7 @@ void apply_look(QApplication& app) {
   }
   font.setPixelSize(11);
   app.setFont(font);
+  load_resources();
   app.setWindowIcon(QIcon(QStringLiteral(":/brismont/brismont-32.png")));
 }
 
