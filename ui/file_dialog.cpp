@@ -176,7 +176,6 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   grid->addWidget(buttons, 2, 2, 2, 1);
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(1, 1);
-  resize(620, 420);
 
   connect(buttons, &QDialogButtonBox::accepted, this, &FileDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &FileDialog::reject);
@@ -203,6 +202,11 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
 }
 
 FileDialog::~FileDialog() = default;
+
+QSize FileDialog::sizeHint() const {
+  // The size Qt's own dialog opened at, for a list of a fair number of rows.
+  return QSize(613, 412).expandedTo(minimumSizeHint());
+}
 
 int FileDialog::filter_index() const { return std::max(0, file_type_->currentIndex()); }
 

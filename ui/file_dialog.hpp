@@ -53,6 +53,8 @@ class FileDialog final : public QDialog {
   /// What "Open"/"Save" and Return do with the name typed: enter the folder it names, close with
   /// the file it names, or, in the open dialog, say that no such file exists.
   void accept() override;
+  /// The size it opens at.
+  QSize sizeHint() const override;
 
  signals:
   /// The folder shown has been read to its end.
