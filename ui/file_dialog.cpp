@@ -35,7 +35,7 @@ namespace {
 // A slice of reading takes at most this long before the window handles its events again; the
 // entries of a folder come a batch at a time within it.
 constexpr qint64 kSliceMs = 8;
-constexpr std::size_t kBatch = 512;
+constexpr std::size_t kBatch = 64;
 
 // The texts of Qt's own file dialog, in Qt's translations where the program loads them.
 QString qt_text(const char* text) { return QCoreApplication::translate("QFileDialog", text); }
