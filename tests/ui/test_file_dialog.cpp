@@ -152,6 +152,7 @@ TEST(FileDialog, FoldersAreEnteredFromTheListAndLeftByTheParentRow) {
   TempFolder dir;
   std::filesystem::create_directories(dir / "Photos" / "2024");
   dir.write("a.txt");
+  dir.write("Photos/a.txt");  // what a Return passed on to "Open" would take
   ui::FileDialog d(nullptr, ui::FileDialog::Mode::open, open_settings(dir));
   d.show();
   wait_listed(&d);
@@ -164,6 +165,7 @@ TEST(FileDialog, FoldersAreEnteredFromTheListAndLeftByTheParentRow) {
   QTest::keyClick(list, Qt::Key_Return);
   EXPECT_EQ(d.folder(), dir.folder() + "Photos/");
   EXPECT_TRUE(d.chosen().isEmpty());
+  EXPECT_TRUE(d.isVisible());
   wait_listed(&d);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
   EXPECT_EQ(d.folder(), dir.folder() + "Photos/2024/");
