@@ -45,7 +45,8 @@ class Platform {
   virtual void open_link(const QString& url, std::function<void()> failed) = 0;
 };
 
-/// The real desktop: Qt's own dialogs (the same on every desktop) and the desktop's opener.
+/// The real desktop: file dialogs and message boxes of our own on Qt (the same on every desktop)
+/// and the desktop's opener.
 class QtPlatform final : public Platform {
  public:
   /// `opener` is the program that opens a link ("xdg-open" on a Linux desktop).

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ui/platform.hpp"
 
+#include "ui/file_dialog.hpp"
 #include "ui/look.hpp"
 
 #include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,25 +75,18 @@ bool message_box(QWidget* parent, const QString& title, QStyle::StandardPixmap i
   return box.exec() == QDialog::Accepted;
 }
 
+// Our own light dialog rather than QFileDialog, whose model reads and looks up every entry of
+// its folder (seconds and hundreds of MiB in a folder of 100,000 photos, for a filter that shows
+// none of them).
 std::optional<QString> run_file_dialog(QWidget* parent, FileDialogSettings& settings, bool save) {
-  QFileDialog dialog(parent, settings.title);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (save) dialog.setDefaultSuffix(settings.default_suffix);
-  const QStringList filters = name_filters(settings.filter);
-  dialog.setNameFilters(filters);
-  if (settings.filter_index >= 0 && settings.filter_index < filters.size())
-    dialog.selectNameFilter(filters[settings.filter_index]);
-  if (!settings.directory.isEmpty()) dialog.setDirectory(settings.directory);
-  if (!settings.file.isEmpty()) dialog.selectFile(settings.file);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  const QString path = dialog.selectedFiles().first();
+  FileDialog dialog(parent, save ? FileDialog::Mode::save : FileDialog::Mode::open, settings);
+  centre_on_screen(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty()) return std::nullopt;
+  const QString path = dialog.chosen();
   const QFileInfo info(path);
   settings.directory = info.absolutePath();
   settings.file = info.fileName();
-  settings.filter_index = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+  settings.filter_index = dialog.filter_index();
   return path;
 }
 

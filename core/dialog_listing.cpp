@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#include "core/dialog_listing.hpp"
+
+#include <algorithm>
+
+#include "core/case_fold.hpp"
+#include "core/folder_listing.hpp"
+
+namespace brismont {
+
+namespace {
+
+// Ignoring case, then byte order among names equal ignoring case, as the chooser sorts.
+void sort_names(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int order = compare_ignoring_case(a, b);
+    return order != 0 ? order < 0 : a < b;
+  });
+}
+
+}  // namespace
+
+DialogListing::DialogListing(const std::string& folder, std::string_view mask)
+    : entries_(folder), mask_(mask) {
+  std::string_view rest = mask_;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find_first_of("; "), rest.size());
+    if (end > 0) patterns_.push_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+}
+
+bool DialogListing::matches(std::string_view name) const {
+  return std::any_of(patterns_.begin(), patterns_.end(),
+                     [&](std::string_view pattern) { return matches_pattern(pattern, name); });
+}
+
+bool DialogListing::read_more(std::size_t count) {
+  for (std::size_t i = 0; i < count && !done_; ++i) {
+    if (!entries_.next()) {
+      done_ = true;
+      sort_names(folders_);
+      sort_names(files_);
+      break;
+    }
+    const std::string_view name = entries_.name();
+    if (name.starts_with('.')) continue;
+    // kind() answers from the folder's own record for plain files and folders; only links and
+    // untyped entries are looked up.
+    const fs::EntryKind kind = entries_.kind();
+    if (kind == fs::EntryKind::folder) folders_.emplace_back(name);
+    else if (kind == fs::EntryKind::file && matches(name)) files_.emplace_back(name);
+  }
+  return !done_;
+}
+
+}  // namespace brismont

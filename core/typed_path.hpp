@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+
+namespace brismont {
+
+/// What a file dialog does with the text entered in its file name field.
+struct TypedChoice {
+  enum class Kind {
+    none,          ///< nothing to do: nothing typed, or no name to choose
+    enter_folder,  ///< the text names a folder: the dialog goes there
+    choose,        ///< the dialog closes with the path chosen
+    not_found,     ///< the open dialog: no file there; it says so and stays
+  };
+  Kind kind = Kind::none;
+  std::string path;  ///< the folder to enter (ending with a separator) or the file chosen
+};
+
+/// The choice of a file dialog showing `folder` (absolute, ending with a separator) when `typed`
+/// is entered. An absolute path stands as it is, a relative one lies in the folder, and "~" at
+/// its start stands for `home`; "." and ".." are resolved on the text. A text that names a folder
+/// (links followed) is entered. Otherwise the save dialog chooses the path, with "." and
+/// `default_suffix` added when its name has no extension (entering it instead when that names a
+/// folder); the open dialog chooses it only when it is a regular file, links followed.
+TypedChoice typed_choice(const std::string& folder, const std::string& typed, bool save,
+                         const std::string& default_suffix, const std::string& home);
+
+/// The folder above a folder (both absolute, ending with a separator); the root stays itself.
+std::string parent_folder(const std::string& folder);
+
+/// An absolute path with "." and ".." resolved on the text and repeated separators made one;
+/// a folder keeps one separator at its end.
+std::string clean_path(const std::string& path);
+
+}  // namespace brismont

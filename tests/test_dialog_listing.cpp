@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+// What the file dialogs read of a folder, and what they do with a typed name.
+#include "core/dialog_listing.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/typed_path.hpp"
+#include "tests/expect_error.hpp"
+#include "temp_folder.hpp"
+
+namespace brismont {
+namespace {
+
+using Names = std::vector<std::string>;
+using test::TempFolder;
+
+// A folder of subfolders, files of two kinds, hidden entries and links of every sort.
+void fill(const TempFolder& dir) {
+  for (const char* name : {"b.ubk", "A.UBK", "c.txt", ".hidden.ubk", "photo.jpg"}) dir.write(name);
+  std::filesystem::create_directory(dir / "Sub");
+  std::filesystem::create_directory(dir / "album.ubk");  // a folder whose name the filter lets through
+  std::filesystem::create_directory(dir / ".cache");
+  std::filesystem::create_symlink("Sub", dir / "to-sub");
+  std::filesystem::create_symlink("b.ubk", dir / "link.ubk");
+  std::filesystem::create_symlink("nowhere", dir / "broken.ubk");
+  ASSERT_EQ(::mkfifo((dir / "pipe.ubk").c_str(), 0644), 0);
+}
+
+TEST(DialogListing, KeepsSubfoldersAndTheFilesTheMaskLetsThroughSortedInAnyBatchSize) {
+  TempFolder dir;
+  fill(dir);
+  for (const std::size_t batch : {std::size_t{1}, std::size_t{3}, std::size_t{100000}}) {
+    SCOPED_TRACE(batch);
+    DialogListing listing(dir.folder(), "*.ubk;*.TXT");
+    std::size_t calls = 0;
+    while (listing.read_more(batch)) ++calls;
+    EXPECT_TRUE(listing.done());
+    EXPECT_EQ(listing.folders(), (Names{"album.ubk", "Sub", "to-sub"}));
+    // Not the broken link, nor the pipe, nor the hidden file; a link to a file is a file.
+    EXPECT_EQ(listing.files(), (Names{"A.UBK", "b.ubk", "c.txt", "link.ubk"}));
+    if (batch == 1) EXPECT_EQ(calls, 12u);  // one entry a call, twelve entries: read in slices
+  }
+  DialogListing spaces(dir.folder(), "*.jpg *.txt");
+  while (spaces.read_more(10)) {
+  }
+  EXPECT_EQ(spaces.files(), (Names{"c.txt", "photo.jpg"}));
+}
+
+TEST(DialogListing, AFolderThatCannotBeReadThrows) {
+  TempFolder dir;
+  const Error e = test::error_of([&] { DialogListing(dir.folder() + "missing/", "*"); });
+  EXPECT_NE(std::string(e.what()).find("missing"), std::string::npos) << e.what();
+}
+
+TEST(TypedPath, CleanPathAndParentFolder) {
+  EXPECT_EQ(clean_path("/a//b/./c/../d"), "/a/b/d");
+  EXPECT_EQ(clean_path("/a/b/.."), "/a/");
+  EXPECT_EQ(clean_path("/../.."), "/");
+  EXPECT_EQ(clean_path("/a/b/"), "/a/b/");
+  EXPECT_EQ(parent_folder("/a/b/"), "/a/");
+  EXPECT_EQ(parent_folder("/a/"), "/");
+  EXPECT_EQ(parent_folder("/"), "/");
+}
+
+TEST(TypedPath, WhatATypedNameDoesInEachDialog) {
+  TempFolder dir, other, home;
+  fill(dir);
+  const std::string d = dir.folder();
+  const std::string o = other.folder();
+  const std::string h = home.folder();
+  using K = TypedChoice::Kind;
+  struct Case {
+    std::string typed;
+    bool save;
+    K kind;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {"", true, K::none, ""},
+      {"", false, K::none, ""},
+      {"new", true, K::choose, d + "new.ubk"},
+      {"b.ubk", true, K::choose, d + "b.ubk"},  // an existing file is taken as it is
+      {"notes.txt", true, K::choose, d + "notes.txt"},
+      {"Sub", true, K::enter_folder, d + "Sub/"},
+      {"to-sub", false, K::enter_folder, d + "Sub/../to-sub/"},
+      {"album", true, K::enter_folder, d + "album.ubk/"},  // with the extension it names a folder
+      {"Sub/../x", true, K::choose, d + "x.ubk"},
+      {"..", false, K::enter_folder, parent_folder(d)},
+      {o + "run", true, K::choose, o + "run.ubk"},
+      {o, false, K::enter_folder, o},
+      {"~/u", true, K::choose, h + "u.ubk"},
+      {"~", false, K::enter_folder, h},
+      {"nowhere/", true, K::none, ""},
+      {"b.ubk", false, K::choose, d + "b.ubk"},
+      {"link.ubk", false, K::choose, d + "link.ubk"},
+      {"missing.txt", false, K::not_found, d + "missing.txt"},
+      {"b", false, K::not_found, d + "b"},  // the open dialog adds no extension
+      {"pipe.ubk", false, K::not_found, d + "pipe.ubk"},
+      {"broken.ubk", false, K::not_found, d + "broken.ubk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed + (c.save ? " (save)" : " (open)"));
+    const TypedChoice choice = typed_choice(d, c.typed, c.save, "ubk", h);
+    EXPECT_EQ(choice.kind, c.kind);
+    if (c.kind != K::none) EXPECT_EQ(choice.path, clean_path(c.path));
+  }
+}
+
+}  // namespace
+}  // namespace brismont

@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+// The open and save dialogs of the real desktop, driven as a person would through their widgets.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/temp_folder.hpp"
+#include "ui/file_dialog.hpp"
+#include "ui/platform.hpp"
+
+namespace brismont::test {
+namespace {
+
+ui::FileDialogSettings save_settings(const TempFolder& dir) {
+  return {"Creating of undo file", "Undo files (*.ubk)|*.ubk", "ubk",
+          QString::fromStdString(dir.path().string()), {}, 0};
+}
+
+ui::FileDialogSettings open_settings(const TempFolder& dir) {
+  return {"Load files list", "Text files (*.txt)|*.txt|Undo files (*.ubk)|*.ubk", {},
+          QString::fromStdString(dir.path().string()), {}, 0};
+}
+
+QString path_of(const TempFolder& dir, const char* name) {
+  return QString::fromStdString((dir / name).string());
+}
+
+QLineEdit* name_edit(ui::FileDialog* d) { return d->findChild<QLineEdit*>("fileNameEdit"); }
+QListView* list_of(ui::FileDialog* d) { return d->findChild<QListView*>("listView"); }
+
+// The rows the list shows.
+QStringList rows_of(ui::FileDialog* d) {
+  QStringList rows;
+  const QAbstractItemModel* m = list_of(d)->model();
+  for (int i = 0; i < m->rowCount(); ++i) rows << m->index(i, 0).data().toString();
+  return rows;
+}
+
+void wait_listed(ui::FileDialog* d) { ASSERT_TRUE(QTest::qWaitFor([d] { return d->listed(); }, 5000)); }
+
+// Types into "File name:" and presses Return there, as a person does.
+void type_and_return(ui::FileDialog* d, const QString& text) {
+  name_edit(d)->setText(text);
+  QTest::keyClick(name_edit(d), Qt::Key_Return);
+}
+
+// Runs `steps` on the dialog the next call shows, once it is up and has read its folder.
+void when_dialog_shows(std::function<void(ui::FileDialog*)> steps) {
+  QTimer::singleShot(0, [steps] {
+    auto* d = qobject_cast<ui::FileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    wait_listed(d);
+    steps(d);
+    if (d->isVisible()) d->reject();  // a failed step leaves no dialog behind to hang the test
+  });
+}
+
+TEST(FileDialog, TheSaveDialogEntersATypedFolderThenTakesANameWithTheExtension) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir / "Sub");
+  dir.write("old.ubk");
+  ui::QtPlatform platform;
+  ui::FileDialogSettings save = save_settings(dir);
+  when_dialog_shows([&](ui::FileDialog* d) {
+    EXPECT_EQ(d->windowTitle(), "Creating of undo file");
+    EXPECT_EQ(d->findChild<QComboBox*>("fileTypeCombo")->currentText(), "Undo files (*.ubk)");
+    EXPECT_EQ(rows_of(d), (QStringList{"..", "Sub", "old.ubk"}));
+    // The label that names the edit for a screen reader is its buddy.
+    const auto labels = d->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* l) {
+      return l->buddy() == name_edit(d) && l->text() == "File &name:";
+    }));
+    type_and_return(d, "Sub");
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->folder(), dir.folder() + "Sub/");
+    EXPECT_EQ(name_edit(d)->text(), "");
+    wait_listed(d);
+    EXPECT_EQ(rows_of(d), (QStringList{".."}));
+    type_and_return(d, "run");
+  });
+  const std::optional<QString> path = platform.save_file(nullptr, save);
+  ASSERT_TRUE(path.has_value());
+  EXPECT_EQ(*path, path_of(dir, "Sub/run.ubk"));
+  EXPECT_EQ(save.directory, path_of(dir, "Sub"));
+  EXPECT_EQ(save.file, "run.ubk");
+
+  // The next showing opens where the last choice was made, with its name.
+  when_dialog_shows([&](ui::FileDialog* d) {
+    EXPECT_EQ(d->folder(), dir.folder() + "Sub/");
+    EXPECT_EQ(d->findChild<QLineEdit*>("lookInEdit")->text(), path_of(dir, "Sub/"));
+    EXPECT_EQ(name_edit(d)->text(), "run.ubk");
+    d->reject();
+  });
+  EXPECT_FALSE(platform.save_file(nullptr, save).has_value());
+  EXPECT_EQ(save.file, "run.ubk");  // a cancel changes nothing it remembers
+}
+
+TEST(FileDialog, TheOpenDialogTakesOnlyAnExistingFileAndRemembersTheFilter) {
+  TempFolder dir;
+  dir.write("list.txt");
+  dir.write("back.ubk");
+  ui::QtPlatform platform;
+  ui::FileDialogSettings open = open_settings(dir);
+  bool warned = false;
+  when_dialog_shows([&](ui::FileDialog* d) {
+    EXPECT_EQ(rows_of(d), (QStringList{"..", "list.txt"}));
+    // A name of no file: a warning, and the dialog stays.
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      warned = box->text().contains("missing.txt") && box->windowTitle() == "Load files list";
+      box->accept();
+    });
+    type_and_return(d, "missing.txt");
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(d->isVisible());
+    // The other filter shows the undo files; a double-click on one takes it.
+    d->findChild<QComboBox*>("fileTypeCombo")->setCurrentIndex(1);
+    wait_listed(d);
+    ASSERT_EQ(rows_of(d), (QStringList{"..", "back.ubk"}));
+    QListView* list = list_of(d);
+    const QRect row = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(name_edit(d)->text(), "back.ubk");  // a file picked in the list is the name typed
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  });
+  const std::optional<QString> path = platform.open_file(nullptr, open);
+  ASSERT_TRUE(path.has_value());
+  EXPECT_EQ(*path, path_of(dir, "back.ubk"));
+  EXPECT_EQ(open.filter_index, 1);
+  EXPECT_EQ(open.file, "back.ubk");
+
+  when_dialog_shows([&](ui::FileDialog* d) {
+    EXPECT_EQ(d->findChild<QComboBox*>("fileTypeCombo")->currentIndex(), 1);
+    EXPECT_EQ(name_edit(d)->text(), "back.ubk");
+    QTest::keyClick(name_edit(d), Qt::Key_Escape);
+  });
+  EXPECT_FALSE(platform.open_file(nullptr, open).has_value());
+}
+
+TEST(FileDialog, FoldersAreEnteredFromTheListAndLeftByTheParentRow) {
+  TempFolder dir;
+  std::filesystem::create_directories(dir / "Photos" / "2024");
+  dir.write("a.txt");
+  dir.write("Photos/a.txt");  // what a Return passed on to "Open" would take
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::open, open_settings(dir));
+  d.show();
+  wait_listed(&d);
+  QListView* list = list_of(&d);
+  ASSERT_EQ(rows_of(&d), (QStringList{"..", "Photos", "a.txt"}));
+  // Return on a folder enters it, and never also presses "Open" for the name typed.
+  list->setFocus();
+  list->setCurrentIndex(list->model()->index(1, 0));
+  name_edit(&d)->setText("a.txt");
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(d.folder(), dir.folder() + "Photos/");
+  EXPECT_TRUE(d.chosen().isEmpty());
+  EXPECT_TRUE(d.isVisible());
+  wait_listed(&d);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+  EXPECT_EQ(d.folder(), dir.folder() + "Photos/2024/");
+  wait_listed(&d);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+  EXPECT_EQ(d.folder(), dir.folder() + "Photos/");
+  QTest::keyClick(list, Qt::Key_Backspace);
+  EXPECT_EQ(d.folder(), dir.folder());
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_TRUE(d.chosen().isEmpty());
+}
+
+// In a folder of many photos the filter leaves out, only the names it lets through reach the
+// list: the photos are read past, and nothing is kept of them.
+TEST(FileDialog, InAFolderOfManyOtherFilesOnlyTheMatchingNamesReachTheList) {
+  TempFolder dir;
+  for (int i = 0; i < 5000; ++i) dir.write("IMG_" + std::to_string(i) + ".jpg", "");
+  dir.write("holiday.ubk");
+  dir.write(".hidden.ubk");
+  std::filesystem::create_directory(dir / "Album");
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  int resets = 0;
+  QObject::connect(list_of(&d)->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(list_of(&d)->model(), &QAbstractItemModel::rowsInserted, [&] { ADD_FAILURE(); });
+  d.show();
+  wait_listed(&d);
+  EXPECT_EQ(rows_of(&d), (QStringList{"..", "Album", "holiday.ubk"}));
+  EXPECT_EQ(resets, 1);  // the list was filled once, at the end of the reading
+}
+
+TEST(FileDialog, AFolderLeftThatIsGoneOpensTheWorkingDirectory) {
+  TempFolder dir;
+  ui::FileDialogSettings save = save_settings(dir);
+  save.directory += "/gone";
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save);
+  EXPECT_EQ(d.folder(), std::filesystem::current_path().string() + "/");
+}
+
+}  // namespace
+}  // namespace brismont::test

@@ -1,0 +1,302 @@
+// SPDX-License-Identifier: MIT
+#include "ui/file_dialog.hpp"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+
+#include "core/dialog_listing.hpp"
+#include "core/error.hpp"
+#include "core/fs.hpp"
+#include "core/typed_path.hpp"
+#include "ui/byte_rows_model.hpp"
+
+namespace brismont::ui {
+
+namespace {
+
+// A slice of reading takes at most this long before the window handles its events again; the
+// entries of a folder come a batch at a time within it.
+constexpr qint64 kSliceMs = 8;
+constexpr std::size_t kBatch = 64;
+
+// The texts of Qt's own file dialog, in Qt's translations where the program loads them.
+QString qt_text(const char* text) { return QCoreApplication::translate("QFileDialog", text); }
+
+std::string bytes_of(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString text_of(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// The list: Return or a double-click opens the current row (enters a folder, takes a file),
+// Backspace goes up; Return never reaches the dialog's default button as well.
+class DialogListView final : public QListView {
+ public:
+  std::function<void(int)> open_row;
+  std::function<void()> go_up;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      if (currentIndex().isValid()) open_row(currentIndex().row());
+      event->accept();
+      return;
+    }
+    if (event->key() == Qt::Key_Backspace) {
+      go_up();
+      event->accept();
+      return;
+    }
+    QListView::keyPressEvent(event);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) open_row(index.row());
+    event->accept();
+  }
+};
+
+}  // namespace
+
+/// The rows of the dialog's list: ".." (except at the root), the subfolders, then the files.
+class DialogRowsModel final : public ByteRowsModel {
+ public:
+  enum class Kind { up, folder, file };
+
+  DialogRowsModel(QIcon folder_icon, QIcon file_icon)
+      : folder_icon_(std::move(folder_icon)), file_icon_(std::move(file_icon)) {}
+
+  bool up = false;
+  std::vector<std::string> folders;
+  std::vector<std::string> files;
+
+  Kind kind(std::size_t i) const {
+    if (up && i == 0) return Kind::up;
+    return i - (up ? 1 : 0) < folders.size() ? Kind::folder : Kind::file;
+  }
+  std::string name(std::size_t i) const { return std::string(row_at(i)); }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DecorationRole && index.isValid())
+      return kind(static_cast<std::size_t>(index.row())) == Kind::file ? file_icon_ : folder_icon_;
+    return ByteRowsModel::data(index, role);
+  }
+
+ protected:
+  std::size_t row_count() const override { return (up ? 1 : 0) + folders.size() + files.size(); }
+  std::string_view row_at(std::size_t i) const override {
+    if (up && i == 0) return "..";
+    i -= up ? 1 : 0;
+    return i < folders.size() ? std::string_view(folders[i]) : std::string_view(files[i - folders.size()]);
+  }
+
+ private:
+  QIcon folder_icon_;
+  QIcon file_icon_;
+};
+
+FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& settings)
+    : QDialog(parent),
+      mode_(mode),
+      default_suffix_(mode == Mode::save ? bytes_of(settings.default_suffix) : std::string()),
+      model_(std::make_unique<DialogRowsModel>(style()->standardIcon(QStyle::SP_DirIcon),
+                                               style()->standardIcon(QStyle::SP_FileIcon))) {
+  setObjectName(QStringLiteral("FileDialog"));
+  setWindowTitle(settings.title);
+  setSizeGripEnabled(true);
+
+  auto* look_in_label = new QLabel(qt_text("Look in:"));
+  look_in_ = new QLineEdit;
+  look_in_->setObjectName(QStringLiteral("lookInEdit"));
+  look_in_->setReadOnly(true);
+  look_in_label->setBuddy(look_in_);
+  up_ = new QToolButton;
+  up_->setObjectName(QStringLiteral("toParentButton"));
+  up_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+  up_->setToolTip(qt_text("Parent Directory"));
+  up_->setAccessibleName(qt_text("Parent Directory"));
+  up_->setAutoRaise(true);
+
+  auto* list = new DialogListView;
+  list->open_row = [this](int row) { open_row(row); };
+  list->go_up = [this] { go_to(parent_folder(folder_)); };
+  list_ = list;
+  list_->setObjectName(QStringLiteral("listView"));
+  list_->setUniformItemSizes(true);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setModel(model_.get());
+
+  auto* file_name_label = new QLabel(qt_text("File &name:"));
+  file_name_ = new QLineEdit(settings.file);
+  file_name_->setObjectName(QStringLiteral("fileNameEdit"));
+  file_name_label->setBuddy(file_name_);
+  auto* file_type_label = new QLabel(qt_text("Files of type:"));
+  file_type_ = new QComboBox;
+  file_type_->setObjectName(QStringLiteral("fileTypeCombo"));
+  file_type_label->setBuddy(file_type_);
+  const QStringList parts = settings.filter.split(QLatin1Char('|'));
+  for (int i = 0; i + 1 < parts.size(); i += 2) patterns_ << parts[i + 1];
+  file_type_->addItems(name_filters(settings.filter));
+  if (settings.filter_index >= 0 && settings.filter_index < file_type_->count())
+    file_type_->setCurrentIndex(settings.filter_index);
+
+  auto* buttons = new QDialogButtonBox(
+      (mode == Mode::save ? QDialogButtonBox::Save : QDialogButtonBox::Open) | QDialogButtonBox::Cancel,
+      Qt::Vertical);
+  buttons->setObjectName(QStringLiteral("buttonBox"));
+  QPushButton* take = buttons->button(mode == Mode::save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+  take->setDefault(true);
+
+  auto* grid = new QGridLayout(this);
+  auto* top = new QHBoxLayout;
+  top->addWidget(look_in_, 1);
+  top->addWidget(up_);
+  grid->addWidget(look_in_label, 0, 0);
+  grid->addLayout(top, 0, 1, 1, 2);
+  grid->addWidget(list_, 1, 0, 1, 3);
+  grid->addWidget(file_name_label, 2, 0);
+  grid->addWidget(file_name_, 2, 1);
+  grid->addWidget(file_type_label, 3, 0);
+  grid->addWidget(file_type_, 3, 1);
+  grid->addWidget(buttons, 2, 2, 2, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(1, 1);
+
+  connect(buttons, &QDialogButtonBox::accepted, this, &FileDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &FileDialog::reject);
+  connect(up_, &QToolButton::clicked, this, [this] { go_to(parent_folder(folder_)); });
+  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid()) row_became_current(current.row());
+          });
+  connect(file_type_, &QComboBox::currentIndexChanged, this, [this] { go_to(folder_); });
+  slices_.setInterval(0);
+  connect(&slices_, &QTimer::timeout, this, &FileDialog::read_slice);
+
+  // The folder it was left at, else the working directory, else the root.
+  std::string start = bytes_of(settings.directory);
+  if (start.empty() || fs::folder_error(start) != 0) {
+    try {
+      start = fs::current_folder();
+    } catch (const Error&) {
+      start = "/";
+    }
+  }
+  file_name_->setFocus();
+  go_to(clean_path(fs::with_separator(fs::absolute(start))));
+}
+
+FileDialog::~FileDialog() = default;
+
+QSize FileDialog::sizeHint() const {
+  // The size Qt's own dialog opened at, for a list of a fair number of rows.
+  return QSize(613, 412).expandedTo(minimumSizeHint());
+}
+
+int FileDialog::filter_index() const { return std::max(0, file_type_->currentIndex()); }
+
+std::string FileDialog::mask() const {
+  const int i = file_type_->currentIndex();
+  return i >= 0 && i < patterns_.size() ? bytes_of(patterns_[i]) : std::string("*");
+}
+
+void FileDialog::go_to(const std::string& folder) {
+  folder_ = folder;
+  look_in_->setText(text_of(folder_));
+  list_->setAccessibleName(text_of(folder_));  // the list is the folder's, as a screen reader says
+  up_->setEnabled(folder_ != "/");
+  model_->reset_around([&] {
+    model_->up = folder_ != "/";
+    model_->folders.clear();
+    model_->files.clear();
+  });
+  listing_.reset();
+  try {
+    listing_ = std::make_unique<DialogListing>(folder_, mask());
+  } catch (const Error&) {
+    // A folder that cannot be read shows empty, as Qt's dialog shows it.
+  }
+  if (listing_) slices_.start();
+  else slices_.stop();
+}
+
+void FileDialog::read_slice() {
+  QElapsedTimer clock;
+  clock.start();
+  bool more = true;
+  try {
+    while (more && clock.elapsed() < kSliceMs) more = listing_->read_more(kBatch);
+  } catch (const Error&) {
+    more = false;  // what was read before the failure is shown
+  }
+  if (more) return;
+  slices_.stop();
+  model_->reset_around([&] {
+    model_->folders = std::move(listing_->folders());
+    model_->files = std::move(listing_->files());
+  });
+  listing_.reset();
+  emit listingDone();
+}
+
+void FileDialog::row_became_current(int row) {
+  // A file picked in the list is the name to take, as in Qt's dialog; a folder changes nothing.
+  if (model_->kind(static_cast<std::size_t>(row)) == DialogRowsModel::Kind::file)
+    file_name_->setText(text_of(model_->name(static_cast<std::size_t>(row))));
+}
+
+void FileDialog::open_row(int row) {
+  const auto i = static_cast<std::size_t>(row);
+  switch (model_->kind(i)) {
+    case DialogRowsModel::Kind::up:
+      go_to(parent_folder(folder_));
+      break;
+    case DialogRowsModel::Kind::folder:
+      go_to(folder_ + model_->name(i) + "/");
+      break;
+    case DialogRowsModel::Kind::file:
+      file_name_->setText(text_of(model_->name(i)));
+      accept();
+      break;
+  }
+}
+
+void FileDialog::accept() {
+  const TypedChoice choice = typed_choice(folder_, bytes_of(file_name_->text()), mode_ == Mode::save,
+                                          default_suffix_, bytes_of(QDir::homePath()));
+  switch (choice.kind) {
+    case TypedChoice::Kind::none:
+      return;
+    case TypedChoice::Kind::enter_folder:
+      go_to(choice.path);
+      file_name_->clear();
+      return;
+    case TypedChoice::Kind::not_found:
+      QMessageBox::warning(this, windowTitle(),
+                           qt_text("%1\nFile not found.\nPlease verify the correct file name was given.")
+                               .arg(text_of(std::string(fs::name_part(choice.path)))));
+      file_name_->setFocus();
+      return;
+    case TypedChoice::Kind::choose:
+      chosen_ = text_of(choice.path);
+      QDialog::accept();
+      return;
+  }
+}
+
+}  // namespace brismont::ui

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/platform.hpp"
+
+class QComboBox;
+class QLineEdit;
+class QListView;
+class QToolButton;
+
+namespace brismont {
+class DialogListing;
+}
+
+namespace brismont::ui {
+
+class DialogRowsModel;
+
+/// The open and save dialog of the real desktop. Unlike Qt's own file dialog, which reads and
+/// looks up every entry of its folder whatever its filter shows, it keeps only the subfolders and
+/// the files its filter lets through, and reads the folder in slices between the events of its
+/// window: it shows at once and stays small in a folder of a million files. Its texts are the
+/// ones Qt's dialog shows (Qt's translations of its file dialog).
+class FileDialog final : public QDialog {
+  Q_OBJECT
+ public:
+  enum class Mode { open, save };
+
+  /// A dialog set up from `settings`: title, filters and the one chosen, default extension
+  /// (save only), the folder it opens in (else the working directory) and the name typed.
+  FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& settings);
+  ~FileDialog() override;
+
+  /// The path chosen; empty until the dialog is accepted.
+  const QString& chosen() const { return chosen_; }
+  /// The filter chosen, from 0.
+  int filter_index() const;
+  /// The folder shown: absolute, ending with a separator.
+  const std::string& folder() const { return folder_; }
+  /// True once the folder shown has been read to its end.
+  bool listed() const { return listing_ == nullptr; }
+  /// Goes to a folder (absolute, ending with a separator) and starts reading it.
+  void go_to(const std::string& folder);
+
+  /// What "Open"/"Save" and Return do with the name typed: enter the folder it names, close with
+  /// the file it names, or, in the open dialog, say that no such file exists.
+  void accept() override;
+  /// The size it opens at.
+  QSize sizeHint() const override;
+
+ signals:
+  /// The folder shown has been read to its end.
+  void listingDone();
+
+ private:
+  void read_slice();
+  void open_row(int row);
+  void row_became_current(int row);
+  std::string mask() const;
+
+  Mode mode_;
+  std::string default_suffix_;
+  QStringList patterns_;
+  std::string folder_;
+  QString chosen_;
+  std::unique_ptr<DialogListing> listing_;
+  std::unique_ptr<DialogRowsModel> model_;
+  QTimer slices_;
+  QLineEdit* look_in_ = nullptr;
+  QToolButton* up_ = nullptr;
+  QListView* list_ = nullptr;
+  QLineEdit* file_name_ = nullptr;
+  QComboBox* file_type_ = nullptr;
+};
+
+}  // namespace brismont::ui
