@@ -97,6 +97,7 @@ class TForm1::RunView final : public RunObserver {
     return path_bytes(*path);
   }
   bool continue_without_undo(UndoQuestion question) override {
+    settle();
     const Message text = question == UndoQuestion::test_save_left_no_file
                              ? Message::undo_test_save_left_no_file
                              : Message::undo_dialog_cancelled;
@@ -128,6 +129,9 @@ class TForm1::RunView final : public RunObserver {
     clear_upper_vector_state();  // the run goes on after the paint
     painted_at_ = clock_.elapsed();
   }
+
+  /// Before a question or an error box, and at the end: shows the true values.
+  void settle() { paint(); }
 
  private:
   void paint_when_due() {
@@ -378,11 +382,16 @@ void TForm1::Button1Click() {
   Label9->setText(QStringLiteral("0"));
   RunView view(*this);
   const bool ended = guarded(platform_, this, [&] {
-    form2_->change_results([&](ResultLists& results) {
-      begin_renaming(workspace_, CheckBox1->isChecked(), view, results);
-    });
+    try {
+      form2_->change_results([&](ResultLists& results) {
+        begin_renaming(workspace_, CheckBox1->isChecked(), view, results);
+      });
+    } catch (...) {
+      view.settle();  // the error box shows the true counts
+      throw;
+    }
+    view.settle();
   });
-  view.paint();
   if (ended) Button5->setEnabled(true);
 }
 

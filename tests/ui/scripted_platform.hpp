@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct ScriptedPlatform : ui::Platform {
   std::deque<std::optional<QString>> save_answers;
   std::deque<bool> warning_answers;
   bool links_fail = false;
+  /// Runs as a question or an error box shows: what the windows hold at that moment.
+  std::function<void()> on_box;
 
   std::vector<ui::FileDialogSettings> open_requests;
   std::vector<ui::FileDialogSettings> save_requests;
@@ -43,6 +46,7 @@ struct ScriptedPlatform : ui::Platform {
   }
   bool ask_warning(QWidget*, const QString& text) override {
     warnings.push_back(text);
+    if (on_box) on_box();
     if (warning_answers.empty()) {
       ADD_FAILURE() << "unexpected question: " << text.toStdString();
       return false;
@@ -53,6 +57,7 @@ struct ScriptedPlatform : ui::Platform {
   }
   void show_error(QWidget*, const QString& title, const QString& text) override {
     errors.push_back({title, text});
+    if (on_box) on_box();
   }
   void open_link(const QString& url, std::function<void()> failed) override {
     links.push_back(url);

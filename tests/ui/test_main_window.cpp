@@ -7,8 +7,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <cerrno>
 #include <fstream>
 
+#include "tests/failing_call.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/captions.hpp"
 
@@ -191,6 +193,34 @@ TEST_F(MainWindow, ARunWithTheUndoFileTurnsBackFromTheWindow) {
   platform.warning_answers = {false};
   f().Button1->click();
   EXPECT_EQ(platform.save_requests[1].file, "undo.ubk");
+}
+
+TEST_F(MainWindow, AnErrorThatEndsARunShowsTheTrueCounts) {
+  TempFolder dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("f" + std::to_string(i) + ".jpg");
+  for (const std::string& n : names) dir.write(n);
+  fill(dir, names);
+  f().Edit2->setText("g1");
+  f().Button4->click();
+  f().CheckBox1->setChecked(true);
+  platform.save_answers = {path_of(dir, "run.ubk")};
+  QString count_shown;
+  int progress_shown = -1;
+  platform.on_box = [&] {
+    count_shown = f().Label9->text();
+    progress_shown = f().ProgressBar1->value();
+  };
+  {
+    // The disk fills after the test save and 200 records: the 201st pair ends the run.
+    FailingCall full(fs::Call::write, ENOSPC, 1 + 200);
+    f().Button1->click();
+  }
+  ASSERT_EQ(platform.errors.size(), 1u);
+  EXPECT_TRUE(platform.errors[0].text.startsWith("Cannot write file ")) << platform.errors[0].text.toStdString();
+  EXPECT_EQ(count_shown, "200");
+  EXPECT_EQ(progress_shown, 199 * 100 / 299);  // the last pair done, pair 199 of 0..299
+  EXPECT_EQ(f().Label9->text(), "200");
 }
 
 TEST_F(MainWindow, TheMaskErrorKeepsThePreviewAndTheButton) {
