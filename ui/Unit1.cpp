@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include "ui/keys.hpp"
 #include "ui/list_box.hpp"
 #include "ui/placing.hpp"
+#include "ui/queued_input.hpp"
 #include "ui/row_height_delegate.hpp"
 
 namespace brismont::ui {
@@ -130,8 +132,14 @@ class TForm1::RunView final : public RunObserver {
     painted_at_ = clock_.elapsed();
   }
 
-  /// Before a question or an error box, and at the end: shows the true values.
-  void settle() { paint(); }
+  /// Before a question or an error box, and at the end: shows the true values, and drops the
+  /// input made while the run held the thread, so that none of it answers the box or starts a
+  /// command afterwards.
+  void settle() {
+    paint();
+    drop_queued_input();
+    clear_upper_vector_state();
+  }
 
  private:
   void paint_when_due() {
@@ -365,6 +373,8 @@ void TForm1::N3Click() {
 }
 
 void TForm1::N4Click() {
+  // During a run (a press from an assistive tool), no list replaces the one the run works on.
+  if (running_) return;
   std::optional<QString> path = platform_.open_file(this, OpenDialog1);
   if (!path) return;
   LoadedKind kind = LoadedKind::list;
@@ -378,6 +388,14 @@ void TForm1::N4Click() {
 void TForm1::N5Click() { close(); }
 
 void TForm1::Button1Click() {
+  // A press that reaches the window during a run (from an assistive tool, while a dialog of the
+  // run is shown) starts no second run over the first one's undo file.
+  if (running_) return;
+  running_ = true;
+  struct Ended {
+    bool& running;
+    ~Ended() { running = false; }
+  } ended_run{running_};
   Button5->setEnabled(false);
   Label9->setText(QStringLiteral("0"));
   RunView view(*this);
@@ -387,12 +405,21 @@ void TForm1::Button1Click() {
         begin_renaming(workspace_, CheckBox1->isChecked(), view, results);
       });
     } catch (...) {
-      view.settle();  // the error box shows the true counts
+      view.settle();  // the error box shows the true counts, and takes no input of the run
       throw;
     }
     view.settle();
   });
   if (ended) Button5->setEnabled(true);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // The run cannot be cut short; a close asked for during it is dropped with the other input.
+  if (running_) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void TForm1::Button4Click() {

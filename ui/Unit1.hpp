@@ -103,6 +103,10 @@ class TForm1 : public QMainWindow {
   void Label16Click();
   void Label17Click();
 
+ protected:
+  /// The close box: refused while a rename run works, so that no run is cut short.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   class RunView;
 
@@ -165,6 +169,8 @@ class TForm1 : public QMainWindow {
  private:
   /// The index of the row under edit; kept after the editor closes.
   std::int32_t edited_row_ = 0;
+  /// True from the start of a rename run until the input made during it is dropped.
+  bool running_ = false;
 };
 
 }  // namespace brismont::ui
