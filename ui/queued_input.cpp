@@ -10,13 +10,14 @@
 namespace brismont::ui {
 namespace {
 
-// The events by which input acts: pointer moves, hovering, entering and leaving act on nothing
-// by themselves and keep the widgets' idea of where the pointer is.
+// The events by which input acts. A move counts (a drag over a list selects rows); entering and
+// leaving a widget act on nothing, and keep the widgets' idea of where the pointer is.
 bool acts(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
@@ -29,6 +30,7 @@ bool acts(QEvent::Type type) {
     case QEvent::TouchCancel:
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
+    case QEvent::TabletMove:
     case QEvent::NativeGesture:
       return true;
     default:
