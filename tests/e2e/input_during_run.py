@@ -70,6 +70,8 @@ def scenario(desk, args):
     wait_until(lambda: count_starting(folder, "b") > 0, "the run to begin renaming")
     desk.step("input during the run")
     desk.click(*begin_at)
+    # The keyboard to the window, as a window manager gives it once the save dialog is gone.
+    desk.focus_window(main_xid)
     desk.key("space")
     desk.click(*files_at)
     desk.send_delete_window(main_xid)
@@ -82,6 +84,8 @@ def scenario(desk, args):
     wait_until(lambda: count_starting(folder, "a") == 0, "the run to rename every file", 300)
 
     def ended():
+        if app.proc.poll() is not None:
+            raise Failure("the program ended: the close box was acted on after the run")
         if app._windows(SAVE):
             raise Failure("a second run started: the save dialog shows again")
         return details.enabled
