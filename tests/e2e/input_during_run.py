@@ -95,8 +95,8 @@ def scenario(desk, args):
     time.sleep(1.5)
     ended()
     expect_equal(main.label_right_of("Renamed:"), str(FILES), "the renamed count")
-    expect_equal([m for m in main.find_all("menu") if m.name == "Files"], [],
-                 "open menus after the run")
+    # An open "Files" menu shows its items.
+    expect_equal(main.find_all("menu item", "Load files list..."), [], "open menus after the run")
     expect_equal(paragraphs(undo_path), 1 + 2 * FILES, "the lines of the undo file")
 
     # After the run, a click is a command again.
