@@ -102,8 +102,10 @@ struct MountEntry {
 /// The system's table of mounted file systems, in its own order; empty when it cannot be read.
 std::vector<MountEntry> mount_table();
 
-/// Reads a whole file. Throws brismont::Error "Cannot open file <path>" when it cannot be opened;
-/// `read_failed` names the error raised when it opens but cannot be read.
+/// Reads a whole regular file (links followed), never waiting on a pipe or a device. Throws
+/// brismont::Error "Cannot open file <path>" when it cannot be opened or is no regular file (a
+/// folder, a pipe, a socket, a device); `read_failed` names the error raised when it opens but
+/// cannot be read.
 std::string read_file(const std::string& path, std::string_view read_failed);
 
 /// An entry on the disk as the system sees it (a link as itself, never followed).

@@ -178,12 +178,30 @@ std::vector<MountEntry> mount_table() {
   return table;
 }
 
+namespace {
+// Why an entry that is no regular file is not read: a folder is no file, and anything else (a
+// pipe, a socket, a device) may block its open or its reads for good, or never end (/dev/zero).
+int not_regular_error(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EINVAL; }
+}  // namespace
+
 std::string read_file(const std::string& path, std::string_view read_failed) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw cannot_open_file(path, errno);
-  std::string bytes;
+  // A look first, so that not even the open of a device (which may act on it) happens; the open
+  // itself never waits, and what it opened is looked at again in case the name was swapped.
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (::stat(path.c_str(), &st) != 0) throw cannot_open_file(path, errno);
+  if (!S_ISREG(st.st_mode)) throw cannot_open_file(path, not_regular_error(st));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) throw cannot_open_file(path, errno);
+  const int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : not_regular_error(st);
+  if (error != 0) {
+    ::close(fd);
+    throw cannot_open_file(path, error);
+  }
+  // Reads of a regular file wait for the disk as usual.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);

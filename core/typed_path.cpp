@@ -16,9 +16,9 @@ bool is_folder(const std::string& path) {
   return std::filesystem::is_directory(path, ec);
 }
 
-bool is_regular_file(const std::string& path) {
+bool exists(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
+  return std::filesystem::exists(path, ec);
 }
 
 }  // namespace
@@ -55,7 +55,9 @@ TypedChoice typed_choice(const std::string& folder, const std::string& typed, bo
   path = clean_path(path);
   if (is_folder(path)) return {TypedChoice::Kind::enter_folder, fs::with_separator(path)};
   if (!save) {
-    if (is_regular_file(path)) return {TypedChoice::Kind::choose, path};
+    // A pipe or a device is chosen too: the loader refuses it with the load error, which says
+    // what is wrong, where "not found" would not.
+    if (exists(path)) return {TypedChoice::Kind::choose, path};
     return {TypedChoice::Kind::not_found, path};
   }
   if (fs::name_part(path).empty()) return {};

@@ -22,7 +22,7 @@ struct TypedChoice {
 /// its start stands for `home`; "." and ".." are resolved on the text. A text that names a folder
 /// (links followed) is entered. Otherwise the save dialog chooses the path, with "." and
 /// `default_suffix` added when its name has no extension (entering it instead when that names a
-/// folder); the open dialog chooses it only when it is a regular file, links followed.
+/// folder); the open dialog chooses it when it exists, links followed.
 TypedChoice typed_choice(const std::string& folder, const std::string& typed, bool save,
                          const std::string& default_suffix, const std::string& home);
 

@@ -247,5 +247,10 @@ fi
 "$cli" run --folder "$tmp/many-piped" "$tmp/many.txt" >/dev/null 2>"$tmp/stderr" || fail "piped run"
 [ ! -s "$tmp/stderr" ] || fail "progress written to a stream that is not a terminal"
 
+# A named pipe is no list file: refused at once, never waited on for a writer.
+mkfifo "$tmp/pipe.ubk"
+expect "show a pipe" 2 "" -- timeout 10 "$cli" show "$tmp/pipe.ubk"
+grep -q "Cannot open file $tmp/pipe.ubk" "$tmp/stderr" || fail "show a pipe: message ($(cat "$tmp/stderr"))"
+
 if [ "$failures" -gt 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "all companion command checks passed"

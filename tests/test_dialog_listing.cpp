@@ -100,7 +100,7 @@ TEST(TypedPath, WhatATypedNameDoesInEachDialog) {
       {"link.ubk", false, K::choose, d + "link.ubk"},
       {"missing.txt", false, K::not_found, d + "missing.txt"},
       {"b", false, K::not_found, d + "b"},  // the open dialog adds no extension
-      {"pipe.ubk", false, K::not_found, d + "pipe.ubk"},
+      {"pipe.ubk", false, K::choose, d + "pipe.ubk"},  // the loader refuses it
       {"broken.ubk", false, K::not_found, d + "broken.ubk"},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,9 @@
 #include "core/files_list_load.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "core/error.hpp"
 #include "core/rtf_writer.hpp"
@@ -138,10 +141,23 @@ TEST(LoadFilesList, Failures) {
     EXPECT_STREQ(test::error_of([&] { load_files_list(ws, path); }).what(), ("Cannot open file " + path).c_str());
     EXPECT_EQ(ws.list.rows(), (Rows{"old"}));
   }
-  {  // an undo file that opens but cannot be read: rows cleared and count 0, the rest kept
+  // Anything that is no regular file is refused as a file that cannot be opened, without
+  // waiting on it: a list file leaves the rows as they were, an undo file clears them.
+  std::filesystem::create_directory(dir / "folder.ubk");
+  ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "pipe.ubk").c_str(), 0600), 0);
+  for (const char* name : {"folder.ubk", "pipe.txt", "pipe.ubk"}) {
+    SCOPED_TRACE(name);
     Workspace ws = before_load();
-    std::filesystem::create_directory(dir / "folder.ubk");
-    EXPECT_STREQ(test::error_of([&] { load_files_list(ws, (dir / "folder.ubk").string()); }).what(),
+    const std::string path = (dir / name).string();
+    EXPECT_STREQ(test::error_of([&] { load_files_list(ws, path); }).what(), ("Cannot open file " + path).c_str());
+    EXPECT_EQ(ws.list.rows(), kind_of_file(path) == LoadedKind::list ? Rows{"old"} : Rows{});
+  }
+  // An undo file that opens but cannot be read (the kernel answers EIO at address 0): rows
+  // cleared and count 0, the rest kept.
+  if (std::filesystem::is_regular_file("/proc/self/mem")) {
+    Workspace ws = before_load();
+    EXPECT_STREQ(test::error_of([&] { load_files_list(ws, "/proc/self/mem"); }).what(),
                  "Failed to Load Stream");
     EXPECT_EQ(ws.list.row_count(), 0u);
     EXPECT_EQ(ws.file_count, 0u);

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "core/error.hpp"
 #include "tests/failing_call.hpp"
@@ -128,9 +130,43 @@ TEST(ReadFile, NamesTheErrorOfEachFailure) {
   TempFolder dir;
   EXPECT_STREQ(test::error_of([&] { fs::read_file((dir / "none").string(), "Failed to Load Stream"); }).what(),
                ("Cannot open file " + (dir / "none").string()).c_str());
-  // A folder opens, but cannot be read.
-  EXPECT_STREQ(test::error_of([&] { fs::read_file(dir.path().string(), "Failed to Load Stream"); }).what(),
-               "Failed to Load Stream");
+  // A folder is no file to read.
+  const Error folder = test::error_of([&] { fs::read_file(dir.path().string(), "Failed to Load Stream"); });
+  EXPECT_STREQ(folder.what(), ("Cannot open file " + dir.path().string()).c_str());
+  EXPECT_EQ(folder.error_number(), EISDIR);
+  // A regular file that opens but cannot be read: the kernel answers EIO at address 0.
+  if (std::filesystem::is_regular_file("/proc/self/mem")) {
+    EXPECT_STREQ(test::error_of([&] { fs::read_file("/proc/self/mem", "Failed to Load Stream"); }).what(),
+                 "Failed to Load Stream");
+  }
+}
+
+TEST(ReadFile, RefusesPipesAndDevicesWithoutWaiting) {
+  TempFolder dir;
+  const std::string fifo = (dir / "pipe.txt").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / "pipe.txt", dir / "link-to-pipe");
+  dir.write("file", "bytes");
+  std::filesystem::create_symlink(dir / "file", dir / "link-to-file");
+
+  const std::string paths[] = {fifo, (dir / "link-to-pipe").string(), "/dev/null"};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    if (path == "/dev/null" && !std::filesystem::is_character_file(path)) continue;
+    auto read = std::async(std::launch::async, [&] {
+      return test::error_of([&] { fs::read_file(path, "Failed to Load Stream"); });
+    });
+    if (read.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+      ADD_FAILURE() << "the read waits on the pipe";
+      // A writer that comes and goes lets the blocked open and read end.
+      ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    const Error error = read.get();
+    EXPECT_STREQ(error.what(), ("Cannot open file " + path).c_str());
+    EXPECT_EQ(error.error_number(), EINVAL);
+  }
+  // A link to a regular file is read as that file.
+  EXPECT_EQ(fs::read_file((dir / "link-to-file").string(), "Failed to Load Stream"), "bytes");
 }
 
 

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include "ui/list_box.hpp"
 #include "ui/placing.hpp"
 #include "ui/plain_text.hpp"
+#include "ui/queued_input.hpp"
 #include "ui/row_height_delegate.hpp"
 
 namespace brismont::ui {
@@ -164,6 +166,7 @@ class TForm1::RunView final : public RunObserver {
     return path_bytes(*path);
   }
   bool continue_without_undo(UndoQuestion question) override {
+    settle();
     const Message text = question == UndoQuestion::test_save_left_no_file
                              ? Message::undo_test_save_left_no_file
                              : Message::undo_dialog_cancelled;
@@ -194,6 +197,15 @@ class TForm1::RunView final : public RunObserver {
     form_.Label9->repaint();
     clear_upper_vector_state();  // the run goes on after the paint
     painted_at_ = clock_.elapsed();
+  }
+
+  /// Before a question or an error box, and at the end: shows the true values, and drops the
+  /// input made while the run held the thread, so that none of it answers the box or starts a
+  /// command afterwards.
+  void settle() {
+    paint();
+    drop_queued_input();
+    clear_upper_vector_state();
   }
 
  private:
@@ -447,6 +459,8 @@ void TForm1::N3Click() {
 }
 
 void TForm1::N4Click() {
+  // During a run (a press from an assistive tool), no list replaces the one the run works on.
+  if (running_) return;
   std::optional<QString> path = platform_.open_file(this, OpenDialog1);
   if (!path) return;
   LoadReport report;
@@ -464,17 +478,34 @@ void TForm1::N4Click() {
 void TForm1::N5Click() { close(); }
 
 void TForm1::Button1Click() {
+  // A press that reaches the window during a run (from an assistive tool, while a dialog of the
+  // run is shown) starts no second run over the first one's undo file.
+  if (running_) return;
   const QScopedValueRollback running(running_, true);
   Button5->setEnabled(false);
   Label9->setText(QStringLiteral("0"));
   RunView view(*this);
   const bool ended = guarded(platform_, this, [&] {
-    form2_->change_results([&](ResultLists& results) {
-      begin_renaming(workspace_, CheckBox1->isChecked(), view, results);
-    });
+    try {
+      form2_->change_results([&](ResultLists& results) {
+        begin_renaming(workspace_, CheckBox1->isChecked(), view, results);
+      });
+    } catch (...) {
+      view.settle();  // the error box shows the true counts, and takes no input of the run
+      throw;
+    }
+    view.settle();
   });
-  view.paint();
   if (ended) Button5->setEnabled(true);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // The run cannot be cut short; a close asked for during it is dropped with the other input.
+  if (running_) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void TForm1::Button4Click() {

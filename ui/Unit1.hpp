@@ -120,6 +120,8 @@ class TForm1 : public QMainWindow {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  /// The close box: refused while a rename run works, so that no run is cut short.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   class RunView;
@@ -189,7 +191,7 @@ class TForm1 : public QMainWindow {
  private:
   /// The index of the row under edit; kept after the editor closes.
   std::int32_t edited_row_ = 0;
-  /// True while a rename run works.
+  /// True from the start of a rename run until the input made during it is dropped.
   bool running_ = false;
 };
 

@@ -26,6 +26,8 @@ struct ScriptedPlatform : ui::Platform {
   bool links_fail = false;
   /// Runs while the save dialog is asked for, as if the user acted meanwhile.
   std::function<void()> during_save;
+  /// Runs as a question or an error box shows: what the windows hold at that moment.
+  std::function<void()> on_box;
 
   std::vector<ui::FileDialogSettings> open_requests;
   std::vector<ui::FileDialogSettings> save_requests;
@@ -48,6 +50,7 @@ struct ScriptedPlatform : ui::Platform {
   }
   bool ask_warning(QWidget*, const QString& text) override {
     warnings.push_back(text);
+    if (on_box) on_box();
     if (warning_answers.empty()) {
       ADD_FAILURE() << "unexpected question: " << text.toStdString();
       return false;
@@ -58,6 +61,7 @@ struct ScriptedPlatform : ui::Platform {
   }
   void show_error(QWidget*, const QString& title, const QString& text) override {
     errors.push_back({title, text});
+    if (on_box) on_box();
   }
   void show_warning(QWidget*, const QString& text) override { notices.push_back(text); }
   void open_link(const QString& url, std::function<void()> failed) override {

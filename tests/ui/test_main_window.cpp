@@ -11,10 +11,15 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
+#include "tests/failing_call.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/captions.hpp"
 
@@ -197,6 +202,73 @@ TEST_F(MainWindow, ARunWithTheUndoFileTurnsBackFromTheWindow) {
   platform.warning_answers = {false};
   f().Button1->click();
   EXPECT_EQ(platform.save_requests[1].file, "undo.ubk");
+}
+
+TEST_F(MainWindow, InputMadeDuringARunIsDroppedAndInputAfterItCounts) {
+  TempFolder dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 50; ++i) names.push_back("f" + std::to_string(i) + ".jpg");
+  for (const std::string& n : names) dir.write(n);
+  fill(dir, names);
+  f().Edit2->setText("g1");
+  f().Button4->click();
+  f().CheckBox1->setChecked(true);
+  platform.save_answers = {path_of(dir, "run.ubk")};
+
+  // Input waiting while the run holds the thread: a click and a key on "Begin renaming", the
+  // close box.
+  const QPoint middle = f().Button1->rect().center();
+  const QPoint global = f().Button1->mapToGlobal(middle);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(f().Button1, new QMouseEvent(type, middle, global, Qt::LeftButton,
+                                                             Qt::LeftButton, Qt::NoModifier));
+  f().Button1->setFocus();
+  for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+    QCoreApplication::postEvent(f().Button1, new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, " "));
+  QCoreApplication::postEvent(&f(), new QCloseEvent);
+  f().Button1Click();
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(platform.save_requests.size(), 1u) << "a second run started";
+  EXPECT_EQ(f().Label9->text(), "50");
+  EXPECT_TRUE(f().isVisible()) << "the close box cut the run short";
+  const std::string undo = dir.read("run.ubk");
+  EXPECT_NE(undo.find("f49.jpg"), std::string::npos) << "the undo file lost its records";
+
+  // A click after the run is a new command: the save dialog shows again.
+  platform.save_answers = {std::nullopt};
+  platform.warning_answers = {false};
+  QTest::mouseClick(f().Button1, Qt::LeftButton);
+  EXPECT_EQ(platform.save_requests.size(), 2u);
+  EXPECT_EQ(dir.read("run.ubk"), undo);
+}
+
+TEST_F(MainWindow, AnErrorThatEndsARunShowsTheTrueCounts) {
+  TempFolder dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("f" + std::to_string(i) + ".jpg");
+  for (const std::string& n : names) dir.write(n);
+  fill(dir, names);
+  f().Edit2->setText("g1");
+  f().Button4->click();
+  f().CheckBox1->setChecked(true);
+  platform.save_answers = {path_of(dir, "run.ubk")};
+  QString count_shown;
+  int progress_shown = -1;
+  platform.on_box = [&] {
+    count_shown = f().Label9->text();
+    progress_shown = f().ProgressBar1->value();
+  };
+  {
+    // The disk fills after the test save and 200 records: the 201st pair ends the run.
+    FailingCall full(fs::Call::write, ENOSPC, 1 + 200);
+    f().Button1->click();
+  }
+  ASSERT_EQ(platform.errors.size(), 1u);
+  EXPECT_TRUE(platform.errors[0].text.startsWith("Cannot write file ")) << platform.errors[0].text.toStdString();
+  EXPECT_EQ(count_shown, "200");
+  EXPECT_EQ(progress_shown, 199 * 100 / 299);  // the last pair done, pair 199 of 0..299
+  EXPECT_EQ(f().Label9->text(), "200");
 }
 
 TEST_F(MainWindow, TheMaskErrorKeepsThePreviewAndTheButton) {
