@@ -503,13 +503,24 @@ class App:
         at = (x + (w // 2 if dx is None else dx), y + (h // 2 if dy is None else dy))
         # A tooltip shows after the pointer has come to rest on the widget: come from outside,
         # and move on it as a hand does (an item view takes no tooltip from a single jump).
-        self.rest_pointer()
-        self.desktop.move_pointer(at[0] - 2, at[1])
-        self.desktop.move_pointer(*at)
+        # On a loaded machine a hover can be lost before the tooltip's timer fires: a hand that
+        # sees no tooltip after a while moves off and rests on the widget again.
+        hovered = [0.0]
+
+        def hover():
+            self.rest_pointer()
+            self.desktop.move_pointer(at[0] - 2, at[1])
+            self.desktop.move_pointer(*at)
+            hovered[0] = time.monotonic()
 
         def probe():
             tips = self._tooltips()
-            return tips[0].name if tips and tips[0].name else None
+            if tips and tips[0].name:
+                return tips[0].name
+            if time.monotonic() - hovered[0] > 5:
+                hover()
+            return None
+        hover()
         return wait_until(probe, f"a tooltip over {node!r}")
 
     def rest_pointer(self):
