@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QListView>
 #include <QTimer>
 
@@ -24,7 +23,6 @@
 #include "bench/bench_platform.hpp"
 #include "core/case_fold.hpp"
 #include "core/fs.hpp"
-#include "ui/look.hpp"
 #include "ui/windows.hpp"
 
 namespace {
@@ -145,13 +143,3 @@ BENCHMARK(BM_ChooserListingBesideFloor)->Arg(100000)->UseManualTime()->Unit(benc
 BENCHMARK(BM_ShowResults)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ui::apply_look(app);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

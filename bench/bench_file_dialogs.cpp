@@ -36,9 +36,9 @@
 #include <vector>
 
 #include "bench/bench_folder.hpp"
+#include "bench/process_memory.hpp"
 #include "core/fs.hpp"
 #include "core/rtf_writer.hpp"
-#include "ui/look.hpp"
 #include "ui/platform.hpp"
 #include "ui/windows.hpp"
 
@@ -46,6 +46,8 @@ namespace {
 
 using namespace brismont;
 using Clock = std::chrono::steady_clock;
+using bench::reset_peak;
+using bench::status_bytes;
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
@@ -64,22 +66,6 @@ double process_cpu_s() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// "/proc/self/status" figures in bytes: VmHWM (the resident high-water mark) or VmRSS.
-double status_bytes(const char* key) {
-  std::ifstream in("/proc/self/status");
-  const std::string prefix = std::string(key) + ":";
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) * 1024;
-  return 0;
-}
-
-// Lets the heap give back what it holds free and sets the high-water mark to the resident size
-// of now, so that the next reading is the peak of what follows.
-void reset_peak() {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // Runs the event loop for a while.
@@ -291,13 +277,3 @@ void BM_RunPeak(benchmark::State& state) {
 BENCHMARK(BM_RunPeak)->ArgName("undo")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ui::apply_look(app);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -8,13 +8,12 @@
 // ratios within each iteration. Before each of its turns the window is painted and the event
 // loop run (untimed), as between two commands of a user; the core alone runs as it does in a
 // process without Qt (see clean_vector_state).
-#include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWindow>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,12 +28,12 @@
 #include <vector>
 
 #include "bench/bench_folder.hpp"
+#include "bench/process_memory.hpp"
 #include "bench/bench_platform.hpp"
 #include "bench/photo_names.hpp"
 #include "core/files_list_load.hpp"
 #include "core/rename_run.hpp"
 #include "core/rtf_writer.hpp"
-#include "ui/look.hpp"
 #include "ui/vector_state.hpp"
 #include "ui/windows.hpp"
 
@@ -42,6 +41,8 @@ namespace {
 
 using namespace brismont;
 using Clock = std::chrono::steady_clock;
+using bench::reset_peak;
+using bench::status_bytes;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -145,22 +146,6 @@ struct ShownWindows {
     return settle();
   }
 };
-
-// "/proc/self/status" figures in bytes: VmHWM (the resident high-water mark) or VmRSS.
-double status_bytes(const char* key) {
-  std::ifstream in("/proc/self/status");
-  const std::string prefix = std::string(key) + ":";
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) * 1024;
-  return 0;
-}
-
-// Lets the heap give back what it holds free and sets the high-water mark to the resident size
-// of now, so that the next reading is the peak of what follows.
-void reset_peak() {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // The core alone is timed as a process without Qt runs it: with the upper halves of the AVX
 // registers clear. Qt's GUI code leaves them dirty, and while they are, the core's SSE code runs
@@ -338,16 +323,3 @@ BENCHMARK(BM_ListFirstPaint)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMi
     ->Iterations(9);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Headless unless told otherwise; the fixed layouts are drawn at 96 dpi, scale 1.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  QApplication app(argc, argv);
-  brismont::ui::apply_look(app);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
