@@ -46,6 +46,18 @@ class MainWindow : public WindowTest {
     for (auto& n : names) entries.push_back({n, true});
     f().fill_from_chooser(entries, dir.folder() + names.front(), false);
   }
+
+  // Files f0.jpg ... of `count`, filled from the mask g1, to be run with the undo file run.ubk.
+  void prepare_undo_run(const TempFolder& dir, int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back("f" + std::to_string(i) + ".jpg");
+    for (const std::string& n : names) dir.write(n);
+    fill(dir, names);
+    f().Edit2->setText("g1");
+    f().Button4->click();
+    f().CheckBox1->setChecked(true);
+    platform.save_answers = {path_of(dir, "run.ubk")};
+  }
   State state() {
     return {f().Button1->isEnabled(), f().Button5->isEnabled(), f().Button4->isEnabled(),
             f().Label7->text(), f().Label9->text()};
@@ -206,14 +218,7 @@ TEST_F(MainWindow, ARunWithTheUndoFileTurnsBackFromTheWindow) {
 
 TEST_F(MainWindow, InputMadeDuringARunIsDroppedAndInputAfterItCounts) {
   TempFolder dir;
-  std::vector<std::string> names;
-  for (int i = 0; i < 50; ++i) names.push_back("f" + std::to_string(i) + ".jpg");
-  for (const std::string& n : names) dir.write(n);
-  fill(dir, names);
-  f().Edit2->setText("g1");
-  f().Button4->click();
-  f().CheckBox1->setChecked(true);
-  platform.save_answers = {path_of(dir, "run.ubk")};
+  prepare_undo_run(dir, 50);
 
   // Input waiting while the run holds the thread: a click and a key on "Begin renaming", the
   // close box.
@@ -245,14 +250,7 @@ TEST_F(MainWindow, InputMadeDuringARunIsDroppedAndInputAfterItCounts) {
 
 TEST_F(MainWindow, AnErrorThatEndsARunShowsTheTrueCounts) {
   TempFolder dir;
-  std::vector<std::string> names;
-  for (int i = 0; i < 300; ++i) names.push_back("f" + std::to_string(i) + ".jpg");
-  for (const std::string& n : names) dir.write(n);
-  fill(dir, names);
-  f().Edit2->setText("g1");
-  f().Button4->click();
-  f().CheckBox1->setChecked(true);
-  platform.save_answers = {path_of(dir, "run.ubk")};
+  prepare_undo_run(dir, 300);
   QString count_shown;
   int progress_shown = -1;
   platform.on_box = [&] {
