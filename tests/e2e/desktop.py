@@ -307,6 +307,20 @@ class Node:
         s = self.desktop.scale
         self.desktop.click(x + round(dx * s), y + (h // 2 if dy is None else round(dy * s)))
 
+    def do_action(self, name=None):
+        """Carries out the object's accessible action `name` (its first when not given), as a
+        screen reader does: where there is no X input (Wayland). Never for a command that
+        opens a modal dialog: the call returns only once the dialog closes."""
+        action = self._fresh().queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if not names:
+            raise Failure(f"{self!r} has no accessible action")
+        index = 0 if name is None else names.index(name) if name in names else None
+        if index is None:
+            raise Failure(f"{self!r} has no action {name!r}, only {names}")
+        if not action.doAction(index):
+            raise Failure(f"the action {names[index]!r} of {self!r} was refused")
+
     def wait_focused(self, timeout=TIMEOUT):
         try:
             wait_until(lambda: self.focused, f"{self!r} to take the keyboard focus", timeout)
@@ -866,6 +880,73 @@ class Desktop:
             x, y, w, h = region
             argv += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
         _run(argv + [path])
+
+
+class WaylandDesktop(Desktop):
+    """A Wayland desktop: weston's headless backend, drawing with its software renderer so that
+    its pictures show the windows, at output `scale`. With `xwayland` weston also serves X
+    clients through XWayland, and programs started here use it (Qt's xcb platform).
+
+    There is no input device: drive commands through `Node.do_action`."""
+
+    platform = "wayland"
+
+    def __init__(self, name, artifacts=None, size=(1024, 768), scale=1, xwayland=False):
+        super().__init__(name, artifacts, size=size, scale=scale)
+        self.xwayland = xwayland
+        if xwayland:
+            self.platform = "xcb"
+        self._weston = None
+
+    def _start_display(self, env):
+        weston = _tool("weston", "weston")
+        socket = "wayland-brismont"  # in the session's own runtime folder: no other can clash
+        log = os.path.join(self.root, "weston.log")
+        # No fading in at start or on a window's showing: pictures show the windows as they are.
+        config = os.path.join(self.root, "weston.ini")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write("[shell]\nstartup-animation=none\nanimation=none\nclose-animation=none\n")
+        width, height = self.size
+        # --debug lets weston-screenshooter take pictures.
+        argv = [weston, "--backend=headless-backend.so", f"--socket={socket}",
+                f"--width={width}", f"--height={height}", f"--scale={self.scale}",
+                "--use-pixman", f"--config={config}", "--idle-time=0", "--debug", f"--log={log}"]
+        if self.xwayland:
+            argv.append("--xwayland")
+        self._weston = _spawn(argv, env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        path = os.path.join(env["XDG_RUNTIME_DIR"], socket)
+
+        def ready():
+            if self._weston.poll() is not None:
+                raise Failure(f"weston ended at start ({self._weston.returncode}): "
+                              + self._file("weston.log")[-2000:])
+            return os.path.exists(path) and (not self.xwayland or self._x_display())
+        wait_until(ready, "weston to start")
+        # The whole path: each program started here has a runtime folder of its own.
+        env["WAYLAND_DISPLAY"] = path
+        if self.xwayland:
+            env["DISPLAY"] = self._x_display()
+
+    def _x_display(self):
+        """The X display weston's XWayland listens on, once its log names it."""
+        found = re.search(r"xserver listening on display (:\d+)", self._file("weston.log"))
+        return found.group(1) if found else None
+
+    def _stop_display(self):
+        _stop(self._weston)
+
+    def screenshot(self, path, region=None):
+        """The whole output as weston draws it (in real pixels: scale times its size)."""
+        shooter = _tool("weston-screenshooter", "weston")
+        folder = tempfile.mkdtemp(dir=self.root)
+        result = subprocess.run([shooter], env=self.env, cwd=folder, capture_output=True,
+                                text=True, timeout=TIMEOUT)
+        if result.returncode != 0:
+            raise Failure(f"weston-screenshooter failed: {result.stderr.strip()}")
+        pictures = [name for name in os.listdir(folder) if name.endswith(".png")]
+        if not pictures:
+            raise Failure("weston-screenshooter left no picture")
+        shutil.move(os.path.join(folder, pictures[0]), path)
 
 
 # ---------------------------------------------------------------------------------------------
