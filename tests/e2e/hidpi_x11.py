@@ -5,7 +5,7 @@ resources, as desktops set it) the windows are twice as large, drawn the same, n
 
 The same program runs beside it on a 96-dpi server (this script again, in a child process: one
 accessibility bus per process). Both go through the main window and the chooser in English and
-in Russian. Compared with 96 dpi times the factor (2 at 192 dpi, 1.5 at 144): the X window's
+in Russian, then through the results window of a run in both. Compared with 96 dpi times the factor (2 at 192 dpi, 1.5 at 144): the X window's
 size in real pixels (770 x 642 for the main window at 192 dpi); every widget's place as the
 accessibility bus gives it (in Qt's own units, so the same layout); and, in real pixels of a
 picture of the screen, the box of every text of a label, button, check box, group box title
@@ -30,11 +30,16 @@ TITLE = "Brismont 2.0e"
 SCREEN = (1920, 1200)
 WORDS = {
     "en": {"files": "Files", "choose": "Choose files for renaming...", "language": "Language",
-           "russian": "Russian", "chooser": "Choose files for renaming", "cancel": "cancel"},
+           "russian": "Russian", "chooser": "Choose files for renaming", "cancel": "cancel",
+           "details": "Details...", "results": "Results of renaming"},
     "ru": {"files": "Файлы", "choose": "Выбрать файлы для переименования...", "language": "Язык",
            "english": "Английский", "chooser": "Выбор файлов для переименования",
-           "cancel": "отмена"},
+           "cancel": "отмена", "select_all": "Выделить все", "begin": "Начать переименование",
+           "details": "Подробно...", "results": "Результаты переименования"},
 }
+# The files of the folder the program starts in: the chooser lists them, and a run over them
+# fills the results window (with no new names, none is renamed).
+FILES = ("IMG_0001.jpg", "IMG_0002.jpg", "Рим.jpg")
 # The widgets whose text is measured; the others (lists, the drive box, edit fields) show
 # names of the folders the run happens to be in.
 TEXT_ROLES = ("label", "push button", "check box", "panel", "menu item")
@@ -129,9 +134,10 @@ def top_level_geometry(desk, app, window, scale):
     raise Failure(f"no X window of the program at {x * scale}, {y * scale}")
 
 
-def measure(desk, app, window, scale):
+def measure(desk, app, window, scale, folder=None):
     """What the window shows, relative to its top left corner in real pixels: the X window's
-    size, and per widget its place and the box of its text."""
+    size, and per widget its place and the box of its text. A text naming `folder` (which
+    differs from run to run) is placed but not measured."""
     geometry = top_level_geometry(desk, app, window, scale)
     wx, wy = geometry[0], geometry[1]
     ax, ay, _, _ = window.extents  # the same corner as the program counts it
@@ -143,13 +149,16 @@ def measure(desk, app, window, scale):
         if role not in PLACED_ROLES or not node.showing:
             continue
         name = node.name if role in TEXT_ROLES else ""
+        measured = bool(name)
+        if folder and folder in name:
+            name, measured = name.replace(folder, "FOLDER/"), False
         seen[(role, name)] += 1
         x, y, w, h = node.extents
         # Accessibility counts in the program's own units; the screen in real pixels.
         place = [round((x - ax) * scale), round((y - ay) * scale), round(w * scale),
                  round(h * scale)]
         text = None
-        if role in TEXT_ROLES and name:
+        if measured:
             inset = round(BUTTON_INSET * scale) if role == "push button" else 0
             bottom = TITLE_STRIP if role == "panel" else h
             box = screen.ink_box(wx + place[0] + inset, wy + place[1] + inset,
@@ -162,8 +171,13 @@ def measure(desk, app, window, scale):
 
 
 def walk_windows(desk, args, scale):
-    """Measures the main window and the chooser in English, then in Russian."""
-    app = desk.start(args.program)
+    """Measures the main window and the chooser in English, then in Russian; then, after a run,
+    the results window in Russian and in English."""
+    folder = desk.path("photos")
+    os.makedirs(folder)
+    for name in FILES:
+        open(os.path.join(folder, name), "wb").close()
+    app = desk.start(args.program, cwd=folder)
     main = app.window(TITLE)
     seen = {}
     for language in ("en", "ru"):
@@ -186,6 +200,33 @@ def walk_windows(desk, args, scale):
         if language == "en":
             main.menu(w["language"], w["russian"])
             main.find("menu item", WORDS["ru"]["files"])
+
+    desk.step("a run in ru")
+    w = WORDS["ru"]
+    main.menu(w["files"], w["choose"])
+    chooser = app.window(w["chooser"])
+    chooser.find("push button", w["select_all"]).click()
+    desktop.wait_equal(lambda: len(chooser.find("list", "Файлы").checked_rows()), len(FILES),
+                       "the checked files")
+    chooser.find("push button", "OK").click()
+    app.wait_window_gone(w["chooser"])
+    main.give_keyboard(app.pid)
+    main.find("push button", w["begin"]).click()
+    for language in ("ru", "en"):
+        w = WORDS[language]
+        desk.step(f"the results window in {language}")
+        details = main.find("push button", w["details"])
+        details.wait_enabled()
+        details.click()
+        results = app.window(w["results"])
+        app.rest_pointer()
+        seen[f"results/{language}"] = measure(desk, app, results, scale, folder)
+        results.close_box(app.pid)
+        app.wait_window_gone(w["results"])
+        main.give_keyboard(app.pid)
+        if language == "ru":
+            main.menu(w["language"], w["english"])
+            main.find("menu item", WORDS["en"]["files"])
     return seen
 
 
