@@ -135,6 +135,18 @@ def top_level_geometry(desk, app, window, scale):
 
 
 def measure(desk, app, window, scale, folder=None):
+    """`measure_once` until two measures in a row agree: a window that has just shown may not
+    be painted in full yet."""
+    last = measure_once(desk, app, window, scale, folder)
+    for _ in range(10):
+        now = measure_once(desk, app, window, scale, folder)
+        if now == last:
+            return now
+        last = now
+    raise Failure(f"{window!r} kept changing while it was measured")
+
+
+def measure_once(desk, app, window, scale, folder=None):
     """What the window shows, relative to its top left corner in real pixels: the X window's
     size, and per widget its place and the box of its text. A text naming `folder` (which
     differs from run to run) is placed but not measured."""
