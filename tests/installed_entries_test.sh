@@ -16,6 +16,10 @@ menu=$tmp/share/kio/servicemenus/brismont-rename.desktop
 [ -f "$app" ] || fail "application entry not installed"
 [ -f "$menu" ] || fail "service menu not installed in share/kio/servicemenus"
 [ -f "$tmp/share/man/man1/brismont.1.gz" ] || fail "manual page not installed"
+# The icon in every size the desktop picks from: 64 pixels for screens of twice the density.
+for icon in 32x32/apps/brismont.png 64x64/apps/brismont.png scalable/apps/brismont.svg; do
+  [ -f "$tmp/share/icons/hicolor/$icon" ] || fail "icon $icon not installed"
+done
 
 # key FILE GROUP KEY: the value of a key in one group of a desktop file.
 key() {

@@ -33,7 +33,12 @@ void apply_look(QApplication& app) {
   font.setPixelSize(11);
   app.setFont(font);
   load_resources();
-  app.setWindowIcon(QIcon(QStringLiteral(":/brismont/brismont-32.png")));
+  // Both sizes: on a screen of twice the density the title bar and the task bar ask for the
+  // larger one, which a 32-pixel picture would only give blurred.
+  QIcon icon;
+  icon.addFile(QStringLiteral(":/brismont/brismont-32.png"), {32, 32});
+  icon.addFile(QStringLiteral(":/brismont/brismont-64.png"), {64, 64});
+  app.setWindowIcon(icon);
 }
 
 void centre_on_screen(QWidget& window) {

@@ -223,9 +223,15 @@ class Node:
 
     @property
     def extents(self):
-        """(x, y, width, height) on the screen."""
+        """(x, y, width, height) on the screen, in the program's own units (logical pixels:
+        on a screen Qt scales by 2, half the real ones)."""
         box = self.acc.queryComponent().getExtents(self.desktop.pyatspi.DESKTOP_COORDS)
         return box.x, box.y, box.width, box.height
+
+    @property
+    def screen_extents(self):
+        """(x, y, width, height) on the screen in real pixels, where input and pictures go."""
+        return self.desktop.to_screen(self.extents)
 
     @property
     def text(self):
@@ -276,7 +282,7 @@ class Node:
     # Real input -----------------------------------------------------------------------------
 
     def centre(self):
-        x, y, w, h = self.extents
+        x, y, w, h = self.screen_extents
         if w <= 0 or h <= 0:
             raise Failure(f"{self!r} has no area on the screen: {self.extents}")
         return x + w // 2, y + h // 2
@@ -297,8 +303,23 @@ class Node:
         """A real click `dx` pixels right of the object's left edge (and `dy` below its top
         edge, the middle when not given): a check box at the left of a row, say."""
         self._wait_shown()
-        x, y, w, h = self.extents
-        self.desktop.click(x + dx, y + (h // 2 if dy is None else dy))
+        x, y, w, h = self.screen_extents
+        s = self.desktop.scale
+        self.desktop.click(x + round(dx * s), y + (h // 2 if dy is None else round(dy * s)))
+
+    def do_action(self, name=None):
+        """Carries out the object's accessible action `name` (its first when not given), as a
+        screen reader does: where there is no X input (Wayland). Never for a command that
+        opens a modal dialog: the call returns only once the dialog closes."""
+        action = self._fresh().queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if not names:
+            raise Failure(f"{self!r} has no accessible action")
+        index = 0 if name is None else names.index(name) if name in names else None
+        if index is None:
+            raise Failure(f"{self!r} has no action {name!r}, only {names}")
+        if not action.doAction(index):
+            raise Failure(f"the action {names[index]!r} of {self!r} was refused")
 
     def wait_focused(self, timeout=TIMEOUT):
         try:
@@ -418,12 +439,15 @@ class Window(Node):
 
     def screenshot(self, path):
         """The window as it shows on the screen (menus included)."""
-        self.desktop.screenshot(path, self.extents)
+        self.desktop.screenshot(path, self.screen_extents)
 
     def _xid(self, pid):
-        want = tuple(self.extents)
+        want = tuple(self.screen_extents)
+        # Scaled by 1.5, Qt's units and the real pixels round apart by one.
+        slack = 0 if self.desktop.scale == 1 else 1
         for xid in self.desktop.windows_of(pid):
-            if self.desktop.window_geometry(xid) == want:
+            got = self.desktop.window_geometry(xid)
+            if all(abs(g - w) <= slack for g, w in zip(got, want)):
                 return xid
         raise Failure(f"no X window of pid {pid} at {want} for {self!r}")
 
@@ -499,8 +523,10 @@ class App:
         """Rests the pointer on `node` (at dx, dy from its top left corner; the middle when not
         given) and returns the text of the tooltip that shows, as a person reads it."""
         node._wait_shown()
-        x, y, w, h = node.extents
-        at = (x + (w // 2 if dx is None else dx), y + (h // 2 if dy is None else dy))
+        x, y, w, h = node.screen_extents
+        s = self.desktop.scale
+        at = (x + (w // 2 if dx is None else round(dx * s)),
+              y + (h // 2 if dy is None else round(dy * s)))
         # A tooltip shows after the pointer has come to rest on the widget: come from outside,
         # and move on it as a hand does (an item view takes no tooltip from a single jump).
         # On a loaded machine a hover can be lost before the tooltip's timer fires: a hand that
@@ -589,10 +615,21 @@ _SESSION_VARIABLES = re.compile(
 
 
 class Desktop:
-    def __init__(self, name, artifacts=None, size=(1024, 768)):
+    """An X desktop: Xvfb at `dpi`, with `resources` (X resource lines such as "Xft.dpi: 192")
+    loaded into the root window as a desktop session loads them."""
+
+    # What the programs started here use unless told otherwise.
+    platform = "xcb"
+
+    def __init__(self, name, artifacts=None, size=(1024, 768), dpi=96, resources=None,
+                 scale=1):
         self.name = name
         self.artifacts = artifacts or tempfile.gettempdir()
         self.size = size
+        self.dpi = dpi
+        self.resources = resources
+        # Real pixels per unit of the program's: what Qt scales its windows by here.
+        self.scale = scale
         self.root = None
         self.env = None
         self.pyatspi = None
@@ -623,8 +660,6 @@ class Desktop:
         return False
 
     def _start(self):
-        self._xdotool = _tool("xdotool", "xdotool")
-        self._import = _tool("import", "imagemagick")
         dbus_daemon = _tool("dbus-daemon", "dbus")
         _tool("dbus-send", "dbus")
         self.root = tempfile.mkdtemp(prefix="brismont-e2e-")
@@ -633,11 +668,7 @@ class Desktop:
         env.update(self._private_folders("session"))
         env.update(LC_ALL="C.UTF-8", GSETTINGS_BACKEND="memory")
 
-        env["DISPLAY"] = self._start_xvfb(env)
-        # Where the pointer starts: a move "--sync" to where it already is would never return.
-        where = _run([self._xdotool, "getmouselocation", "--shell"], env=env)
-        fields = dict(line.split("=", 1) for line in where.split())
-        self._pointer = (int(fields["X"]), int(fields["Y"]))
+        self._start_display(env)
         # The display is in the environment before the bus starts, so that the services it
         # starts (the accessibility bus among them) find it.
         with open(os.path.join(self.root, "bus.log"), "wb") as log:
@@ -662,6 +693,22 @@ class Desktop:
         import pyatspi  # noqa: PLC0415 - must come after the session's environment is set
         self.pyatspi = pyatspi
 
+    def _start_display(self, env):
+        """Starts the display server and puts what finds it into `env`."""
+        self._xdotool = _tool("xdotool", "xdotool")
+        self._import = _tool("import", "imagemagick")
+        env["DISPLAY"] = self._start_xvfb(env)
+        if self.resources:
+            # Into the root window's RESOURCE_MANAGER, where Qt reads Xft.dpi (-noreset keeps
+            # it when the last client goes).
+            xrdb = _tool("xrdb", "x11-xserver-utils")
+            subprocess.run([xrdb, "-merge", "-nocpp"], input=self.resources, text=True, env=env,
+                           check=True, timeout=TIMEOUT, capture_output=True)
+        # Where the pointer starts: a move "--sync" to where it already is would never return.
+        where = _run([self._xdotool, "getmouselocation", "--shell"], env=env)
+        fields = dict(line.split("=", 1) for line in where.split())
+        self._pointer = (int(fields["X"]), int(fields["Y"]))
+
     def _private_folders(self, owner):
         folders = {}
         for variable, sub in (("HOME", "home"), ("XDG_RUNTIME_DIR", "runtime"),
@@ -679,7 +726,7 @@ class Desktop:
         try:
             with open(os.path.join(self.root, "xvfb.log"), "wb") as log:
                 self._xvfb = _spawn([xvfb, "-displayfd", str(write_end), "-screen", "0",
-                                     f"{width}x{height}x24", "-dpi", "96", "-nolisten", "tcp",
+                                     f"{width}x{height}x24", "-dpi", str(self.dpi), "-nolisten", "tcp",
                                      "-noreset"], env, pass_fds=(write_end,), stderr=log)
             os.close(write_end)
             write_end = None
@@ -710,9 +757,12 @@ class Desktop:
         for app in self._apps:
             _stop(app.proc)
         _stop(self._bus)
-        _stop(self._xvfb)
+        self._stop_display()
         if self.root is not None:
             shutil.rmtree(self.root, ignore_errors=True)
+
+    def _stop_display(self):
+        _stop(self._xvfb)
 
     def _report_failure(self):
         if self.current_step:
@@ -740,7 +790,7 @@ class Desktop:
         so that a test can tell what it wrote."""
         own = dict(self.env)
         own.update(self._private_folders(f"app{len(self._apps)}"))
-        own.update(QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        own.update(QT_QPA_PLATFORM=self.platform, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         own.update(env or {})
         log_path = self.path(f"app{len(self._apps)}.log")
         with open(log_path, "wb") as log:
@@ -751,6 +801,10 @@ class Desktop:
         return app
 
     # Real input and the screen --------------------------------------------------------------
+
+    def to_screen(self, box):
+        """A box in the program's units, in real pixels of the screen."""
+        return tuple(round(v * self.scale) for v in box)
 
     def move_pointer(self, x, y):
         if self._pointer != (x, y):
@@ -828,12 +882,77 @@ class Desktop:
         _run(argv + [path])
 
 
+class WaylandDesktop(Desktop):
+    """A Wayland desktop: weston's headless backend, drawing with its software renderer so that
+    its pictures show the windows, at output `scale`. With `xwayland` weston also serves X
+    clients through XWayland, and programs started here use it (Qt's xcb platform).
+
+    There is no input device: drive commands through `Node.do_action`."""
+
+    platform = "wayland"
+
+    def __init__(self, name, artifacts=None, size=(1024, 768), scale=1, xwayland=False):
+        super().__init__(name, artifacts, size=size, scale=scale)
+        self.xwayland = xwayland
+        if xwayland:
+            self.platform = "xcb"
+        self._weston = None
+
+    def _start_display(self, env):
+        weston = _tool("weston", "weston")
+        socket = "wayland-brismont"  # in the session's own runtime folder: no other can clash
+        log = os.path.join(self.root, "weston.log")
+        # No fading in at start or on a window's showing: pictures show the windows as they are.
+        config = os.path.join(self.root, "weston.ini")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write("[shell]\nstartup-animation=none\nanimation=none\nclose-animation=none\n")
+        width, height = self.size
+        # --debug lets weston-screenshooter take pictures.
+        argv = [weston, "--backend=headless-backend.so", f"--socket={socket}",
+                f"--width={width}", f"--height={height}", f"--scale={self.scale}",
+                "--use-pixman", f"--config={config}", "--idle-time=0", "--debug", f"--log={log}"]
+        if self.xwayland:
+            argv.append("--xwayland")
+        self._weston = _spawn(argv, env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        path = os.path.join(env["XDG_RUNTIME_DIR"], socket)
+
+        def ready():
+            if self._weston.poll() is not None:
+                raise Failure(f"weston ended at start ({self._weston.returncode}): "
+                              + self._file("weston.log")[-2000:])
+            return os.path.exists(path) and (not self.xwayland or self._x_display())
+        wait_until(ready, "weston to start")
+        # The whole path: each program started here has a runtime folder of its own.
+        env["WAYLAND_DISPLAY"] = path
+        if self.xwayland:
+            env["DISPLAY"] = self._x_display()
+
+    def _x_display(self):
+        """The X display weston's XWayland listens on, once its log names it."""
+        found = re.search(r"xserver listening on display (:\d+)", self._file("weston.log"))
+        return found.group(1) if found else None
+
+    def _stop_display(self):
+        _stop(self._weston)
+
+    def screenshot(self, path, region=None):
+        """The whole output as weston draws it (in real pixels: scale times its size)."""
+        shooter = _tool("weston-screenshooter", "weston")
+        folder = tempfile.mkdtemp(dir=self.root)
+        result = subprocess.run([shooter], env=self.env, cwd=folder, capture_output=True,
+                                text=True, timeout=TIMEOUT)
+        if result.returncode != 0:
+            raise Failure(f"weston-screenshooter failed: {result.stderr.strip()}")
+        pictures = [name for name in os.listdir(folder) if name.endswith(".png")]
+        if not pictures:
+            raise Failure("weston-screenshooter left no picture")
+        shutil.move(os.path.join(folder, pictures[0]), path)
+
+
 # ---------------------------------------------------------------------------------------------
 # Running a scenario
 
-def _require():
-    if shutil.which("Xvfb") is None:
-        raise Skip("Xvfb not found (Debian package xvfb)")
+def _require_atspi():
     # Checked in a child: imported here, before the session exists, the AT-SPI library would
     # bind to no bus or the caller's.
     check = subprocess.run([sys.executable, "-c", "import gi, pyatspi"], capture_output=True,
@@ -844,8 +963,17 @@ def _require():
                    "python3-pyatspi) are missing for this interpreter")
 
 
-def main(scenario, description, argv=None):
-    """Runs `scenario(desktop, args)` on a fresh desktop; returns the exit status."""
+def _require_xvfb():
+    if shutil.which("Xvfb") is None:
+        raise Skip("Xvfb not found (Debian package xvfb)")
+
+
+def main(scenario, description, argv=None, options=None, desktop=None):
+    """Runs `scenario(desktop, args)` on a fresh desktop; returns the exit status.
+
+    `options(parser)` adds a scenario's own command-line options; `desktop(name, artifacts,
+    args)` makes its desktop (an X one at 96 dpi when not given) and raises `Skip` where the
+    machine lacks what that desktop needs."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--program", required=True, help="the brismont executable")
     parser.add_argument("--artifacts", default=None,
@@ -854,6 +982,8 @@ def main(scenario, description, argv=None):
                         help="also keep screenshots of the screen at each step in this folder")
     parser.add_argument("--docs", default=None,
                         help="also refresh the pictures of the windows in this folder (docs/)")
+    if options is not None:
+        options(parser)
     args = parser.parse_args(argv)
     args.program = os.path.abspath(args.program)
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
@@ -861,8 +991,13 @@ def main(scenario, description, argv=None):
     # Stopped from outside (a test timeout), the harness still ends its servers and cleans up.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(f"{name}: stopped by SIGTERM"))
     try:
-        _require()
-        with Desktop(name, args.artifacts) as desk:
+        if desktop is None:
+            _require_xvfb()
+            made = Desktop(name, args.artifacts)
+        else:
+            made = desktop(name, args.artifacts, args)
+        _require_atspi()
+        with made as desk:
             desk.screenshots = args.screenshots
             scenario(desk, args)
     except Skip as why:

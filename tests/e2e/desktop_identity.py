@@ -55,8 +55,10 @@ def scenario(desk, args):
     expect_equal(names[-1], entry.get("StartupWMClass"), "the window class beside StartupWMClass")
 
     icon = xprop(desk, xid, "_NET_WM_ICON")
-    if "Icon (32 x 32)" not in icon:
-        raise Failure(f"the window has no 32 x 32 icon in _NET_WM_ICON: {icon[:200]!r}")
+    # 64 pixels for screens of twice the density, where a task bar would blur the 32 up.
+    for size in ("32 x 32", "64 x 64"):
+        if f"Icon ({size})" not in icon:
+            raise Failure(f"the window has no {size} icon in _NET_WM_ICON: {icon[:200]!r}")
 
     main.menu("Files", "Close the program")
     expect_equal(app.wait_exit(), 0, "the exit status")

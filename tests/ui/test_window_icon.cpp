@@ -21,5 +21,16 @@ TEST_F(WindowIcon, EveryWindowHasTheProgramIcon) {
   }
 }
 
+// On a screen of twice the density the desktop asks for 64 pixels: a picture of that size must
+// be there, not the 32-pixel one scaled up.
+TEST_F(WindowIcon, HasAPictureForTwiceTheDensity) {
+  const QIcon icon = windows->Form1.windowIcon();
+  EXPECT_TRUE(icon.availableSizes().contains(QSize(64, 64)));
+  const QImage large = icon.pixmap(64, 64).toImage();
+  const QImage small_scaled = icon.pixmap(32, 32).toImage().scaled(64, 64);
+  ASSERT_EQ(large.size(), QSize(64, 64));
+  EXPECT_NE(large.convertToFormat(QImage::Format_ARGB32), small_scaled.convertToFormat(QImage::Format_ARGB32));
+}
+
 }  // namespace
 }  // namespace brismont::test
