@@ -184,7 +184,7 @@ class TForm1::RunView final : public RunObserver {
   }
   void reread_chooser() override {
     paint();
-    if (form_.form3_ != nullptr) form_.form3_->reread();
+    form_.form3_->reread();
   }
 
   /// Shows the values as they stand, at once.
@@ -453,9 +453,7 @@ void TForm1::fill_from_chooser(const std::vector<ChooserEntry>& entries,
 }
 
 void TForm1::N3Click() {
-  guarded(platform_, this, [&] {
-    if (form3_ != nullptr) form3_->show_chooser();
-  });
+  guarded(platform_, this, [&] { form3_->show_chooser(); });
 }
 
 void TForm1::N4Click() {
@@ -612,7 +610,6 @@ void TForm1::open_given_files(const std::vector<std::string>& arguments) {
       platform_.show_error(this, QStringLiteral("Error"), given_files_message(given, russian_ui()));
       return;
     }
-    if (form3_ == nullptr) return;
     form3_->open_next_at(given.folder);
     if (given.folder_alone) {
       form3_->show_chooser();

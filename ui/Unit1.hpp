@@ -80,7 +80,8 @@ class TForm1 : public QMainWindow {
   explicit TForm1(Platform& platform);
   ~TForm1() override;
 
-  /// Hands over the two other windows, created after this one.
+  /// Hands over the two other windows, created after this one. Called once, right after the three
+  /// are made and before any handler can run: the handlers take both as set.
   void set_windows(TForm2* form2, TForm3* form3);
 
   /// True while the interface is Russian (the check mark of "Russian").
@@ -150,6 +151,7 @@ class TForm1 : public QMainWindow {
   Platform& platform_;
   Workspace workspace_;
   RenameListModel model_{workspace_.list};
+  // Null only while the three windows are being made (see set_windows).
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;
   FileDialogSettings OpenDialog1;
