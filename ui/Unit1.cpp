@@ -557,13 +557,13 @@ void TForm1::Edit1KeyDown(int key) {
     const bool written = guarded(platform_, this, [&] {
       const auto row = static_cast<std::size_t>(edited_row_);
       const std::string text = Edit1->text().toStdString();
-      if (row < workspace_.list.row_count()) {
-        workspace_.list.write_row(row, text);
-        model_.rows_rewritten(edited_row_, edited_row_);
-      } else if (row == workspace_.list.row_count()) {
+      if (row == workspace_.list.row_count()) {
         model_.append_around([&] { workspace_.list.write_row(row, text); });
       } else {
-        workspace_.list.write_row(row, text);  // refused: past the end
+        // A row past the end is refused by write_row itself: it throws the error the guard shows
+        // ("Unable to insert a line"), and the views are told nothing.
+        workspace_.list.write_row(row, text);
+        model_.rows_rewritten(edited_row_, edited_row_);
       }
     });
     if (!written) return;  // the editor stays open; Esc still closes it
