@@ -174,7 +174,7 @@ void TForm3::Button2Click() {
 }
 
 void TForm3::Button3Click() {
-  fill_(marks_.entries(), FileListBox1->file_name(), CheckBox1->isChecked());
+  fill_(marks_.entries(), FileListBox1->selected_path(), CheckBox1->isChecked());
   accept();
 }
 

@@ -82,7 +82,7 @@ void FileListBox::set_mask(const std::string& mask) {
 
 void FileListBox::update_entries() { read(folder_); }
 
-std::string FileListBox::file_name() const {
+std::string FileListBox::selected_path() const {
   const QModelIndex current = currentIndex();
   if (!current.isValid()) return {};
   return folder_ + entries_[static_cast<std::size_t>(current.row())];

@@ -69,7 +69,7 @@ class FileListBox : public QListView {
   void update_entries();
 
   /// The full path of the selected file ("FileName"); empty when none is selected.
-  std::string file_name() const;
+  std::string selected_path() const;
   /// Selects the first entry of this name ("FileName" set to a name); raises no change.
   void set_file_name(const std::string& name);
 
