@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/rename_list.hpp"
+#include "core/chooser_fill.hpp"
+#include "core/workspace.hpp"
 #include "ui/captions.hpp"
 #include "ui/count_label.hpp"
 #include "ui/platform.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/rename_list.hpp"
+#include "core/chooser_fill.hpp"
 #include "ui/captions.hpp"
 #include "ui/check_list_model.hpp"
 #include "ui/platform.hpp"
