@@ -61,7 +61,7 @@ std::string path_bytes(const QString& path) { return QFile::encodeName(path).toS
 constexpr std::size_t kFoldersNamed = 10;
 
 // Why files handed over fill nothing, in the language of the moment.
-QString given_files_message(const GivenFiles& given, bool russian) {
+QString given_files_message(const GivenFiles& given, Language language) {
   const QString first = given.named.empty() ? QString() : from_bytes(given.named.front());
   switch (given.refusal) {
     case GivenRefusal::several_folders: {
@@ -69,18 +69,18 @@ QString given_files_message(const GivenFiles& given, bool russian) {
       for (std::size_t i = 0; i < given.named.size() && i < kFoldersNamed; ++i)
         folders << from_bytes(given.named[i]);
       if (given.named.size() > kFoldersNamed)
-        folders << message(Message::given_more_folders, russian).arg(given.named.size() - kFoldersNamed);
-      return message(Message::given_several_folders, russian).arg(folders.join(QLatin1Char('\n')));
+        folders << message(Message::given_more_folders, language).arg(given.named.size() - kFoldersNamed);
+      return message(Message::given_several_folders, language).arg(folders.join(QLatin1Char('\n')));
     }
     case GivenRefusal::missing:
-      return message(Message::given_missing, russian).arg(first);
+      return message(Message::given_missing, language).arg(first);
     case GivenRefusal::unreachable:
-      return message(Message::given_unreachable, russian)
+      return message(Message::given_unreachable, language)
           .arg(first, QString::fromStdString(error_text(given.error_number)));
     case GivenRefusal::not_regular:
-      return message(Message::given_not_regular, russian).arg(first);
+      return message(Message::given_not_regular, language).arg(first);
     case GivenRefusal::not_local:
-      return message(Message::given_not_local, russian).arg(first);
+      return message(Message::given_not_local, language).arg(first);
     case GivenRefusal::none:
       break;
   }
@@ -170,7 +170,7 @@ class TForm1::RunView final : public RunObserver {
     const Message text = question == UndoQuestion::test_save_left_no_file
                              ? Message::undo_test_save_left_no_file
                              : Message::undo_dialog_cancelled;
-    const bool go_on = form_.platform_.ask_warning(&form_, message(text, form_.russian_ui()));
+    const bool go_on = form_.platform_.ask_warning(&form_, message(text, form_.language()));
     clear_upper_vector_state();
     return go_on;
   }
@@ -230,7 +230,7 @@ TForm1::TForm1(Platform& platform) : platform_(platform) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   build_layout();
   build_menu();
-  apply_captions(false);
+  apply_captions(Language::english);
   SaveDialog1.default_suffix = QStringLiteral("ubk");
   connect_handlers();
   accept_file_drops();
@@ -255,7 +255,7 @@ void TForm1::build_layout() {
   Bevel3 = make_bevel(client, "Bevel3", {200, 240, 177, 57});
   Bevel1 = make_bevel(client, "Bevel1", {8, 0, 369, 233});
 
-  Label3 = place(new QLabel(prompt_caption(false), client), "Label3", {16, 8, 353, 13});
+  Label3 = place(new QLabel(prompt_caption(Language::english), client), "Label3", {16, 8, 353, 13});
   Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label3->setAutoFillBackground(true);
   {
@@ -368,7 +368,9 @@ void TForm1::connect_handlers() {
   connect(Label17, &LinkLabel::clicked, this, &TForm1::Label17Click);
 }
 
-bool TForm1::russian_ui() const { return N7->isChecked(); }
+Language TForm1::language() const {
+  return N7->isChecked() ? Language::russian : Language::english;
+}
 
 QWidget* TForm1::form(Window window) {
   switch (window) {
@@ -379,9 +381,9 @@ QWidget* TForm1::form(Window window) {
   return nullptr;
 }
 
-void TForm1::apply_captions(bool russian) {
+void TForm1::apply_captions(Language language) {
   for (const CaptionEntry& entry : caption_table()) {
-    const QString text = entry.text(russian);
+    const QString text = entry.text(language);
     if (entry.property != CaptionProperty::text) {
       FileDialogSettings& dialog =
           QLatin1String(entry.object) == QLatin1String("OpenDialog1") ? OpenDialog1 : SaveDialog1;
@@ -394,7 +396,7 @@ void TForm1::apply_captions(bool russian) {
   // A screen reader names the lists and fields in the language of the captions around them.
   for (const AccessibleNameEntry& entry : accessible_names()) {
     if (auto* target = qobject_cast<QWidget*>(find_in_window(form(entry.window), QLatin1String(entry.object))))
-      target->setAccessibleName(entry.text(russian));
+      target->setAccessibleName(entry.text(language));
   }
   fit_count_rooms();
 }
@@ -408,13 +410,15 @@ void TForm1::fit_count_rooms() {
 }
 
 void TForm1::switch_rus() {
-  if (Label3->text() == prompt_caption(false)) Label3->setText(prompt_caption(true));
-  apply_captions(true);
+  if (Label3->text() == prompt_caption(Language::english))
+    Label3->setText(prompt_caption(Language::russian));
+  apply_captions(Language::russian);
 }
 
 void TForm1::switch_eng() {
-  if (Label3->text() == prompt_caption(true)) Label3->setText(prompt_caption(false));
-  apply_captions(false);
+  if (Label3->text() == prompt_caption(Language::russian))
+    Label3->setText(prompt_caption(Language::english));
+  apply_captions(Language::english);
 }
 
 void TForm1::N6Click() {
@@ -468,7 +472,7 @@ void TForm1::N4Click() {
     Button5->setEnabled(false);
     // The list stays as loaded; the warning says why it may not turn the run back.
     if (report.warning)
-      platform_.show_warning(this, message(Message::chain_in_file_order, russian_ui())
+      platform_.show_warning(this, message(Message::chain_in_file_order, language())
                                        .arg(from_bytes(report.warning->name)));
   }
 }
@@ -515,7 +519,7 @@ void TForm1::Button4Click() {
 
 void TForm1::Button5Click() {
   guarded(platform_, this, [&] {
-    form2_->show_results(message(Message::results_heading, russian_ui()) + Label3->text());
+    form2_->show_results(message(Message::results_heading, language()) + Label3->text());
   });
 }
 
@@ -577,7 +581,7 @@ void TForm1::Edit1KeyDown(int key) {
 
 void TForm1::open_contact(const QString& link, Message failure) {
   // The error text is chosen now, in the language of the moment of the click.
-  const QString failed = message(failure, russian_ui());
+  const QString failed = message(failure, language());
   QPointer<TForm1> self(this);
   platform_.open_link(link, [self, failed] {
     if (self) self->platform_.show_error(self, QStringLiteral("Error"), failed);
@@ -607,7 +611,7 @@ void TForm1::open_given_files(const std::vector<std::string>& arguments) {
   guarded(platform_, this, [&] {
     const GivenFiles given = sort_given_files(arguments);
     if (given.refusal != GivenRefusal::none) {
-      platform_.show_error(this, QStringLiteral("Error"), given_files_message(given, russian_ui()));
+      platform_.show_error(this, QStringLiteral("Error"), given_files_message(given, language()));
       return;
     }
     form3_->open_next_at(given.folder);

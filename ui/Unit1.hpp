@@ -85,8 +85,8 @@ class TForm1 : public QMainWindow {
   /// are made and before any handler can run: the handlers take both as set.
   void set_windows(TForm2* form2, TForm3* form3);
 
-  /// True while the interface is Russian (the check mark of "Russian").
-  bool russian_ui() const;
+  /// The language of the interface (the check marks of "English" and "Russian").
+  Language language() const;
 
   /// The chooser's "OK": the fill from the checked entries of the chooser.
   void fill_from_chooser(const std::vector<ChooserEntry>& entries, const std::string& selected_path,
@@ -136,7 +136,7 @@ class TForm1 : public QMainWindow {
   void open_contact(const QString& link, Message failure);
   void switch_rus();
   void switch_eng();
-  void apply_captions(bool russian);
+  void apply_captions(Language language);
   /// Gives each count the free room beside it in the counter frame, between its neighbours,
   /// whose widths follow the language.
   void fit_count_rooms();

@@ -32,10 +32,10 @@ constexpr int kTotalTop = 112;
 
 }  // namespace
 
-TForm2::TForm2(LanguageQuery russian_ui, QWidget* parent)
-    : QDialog(parent), russian_ui_(std::move(russian_ui)) {
+TForm2::TForm2(LanguageQuery language, QWidget* parent)
+    : QDialog(parent), language_(std::move(language)) {
   setObjectName(QStringLiteral("Form2"));
-  setWindowTitle(caption_of(Window::Form2, "").text(false));
+  setWindowTitle(caption_of(Window::Form2, "").text(Language::english));
   // A sizeable border with the maximise box and no minimise box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -73,9 +73,9 @@ void TForm2::build_layout() {
   };
   for (std::size_t i = 0; i < std::size(groups); ++i) {
     const Group& s = groups[i];
-    auto* box = place(new QGroupBox(caption_of(Window::Form2, s.box).text(false), this), s.box,
+    auto* box = place(new QGroupBox(caption_of(Window::Form2, s.box).text(Language::english), this), s.box,
                       {s.left, kGroupTop, s.width, kGroupHeight});
-    auto* caption = auto_label(new QLabel(caption_of(Window::Form2, s.caption).text(false), box), s.caption,
+    auto* caption = auto_label(new QLabel(caption_of(Window::Form2, s.caption).text(Language::english), box), s.caption,
                                {8, kTotalTop});
     auto* total = place(new QLabel(QStringLiteral("0"), box), s.total, {48, kTotalTop, s.total_width, 13});
     auto* list = place(new QListView(box), s.list, {8, 24, 121, kListHeight});

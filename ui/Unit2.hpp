@@ -46,7 +46,7 @@ class TForm2 : public QDialog {
   Q_OBJECT
  public:
 
-  explicit TForm2(LanguageQuery russian_ui, QWidget* parent = nullptr);
+  explicit TForm2(LanguageQuery language, QWidget* parent = nullptr);
   ~TForm2() override;
 
   /// The result lists the window shows.
@@ -88,13 +88,13 @@ class TForm2 : public QDialog {
   /// Keeps the outer size limits and the outer size as the frame becomes known.
   void fit_to_frame();
 
-  LanguageQuery russian_ui_;
+  LanguageQuery language_;
   ResultLists results_;
   ResultRowsModel handled_model_{results_.handled};
   ResultRowsModel renamed_model_{results_.renamed};
   // The reason is worded when its tooltip shows, in the language of that moment.
   ResultRowsModel cannot_rename_model_{results_.cannot_rename, [this](const SortedRows::Entry& e) {
-    return reason_tooltip(e.kind, e.error_number, russian_ui_());
+    return reason_tooltip(e.kind, e.error_number, language_());
   }};
   ResultRowsModel not_found_model_{results_.not_found};
   std::array<Column, 4> columns_{};

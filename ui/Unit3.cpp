@@ -26,13 +26,13 @@
 namespace brismont::ui {
 namespace {
 
-QString caption3(const char* object) { return caption_of(Window::Form3, object).text(false); }
-QString name3(const char* object) { return accessible_name_of(Window::Form3, object).text(false); }
+QString caption3(const char* object) { return caption_of(Window::Form3, object).text(Language::english); }
+QString name3(const char* object) { return accessible_name_of(Window::Form3, object).text(Language::english); }
 
 }  // namespace
 
-TForm3::TForm3(Platform& platform, Fill fill, LanguageQuery russian_ui, QWidget* parent)
-    : QDialog(parent), platform_(platform), fill_(std::move(fill)), russian_ui_(std::move(russian_ui)) {
+TForm3::TForm3(Platform& platform, Fill fill, LanguageQuery language, QWidget* parent)
+    : QDialog(parent), platform_(platform), fill_(std::move(fill)), language_(std::move(language)) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(caption3(""));
   // A fixed border with the system menu and the close box only.
@@ -183,9 +183,9 @@ void TForm3::Button5Click() { reject(); }
 void TForm3::CheckListBox1ClickCheck() { edit_hint(); }
 
 void TForm3::edit_hint() {
-  const bool russian = russian_ui_();
-  const QString hint = message(Message::count_total, russian) + QString::number(marks_.rowCount()) +
-                       QStringLiteral("\r\n") + message(Message::count_checked, russian) +
+  const Language language = language_();
+  const QString hint = message(Message::count_total, language) + QString::number(marks_.rowCount()) +
+                       QStringLiteral("\r\n") + message(Message::count_checked, language) +
                        QString::number(marks_.checked_count());
   CheckListBox1->setToolTip(hint);
   // A list view does not hand its tooltip on to a screen reader.

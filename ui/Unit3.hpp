@@ -34,7 +34,7 @@ class TForm3 : public QDialog {
   using Fill = std::function<void(const std::vector<ChooserEntry>& entries,
                                   const std::string& selected_path, bool duplicate_names)>;
 
-  TForm3(Platform& platform, Fill fill, LanguageQuery russian_ui, QWidget* parent = nullptr);
+  TForm3(Platform& platform, Fill fill, LanguageQuery language, QWidget* parent = nullptr);
   ~TForm3() override;
 
   /// "Choose files for renaming...": shows the chooser modally. The first showing reads the
@@ -66,7 +66,7 @@ class TForm3 : public QDialog {
 
   Platform& platform_;
   Fill fill_;
-  LanguageQuery russian_ui_;
+  LanguageQuery language_;
   /// The working directory the program started in; empty when it could not be read then.
   std::string start_folder_;
   bool shown_ = false;

@@ -142,8 +142,8 @@ constexpr std::array kReasons = {
 
 }  // namespace
 
-QString system_error_text(int error_number, bool russian_ui) {
-  if (russian_ui) {
+QString system_error_text(int error_number, Language language) {
+  if (language == Language::russian) {
     if (const std::optional<std::string> text = error_text_in(error_number, "ru_RU.UTF-8")) {
       // The LANGUAGE variable steers the C library's catalogues over the locale, so the text may
       // come in a third language: only a Russian one is taken.
@@ -155,12 +155,12 @@ QString system_error_text(int error_number, bool russian_ui) {
   return QString::fromStdString(error_text(error_number));
 }
 
-QString reason_tooltip(ReasonKind kind, int error_number, bool russian_ui) {
+QString reason_tooltip(ReasonKind kind, int error_number, Language language) {
   for (const ReasonTexts& r : kReasons) {
     if (r.kind != kind) continue;
-    QString text = QString::fromUtf8(russian_ui ? r.russian : r.english);
+    QString text = QString::fromUtf8(language == Language::russian ? r.russian : r.english);
     if (text.contains(QLatin1String("%1")))
-      text = text.arg(system_error_text(error_number, russian_ui));
+      text = text.arg(system_error_text(error_number, language));
     return text;
   }
   return {};
@@ -183,17 +183,17 @@ const AccessibleNameEntry& accessible_name_of(Window window, const char* object)
   throw std::logic_error(std::string("no accessible name for ") + object);
 }
 
-QString prompt_caption(bool russian_ui) {
+QString prompt_caption(Language language) {
   // The two forms differ in more than the words: seven leading hyphens in Russian, eight in
   // English. A switch compares them character for character.
-  return QString::fromUtf8(russian_ui
+  return QString::fromUtf8(language == Language::russian
                                ? "-------\\\\ Вы должны выбрать файлы для переименования //--------"
                                : "--------\\\\ You should choose a files for renaming //--------");
 }
 
-QString message(Message m, bool russian_ui) {
+QString message(Message m, Language language) {
   const MessageTexts& t = kMessages.at(static_cast<std::size_t>(m));
-  return QString::fromUtf8(russian_ui ? t.russian : t.english);
+  return QString::fromUtf8(language == Language::russian ? t.russian : t.english);
 }
 
 }  // namespace brismont::ui

@@ -10,8 +10,11 @@
 
 namespace brismont::ui {
 
-/// Whether the interface is Russian now: how the other windows ask the main window.
-using LanguageQuery = std::function<bool()>;
+/// The language of the interface: the check marks of "English" and "Russian".
+enum class Language { english, russian };
+
+/// The language of the interface now: how the other windows ask the main window.
+using LanguageQuery = std::function<Language()>;
 
 /// The window a caption belongs to.
 enum class Window { Form1, Form2, Form3 };
@@ -32,7 +35,9 @@ struct CaptionEntry {
   const char* english;
   const char* russian;
   /// The text in the chosen language.
-  QString text(bool russian_ui) const { return QString::fromUtf8(russian_ui ? russian : english); }
+  QString text(Language language) const {
+    return QString::fromUtf8(language == Language::russian ? russian : english);
+  }
 };
 
 /// Every entry, in the order of their numbers (1 to 37).
@@ -50,7 +55,9 @@ struct AccessibleNameEntry {
   const char* english;
   const char* russian;
   /// The name in the chosen language.
-  QString text(bool russian_ui) const { return QString::fromUtf8(russian_ui ? russian : english); }
+  QString text(Language language) const {
+    return QString::fromUtf8(language == Language::russian ? russian : english);
+  }
 };
 
 /// Every accessible name that is a text for people (the result lists take their group's caption).
@@ -60,7 +67,7 @@ std::span<const AccessibleNameEntry> accessible_names();
 const AccessibleNameEntry& accessible_name_of(Window window, const char* object);
 
 /// The caption the folder label shows until a folder is chosen.
-QString prompt_caption(bool russian_ui);
+QString prompt_caption(Language language);
 
 /// The texts the handlers build at the moment they show them.
 enum class Message {
@@ -81,14 +88,14 @@ enum class Message {
 };
 
 /// A built text in the chosen language.
-QString message(Message m, bool russian_ui);
+QString message(Message m, Language language);
 
 /// The system's own text for an error number: in the Russian interface the C library's Russian
 /// text where a Russian locale is installed, else (and always in the English interface) English.
-QString system_error_text(int error_number, bool russian_ui);
+QString system_error_text(int error_number, Language language);
 
 /// Why a pair could not be renamed, as the results window shows it beside the row; a system error
 /// adds the system's own description.
-QString reason_tooltip(ReasonKind kind, int error_number, bool russian_ui);
+QString reason_tooltip(ReasonKind kind, int error_number, Language language);
 
 }  // namespace brismont::ui
