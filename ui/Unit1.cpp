@@ -235,6 +235,7 @@ void TForm1::build_layout() {
     p.setColor(QPalette::WindowText, kNavy);
     (*link)->setPalette(p);
   }
+  // The contact addresses are the same in both languages.
   Label16->setText(QStringLiteral(BRISMONT_EMAIL));
   auto_label(Label16, "Label16", {232, 264});
   Label17->setText(QStringLiteral(BRISMONT_HOMEPAGE));
@@ -262,6 +263,7 @@ void TForm1::build_layout() {
   Edit1->hide();
 
   GroupBox1 = place(new QGroupBox(client), "GroupBox1", {200, 32, 169, 89});
+  // The next name until a mask is typed: the same in both languages.
   Label10 = place(new QLabel(QStringLiteral("..."), GroupBox1), "Label10", {64, 40, 97, 13});
   Label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label11 = auto_label(new QLabel(GroupBox1), "Label11", {8, 40});
@@ -538,7 +540,7 @@ void TForm1::open_contact(const QString& link, Message failure) {
   const QString failed = message(failure, language());
   QPointer<TForm1> self(this);
   platform_.open_link(link, [self, failed] {
-    if (self) self->platform_.show_error(self, QStringLiteral("Error"), failed);
+    if (self) self->platform_.show_error(self, kErrorTitle, failed);
   });
 }
 
@@ -565,7 +567,7 @@ void TForm1::open_given_files(const std::vector<std::string>& arguments) {
   guarded(platform_, this, [&] {
     const GivenFiles given = sort_given_files(arguments);
     if (given.refusal != GivenRefusal::none) {
-      platform_.show_error(this, QStringLiteral("Error"), given_files_message(given, language()));
+      platform_.show_error(this, kErrorTitle, given_files_message(given, language()));
       return;
     }
     form3_->open_next_at(given.folder);

@@ -47,6 +47,7 @@ TForm2::TForm2(LanguageQuery language, QWidget* parent)
 TForm2::~TForm2() = default;
 
 void TForm2::build_layout() {
+  // The heading until "Details..." names the folder: the same in both languages.
   Label11 = place(new QLabel(QString(47, QLatin1Char('-')), this), "Label11", {8, 8, 569, 13});
 
   struct Group {

@@ -74,10 +74,12 @@ void TForm3::build_layout() {
   Edit4 = place(new QLineEdit(QStringLiteral("*.*"), GroupBox5), "Edit4", {8, 16, 129, 21});
   Edit4->setAccessibleName(name3("Edit4"));
   Button4 = place(new QPushButton(caption3("Button4"), GroupBox5), "Button4", {8, 40, 129, 17});
+  // The filter's hint is Russian in both languages, as the chooser has always shown it.
   Button4->setToolTip(QString::fromUtf8("Произвести фильтрацию файлов"));
 
   Button1 = place(new QPushButton(caption3("Button1"), this), "Button1", {160, 200, 89, 17});
   Button2 = place(new QPushButton(caption3("Button2"), this), "Button2", {256, 200, 121, 17});
+  // "OK" is the platform's own word: English in both languages.
   Button3 = place(new QPushButton(QStringLiteral("OK"), this), "Button3", {112, 264, 75, 17});
   Button3->setDefault(true);
   Button5 = place(new QPushButton(caption3("Button5"), this), "Button5", {192, 264, 75, 17});

@@ -69,6 +69,14 @@ const AccessibleNameEntry& accessible_name_of(Window window, const char* object)
 /// The caption the folder label shows until a folder is chosen.
 QString prompt_caption(Language language);
 
+// Texts the windows show as they stand, the same in both languages.
+
+/// The program's title: the main window's caption and the title of the default error display.
+inline const QString kAppTitle = QStringLiteral("Brismont 2.0e");
+/// The title of the box for the windows' own failures (a contact link that does not open, files
+/// handed over that fill nothing): the platform's own word, English in both languages.
+inline const QString kErrorTitle = QStringLiteral("Error");
+
 /// The texts the handlers build at the moment they show them.
 enum class Message {
   undo_test_save_left_no_file,  ///< the undo question when the test save made no file

@@ -13,9 +13,6 @@ class QWidget;
 
 namespace brismont::ui {
 
-/// The program's title: the main window's caption and the title of the default error display.
-inline const QString kAppTitle = QStringLiteral("Brismont 2.0e");
-
 /// The message of an error as the default display shows it: a full stop is added when the last
 /// character sorts after "." (a letter or a digit, say).
 QString with_full_stop(QString message);
