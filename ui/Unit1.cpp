@@ -328,32 +328,12 @@ Language TForm1::language() const {
   return N7->isChecked() ? Language::russian : Language::english;
 }
 
-QWidget* TForm1::form(Window window) {
-  switch (window) {
-    case Window::Form1: return this;
-    case Window::Form2: return form2_;
-    case Window::Form3: return form3_;
-  }
-  return nullptr;
-}
-
 void TForm1::apply_captions(Language language) {
-  for (const CaptionEntry& entry : caption_table()) {
-    const QString text = entry.text(language);
-    if (entry.property != CaptionProperty::text) {
-      FileDialogSettings& dialog =
-          QLatin1String(entry.object) == QLatin1String("OpenDialog1") ? OpenDialog1 : SaveDialog1;
-      (entry.property == CaptionProperty::dialog_title ? dialog.title : dialog.filter) = text;
-      continue;
-    }
-    if (QObject* target = find_in_window(form(entry.window), QLatin1String(entry.object)))
-      set_caption_text(target, text);
-  }
-  // A screen reader names the lists and fields in the language of the captions around them.
-  for (const AccessibleNameEntry& entry : accessible_names()) {
-    if (auto* target = qobject_cast<QWidget*>(find_in_window(form(entry.window), QLatin1String(entry.object))))
-      target->setAccessibleName(entry.text(language));
-  }
+  // The folder label keeps a chosen folder; only the prompt before one changes its language.
+  const Language other = language == Language::russian ? Language::english : Language::russian;
+  if (Label3->text() == prompt_caption(other)) Label3->setText(prompt_caption(language));
+  ui::apply_captions(*this, Window::Form1, language,
+                     {{"SaveDialog1", &SaveDialog1}, {"OpenDialog1", &OpenDialog1}});
   fit_count_rooms();
 }
 
@@ -365,16 +345,15 @@ void TForm1::fit_count_rooms() {
   Label7->set_room(Label4->geometry().right() + kAir, frame_right - kAir);
 }
 
-void TForm1::switch_rus() {
-  if (Label3->text() == prompt_caption(Language::english))
-    Label3->setText(prompt_caption(Language::russian));
-  apply_captions(Language::russian);
-}
+void TForm1::switch_rus() { switch_language(Language::russian); }
 
-void TForm1::switch_eng() {
-  if (Label3->text() == prompt_caption(Language::russian))
-    Label3->setText(prompt_caption(Language::english));
-  apply_captions(Language::english);
+void TForm1::switch_eng() { switch_language(Language::english); }
+
+void TForm1::switch_language(Language language) {
+  // Each window's slice, in the order of the caption table.
+  apply_captions(language);
+  form3_->apply_captions(language);
+  form2_->apply_captions(language);
 }
 
 void TForm1::N6Click() {

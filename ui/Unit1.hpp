@@ -92,12 +92,13 @@ class TForm1 : public QMainWindow {
   void open_contact(const QString& link, Message failure);
   void switch_rus();
   void switch_eng();
+  /// Writes the captions of every window in a language.
+  void switch_language(Language language);
+  /// Writes this window's captions in a language (see ui::apply_captions).
   void apply_captions(Language language);
   /// Gives each count the free room beside it in the counter frame, between its neighbours,
   /// whose widths follow the language.
   void fit_count_rooms();
-  /// One of the three windows; null for one not handed over yet.
-  QWidget* form(Window window);
   /// Sets the folder caption, its hint and the counts from the workspace.
   void show_workspace();
   /// Runs a handler that may replace the rows: the list's views see a reset, and after an error

@@ -43,6 +43,10 @@ class TForm2 : public QDialog {
   /// "Details...": shows the window modally with this heading.
   void show_results(const QString& heading);
 
+  /// Writes this window's captions in a language (see ui::apply_captions); each result list is
+  /// named after its group's caption.
+  void apply_captions(Language language);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

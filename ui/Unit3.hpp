@@ -47,6 +47,9 @@ class TForm3 : public QDialog {
   /// Files handed to the program came from this folder: the next showing opens at it.
   void open_next_at(const std::string& folder);
 
+  /// Writes this window's captions in a language (see ui::apply_captions).
+  void apply_captions(Language language);
+
  public slots:
   void FileListBox1Change();
   void Button4Click();

@@ -40,12 +40,12 @@ struct CaptionEntry {
   }
 };
 
-/// Every entry, in the order of their numbers (1 to 37).
+/// Every entry, in the order of their numbers (1 to 37): the main window's, the chooser's, then
+/// the results window's.
 std::span<const CaptionEntry> caption_table();
 
-/// The entry of an object in a window (the English text is the one the layout starts with).
-const CaptionEntry& caption_of(Window window, const char* object,
-                               CaptionProperty property = CaptionProperty::text);
+/// A window's slice of the caption table, in the table's order.
+std::span<const CaptionEntry> captions_of(Window window);
 
 /// What a screen reader calls a list or a field of a window, in English and in Russian. A
 /// language switch sets these with the captions.
@@ -63,8 +63,8 @@ struct AccessibleNameEntry {
 /// Every accessible name that is a text for people (the result lists take their group's caption).
 std::span<const AccessibleNameEntry> accessible_names();
 
-/// The accessible name of an object in a window.
-const AccessibleNameEntry& accessible_name_of(Window window, const char* object);
+/// A window's accessible names.
+std::span<const AccessibleNameEntry> accessible_names_of(Window window);
 
 /// The caption the folder label shows until a folder is chosen.
 QString prompt_caption(Language language);
