@@ -115,7 +115,6 @@ class TForm1::RunView final : public RunObserver {
 
   std::optional<std::string> choose_undo_file() override {
     std::optional<QString> path = form_.platform_.save_file(&form_, form_.SaveDialog1);
-    clear_upper_vector_state();  // the dialog ran Qt code; the run goes on
     if (!path) return std::nullopt;
     return path_bytes(*path);
   }
@@ -124,9 +123,7 @@ class TForm1::RunView final : public RunObserver {
     const Message text = question == UndoQuestion::test_save_left_no_file
                              ? Message::undo_test_save_left_no_file
                              : Message::undo_dialog_cancelled;
-    const bool go_on = form_.platform_.ask_warning(&form_, message(text, form_.language()));
-    clear_upper_vector_state();
-    return go_on;
+    return form_.platform_.ask_warning(&form_, message(text, form_.language()));
   }
   void progress_changed(int position) override {
     progress_ = position;
@@ -149,7 +146,6 @@ class TForm1::RunView final : public RunObserver {
     // click start another command in the middle of the run.
     form_.ProgressBar1->repaint();
     form_.Label9->repaint();
-    clear_upper_vector_state();  // the run goes on after the paint
     painted_at_ = clock_.elapsed();
   }
 
@@ -159,7 +155,6 @@ class TForm1::RunView final : public RunObserver {
   void settle() {
     paint();
     drop_queued_input();
-    clear_upper_vector_state();
   }
 
  private:

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "ui/platform.hpp"
-#include "ui/vector_state.hpp"
 
 class QWidget;
 
@@ -26,7 +25,6 @@ void show_default_error(Platform& platform, QWidget* parent, const std::exceptio
 template <class Handler>
 bool guarded(Platform& platform, QWidget* parent, Handler&& handler) {
   try {
-    clear_upper_vector_state();
     std::forward<Handler>(handler)();
     return true;
   } catch (const std::exception& error) {
