@@ -6,8 +6,7 @@
 // this one process (the order swapped every iteration), so that the drift of a shared machine
 // falls on both alike; the figures are medians over the iterations, the ratio the median of the
 // ratios within each iteration. Before each of its turns the window is painted and the event
-// loop run (untimed), as between two commands of a user; the core alone runs as it does in a
-// process without Qt (see clean_vector_state).
+// loop run (untimed), as between two commands of a user.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -34,7 +33,6 @@
 #include "core/files_list_load.hpp"
 #include "core/rename_run.hpp"
 #include "core/rtf_writer.hpp"
-#include "ui/vector_state.hpp"
 #include "ui/windows.hpp"
 
 namespace {
@@ -147,11 +145,6 @@ struct ShownWindows {
   }
 };
 
-// The core alone is timed as a process without Qt runs it: with the upper halves of the AVX
-// registers clear. Qt's GUI code leaves them dirty, and while they are, the core's SSE code runs
-// 2-3x slower on lists of many rows; what of that the window leaves to the core is its share.
-void clean_vector_state() { ui::clear_upper_vector_state(); }
-
 constexpr double kMiB = 1024.0 * 1024.0;
 
 // The window and the core alone, timed back to back in every iteration and in alternating order,
@@ -170,7 +163,6 @@ struct PairedTimes {
       took_window = seconds_since(start);
     };
     const auto run_core = [&] {
-      clean_vector_state();
       const auto start = Clock::now();
       core();
       took_core = seconds_since(start);
@@ -288,7 +280,6 @@ void BM_ListFirstPaint(benchmark::State& state) {
     Workspace alone;
     reset_peak();
     const double before = status_bytes("VmRSS");
-    clean_vector_state();
     load_files_list(alone, path);
     core_peak = status_bytes("VmHWM") - before;
   }

@@ -11,6 +11,8 @@
 namespace brismont {
 namespace {
 
+// The tables stand as tools/gen_code_pages.py writes them.
+// clang-format off
 // BEGIN GENERATED TABLES (tools/gen_code_pages.py)
 constexpr char16_t kHigh1251[128] = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -61,6 +63,7 @@ constexpr Reverse1251 kReverse1251[] = {
     {0x2122, 0x99},
 };
 // END GENERATED TABLES
+// clang-format on
 
 }  // namespace
 

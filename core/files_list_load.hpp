@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/rename_list.hpp"
+#include "core/workspace.hpp"
 
 namespace brismont {
 

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/packed_lines.hpp"
 
@@ -46,26 +45,5 @@ class RenameList {
  private:
   PackedLines rows_;
 };
-
-/// The working state the main window shows: the rename list, its folder and the two counts.
-struct Workspace {
-  RenameList list;
-  std::string folder;          ///< the folder of the listed files; a row's full path is folder + row
-  bool folder_chosen = false;  ///< false until a fill or an undo-file load set the folder
-  std::size_t file_count = 0;     ///< pairs the last fill or undo-file load produced
-  std::size_t renamed_count = 0;  ///< files renamed by the current or the last run
-};
-
-/// One entry of the chooser's check list.
-struct ChooserEntry {
-  std::string name;  ///< file name without a folder
-  bool checked = false;
-};
-
-/// Replaces the rename list, the folder and both counts with the checked chooser entries: each
-/// checked name gives a source row and an empty target row (or the same name again with
-/// `duplicate_names`). The folder is the folder part of the selected file's full path.
-void fill_from_chosen(Workspace& workspace, const std::vector<ChooserEntry>& entries,
-                      const std::string& selected_path, bool duplicate_names);
 
 }  // namespace brismont

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/file_access.hpp"
-#include "core/rename_list.hpp"
 #include "core/result_lists.hpp"
+#include "core/workspace.hpp"
 
 namespace brismont {
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "core/chooser_fill.hpp"
 #include "core/rename_list.hpp"
 
 #include "core/error.hpp"

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -61,7 +60,7 @@ std::string path_bytes(const QString& path) { return QFile::encodeName(path).toS
 constexpr std::size_t kFoldersNamed = 10;
 
 // Why files handed over fill nothing, in the language of the moment.
-QString given_files_message(const GivenFiles& given, bool russian) {
+QString given_files_message(const GivenFiles& given, Language language) {
   const QString first = given.named.empty() ? QString() : from_bytes(given.named.front());
   switch (given.refusal) {
     case GivenRefusal::several_folders: {
@@ -69,18 +68,18 @@ QString given_files_message(const GivenFiles& given, bool russian) {
       for (std::size_t i = 0; i < given.named.size() && i < kFoldersNamed; ++i)
         folders << from_bytes(given.named[i]);
       if (given.named.size() > kFoldersNamed)
-        folders << message(Message::given_more_folders, russian).arg(given.named.size() - kFoldersNamed);
-      return message(Message::given_several_folders, russian).arg(folders.join(QLatin1Char('\n')));
+        folders << message(Message::given_more_folders, language).arg(given.named.size() - kFoldersNamed);
+      return message(Message::given_several_folders, language).arg(folders.join(QLatin1Char('\n')));
     }
     case GivenRefusal::missing:
-      return message(Message::given_missing, russian).arg(first);
+      return message(Message::given_missing, language).arg(first);
     case GivenRefusal::unreachable:
-      return message(Message::given_unreachable, russian)
+      return message(Message::given_unreachable, language)
           .arg(first, QString::fromStdString(error_text(given.error_number)));
     case GivenRefusal::not_regular:
-      return message(Message::given_not_regular, russian).arg(first);
+      return message(Message::given_not_regular, language).arg(first);
     case GivenRefusal::not_local:
-      return message(Message::given_not_local, russian).arg(first);
+      return message(Message::given_not_local, language).arg(first);
     case GivenRefusal::none:
       break;
   }
@@ -109,51 +108,6 @@ bool take_as_copy(QDropEvent& event) {
 
 }  // namespace
 
-void LinkLabel::mousePressEvent(QMouseEvent* event) {
-  QLabel::mousePressEvent(event);
-  // Only the left button opens a link; another button pressed meanwhile leaves the click be.
-  if (event->button() == Qt::LeftButton) pressed_ = true;
-}
-
-void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
-  QLabel::mouseReleaseEvent(event);
-  if (event->button() != Qt::LeftButton || !pressed_) return;
-  pressed_ = false;
-  // Released away from the link, the press is taken back, as with any link.
-  if (rect().contains(event->position().toPoint())) emit clicked();
-}
-
-void RenameListView::mouseDoubleClickEvent(QMouseEvent* event) {
-  QListView::mouseDoubleClickEvent(event);
-  emit doubleClicked();
-}
-
-void RenameListView::keyPressEvent(QKeyEvent* event) {
-  const int key = event->key();
-  if (is_enter(key)) {
-    // Enter only opens the editor; the view's own handling would try to edit the row itself.
-    event->accept();
-  } else {
-    QListView::keyPressEvent(event);
-  }
-  emit keyDown(key);
-}
-
-void TargetEdit::focusInEvent(QFocusEvent* event) {
-  QLineEdit::focusInEvent(event);
-  selectAll();
-}
-
-void TargetEdit::keyPressEvent(QKeyEvent* event) {
-  const int key = event->key();
-  if (is_enter(key) || key == Qt::Key_Escape) {
-    event->accept();  // kept from the window, which has no default or cancel button
-  } else {
-    QLineEdit::keyPressEvent(event);
-  }
-  emit keyDown(key);
-}
-
 // What the run shows while it works, and the questions it asks.
 class TForm1::RunView final : public RunObserver {
  public:
@@ -161,7 +115,6 @@ class TForm1::RunView final : public RunObserver {
 
   std::optional<std::string> choose_undo_file() override {
     std::optional<QString> path = form_.platform_.save_file(&form_, form_.SaveDialog1);
-    clear_upper_vector_state();  // the dialog ran Qt code; the run goes on
     if (!path) return std::nullopt;
     return path_bytes(*path);
   }
@@ -170,9 +123,7 @@ class TForm1::RunView final : public RunObserver {
     const Message text = question == UndoQuestion::test_save_left_no_file
                              ? Message::undo_test_save_left_no_file
                              : Message::undo_dialog_cancelled;
-    const bool go_on = form_.platform_.ask_warning(&form_, message(text, form_.russian_ui()));
-    clear_upper_vector_state();
-    return go_on;
+    return form_.platform_.ask_warning(&form_, message(text, form_.language()));
   }
   void progress_changed(int position) override {
     progress_ = position;
@@ -184,7 +135,7 @@ class TForm1::RunView final : public RunObserver {
   }
   void reread_chooser() override {
     paint();
-    if (form_.form3_ != nullptr) form_.form3_->reread();
+    form_.form3_->reread();
   }
 
   /// Shows the values as they stand, at once.
@@ -195,7 +146,6 @@ class TForm1::RunView final : public RunObserver {
     // click start another command in the middle of the run.
     form_.ProgressBar1->repaint();
     form_.Label9->repaint();
-    clear_upper_vector_state();  // the run goes on after the paint
     painted_at_ = clock_.elapsed();
   }
 
@@ -205,7 +155,6 @@ class TForm1::RunView final : public RunObserver {
   void settle() {
     paint();
     drop_queued_input();
-    clear_upper_vector_state();
   }
 
  private:
@@ -230,7 +179,7 @@ TForm1::TForm1(Platform& platform) : platform_(platform) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   build_layout();
   build_menu();
-  apply_captions(false);
+  apply_captions(Language::english);
   SaveDialog1.default_suffix = QStringLiteral("ubk");
   connect_handlers();
   accept_file_drops();
@@ -255,7 +204,7 @@ void TForm1::build_layout() {
   Bevel3 = make_bevel(client, "Bevel3", {200, 240, 177, 57});
   Bevel1 = make_bevel(client, "Bevel1", {8, 0, 369, 233});
 
-  Label3 = place(new QLabel(prompt_caption(false), client), "Label3", {16, 8, 353, 13});
+  Label3 = place(new QLabel(prompt_caption(Language::english), client), "Label3", {16, 8, 353, 13});
   Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label3->setAutoFillBackground(true);
   {
@@ -281,6 +230,7 @@ void TForm1::build_layout() {
     p.setColor(QPalette::WindowText, kNavy);
     (*link)->setPalette(p);
   }
+  // The contact addresses are the same in both languages.
   Label16->setText(QStringLiteral(BRISMONT_EMAIL));
   auto_label(Label16, "Label16", {232, 264});
   Label17->setText(QStringLiteral(BRISMONT_HOMEPAGE));
@@ -308,6 +258,7 @@ void TForm1::build_layout() {
   Edit1->hide();
 
   GroupBox1 = place(new QGroupBox(client), "GroupBox1", {200, 32, 169, 89});
+  // The next name until a mask is typed: the same in both languages.
   Label10 = place(new QLabel(QStringLiteral("..."), GroupBox1), "Label10", {64, 40, 97, 13});
   Label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label11 = auto_label(new QLabel(GroupBox1), "Label11", {8, 40});
@@ -368,34 +319,16 @@ void TForm1::connect_handlers() {
   connect(Label17, &LinkLabel::clicked, this, &TForm1::Label17Click);
 }
 
-bool TForm1::russian_ui() const { return N7->isChecked(); }
-
-QWidget* TForm1::form(Window window) {
-  switch (window) {
-    case Window::Form1: return this;
-    case Window::Form2: return form2_;
-    case Window::Form3: return form3_;
-  }
-  return nullptr;
+Language TForm1::language() const {
+  return N7->isChecked() ? Language::russian : Language::english;
 }
 
-void TForm1::apply_captions(bool russian) {
-  for (const CaptionEntry& entry : caption_table()) {
-    const QString text = entry.text(russian);
-    if (entry.property != CaptionProperty::text) {
-      FileDialogSettings& dialog =
-          QLatin1String(entry.object) == QLatin1String("OpenDialog1") ? OpenDialog1 : SaveDialog1;
-      (entry.property == CaptionProperty::dialog_title ? dialog.title : dialog.filter) = text;
-      continue;
-    }
-    if (QObject* target = find_in_window(form(entry.window), QLatin1String(entry.object)))
-      set_caption_text(target, text);
-  }
-  // A screen reader names the lists and fields in the language of the captions around them.
-  for (const AccessibleNameEntry& entry : accessible_names()) {
-    if (auto* target = qobject_cast<QWidget*>(find_in_window(form(entry.window), QLatin1String(entry.object))))
-      target->setAccessibleName(entry.text(russian));
-  }
+void TForm1::apply_captions(Language language) {
+  // The folder label keeps a chosen folder; only the prompt before one changes its language.
+  const Language other = language == Language::russian ? Language::english : Language::russian;
+  if (Label3->text() == prompt_caption(other)) Label3->setText(prompt_caption(language));
+  ui::apply_captions(*this, Window::Form1, language,
+                     {{"SaveDialog1", &SaveDialog1}, {"OpenDialog1", &OpenDialog1}});
   fit_count_rooms();
 }
 
@@ -407,14 +340,15 @@ void TForm1::fit_count_rooms() {
   Label7->set_room(Label4->geometry().right() + kAir, frame_right - kAir);
 }
 
-void TForm1::switch_rus() {
-  if (Label3->text() == prompt_caption(false)) Label3->setText(prompt_caption(true));
-  apply_captions(true);
-}
+void TForm1::switch_rus() { switch_language(Language::russian); }
 
-void TForm1::switch_eng() {
-  if (Label3->text() == prompt_caption(true)) Label3->setText(prompt_caption(false));
-  apply_captions(false);
+void TForm1::switch_eng() { switch_language(Language::english); }
+
+void TForm1::switch_language(Language language) {
+  // Each window's slice, in the order of the caption table.
+  apply_captions(language);
+  form3_->apply_captions(language);
+  form2_->apply_captions(language);
 }
 
 void TForm1::N6Click() {
@@ -453,9 +387,7 @@ void TForm1::fill_from_chooser(const std::vector<ChooserEntry>& entries,
 }
 
 void TForm1::N3Click() {
-  guarded(platform_, this, [&] {
-    if (form3_ != nullptr) form3_->show_chooser();
-  });
+  guarded(platform_, this, [&] { form3_->show_chooser(); });
 }
 
 void TForm1::N4Click() {
@@ -470,7 +402,7 @@ void TForm1::N4Click() {
     Button5->setEnabled(false);
     // The list stays as loaded; the warning says why it may not turn the run back.
     if (report.warning)
-      platform_.show_warning(this, message(Message::chain_in_file_order, russian_ui())
+      platform_.show_warning(this, message(Message::chain_in_file_order, language())
                                        .arg(from_bytes(report.warning->name)));
   }
 }
@@ -517,7 +449,7 @@ void TForm1::Button4Click() {
 
 void TForm1::Button5Click() {
   guarded(platform_, this, [&] {
-    form2_->show_results(message(Message::results_heading, russian_ui()) + Label3->text());
+    form2_->show_results(message(Message::results_heading, language()) + Label3->text());
   });
 }
 
@@ -559,13 +491,13 @@ void TForm1::Edit1KeyDown(int key) {
     const bool written = guarded(platform_, this, [&] {
       const auto row = static_cast<std::size_t>(edited_row_);
       const std::string text = Edit1->text().toStdString();
-      if (row < workspace_.list.row_count()) {
-        workspace_.list.write_row(row, text);
-        model_.rows_rewritten(edited_row_, edited_row_);
-      } else if (row == workspace_.list.row_count()) {
+      if (row == workspace_.list.row_count()) {
         model_.append_around([&] { workspace_.list.write_row(row, text); });
       } else {
-        workspace_.list.write_row(row, text);  // refused: past the end
+        // A row past the end is refused by write_row itself: it throws the error the guard shows
+        // ("Unable to insert a line"), and the views are told nothing.
+        workspace_.list.write_row(row, text);
+        model_.rows_rewritten(edited_row_, edited_row_);
       }
     });
     if (!written) return;  // the editor stays open; Esc still closes it
@@ -579,10 +511,10 @@ void TForm1::Edit1KeyDown(int key) {
 
 void TForm1::open_contact(const QString& link, Message failure) {
   // The error text is chosen now, in the language of the moment of the click.
-  const QString failed = message(failure, russian_ui());
+  const QString failed = message(failure, language());
   QPointer<TForm1> self(this);
   platform_.open_link(link, [self, failed] {
-    if (self) self->platform_.show_error(self, QStringLiteral("Error"), failed);
+    if (self) self->platform_.show_error(self, kErrorTitle, failed);
   });
 }
 
@@ -609,10 +541,9 @@ void TForm1::open_given_files(const std::vector<std::string>& arguments) {
   guarded(platform_, this, [&] {
     const GivenFiles given = sort_given_files(arguments);
     if (given.refusal != GivenRefusal::none) {
-      platform_.show_error(this, QStringLiteral("Error"), given_files_message(given, russian_ui()));
+      platform_.show_error(this, kErrorTitle, given_files_message(given, language()));
       return;
     }
-    if (form3_ == nullptr) return;
     form3_->open_next_at(given.folder);
     if (given.folder_alone) {
       form3_->show_chooser();

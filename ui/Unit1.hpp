@@ -3,15 +3,16 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMainWindow>
 
 #include <cstdint>
 #include <vector>
 
-#include "core/rename_list.hpp"
+#include "core/chooser_fill.hpp"
+#include "core/workspace.hpp"
 #include "ui/captions.hpp"
 #include "ui/count_label.hpp"
+#include "ui/main_controls.hpp"
 #include "ui/platform.hpp"
 #include "ui/rename_list_model.hpp"
 
@@ -28,50 +29,6 @@ namespace brismont::ui {
 class TForm2;
 class TForm3;
 
-/// A label that reports a click as a link does: the left button pressed and released on it. The
-/// contact links.
-class LinkLabel : public QLabel {
-  Q_OBJECT
- public:
-  using QLabel::QLabel;
- signals:
-  void clicked();
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  bool pressed_ = false;  ///< the left button went down on the label and is still down
-};
-
-/// The rename list's view: reports a double-click anywhere and every Enter, as the list box did.
-class RenameListView : public QListView {
-  Q_OBJECT
- public:
-  using QListView::QListView;
- signals:
-  void doubleClicked();
-  void keyDown(int key);
-
- protected:
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-};
-
-/// The in-place editor: selects its whole text whenever it gets the focus, and reports the keys.
-class TargetEdit : public QLineEdit {
-  Q_OBJECT
- public:
-  using QLineEdit::QLineEdit;
- signals:
-  void keyDown(int key);
-
- protected:
-  void focusInEvent(QFocusEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-};
-
 /// The main window: it holds the working state (the rename list, the folder, the counts, the undo
 /// option, the number mask and the language) and runs every command through the core.
 class TForm1 : public QMainWindow {
@@ -80,11 +37,12 @@ class TForm1 : public QMainWindow {
   explicit TForm1(Platform& platform);
   ~TForm1() override;
 
-  /// Hands over the two other windows, created after this one.
+  /// Hands over the two other windows, created after this one. Called once, right after the three
+  /// are made and before any handler can run: the handlers take both as set.
   void set_windows(TForm2* form2, TForm3* form3);
 
-  /// True while the interface is Russian (the check mark of "Russian").
-  bool russian_ui() const;
+  /// The language of the interface (the check marks of "English" and "Russian").
+  Language language() const;
 
   /// The chooser's "OK": the fill from the checked entries of the chooser.
   void fill_from_chooser(const std::vector<ChooserEntry>& entries, const std::string& selected_path,
@@ -134,12 +92,13 @@ class TForm1 : public QMainWindow {
   void open_contact(const QString& link, Message failure);
   void switch_rus();
   void switch_eng();
-  void apply_captions(bool russian);
+  /// Writes the captions of every window in a language.
+  void switch_language(Language language);
+  /// Writes this window's captions in a language (see ui::apply_captions).
+  void apply_captions(Language language);
   /// Gives each count the free room beside it in the counter frame, between its neighbours,
   /// whose widths follow the language.
   void fit_count_rooms();
-  /// One of the three windows; null for one not handed over yet.
-  QWidget* form(Window window);
   /// Sets the folder caption, its hint and the counts from the workspace.
   void show_workspace();
   /// Runs a handler that may replace the rows: the list's views see a reset, and after an error
@@ -150,6 +109,7 @@ class TForm1 : public QMainWindow {
   Platform& platform_;
   Workspace workspace_;
   RenameListModel model_{workspace_.list};
+  // Null only while the three windows are being made (see set_windows).
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;
   FileDialogSettings OpenDialog1;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListView>
 
+#include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
 #include "ui/list_box.hpp"
 #include "ui/look.hpp"
@@ -32,14 +33,14 @@ constexpr int kTotalTop = 112;
 
 }  // namespace
 
-TForm2::TForm2(LanguageQuery russian_ui, QWidget* parent)
-    : QDialog(parent), russian_ui_(std::move(russian_ui)) {
+TForm2::TForm2(LanguageQuery language, QWidget* parent)
+    : QDialog(parent), language_(std::move(language)) {
   setObjectName(QStringLiteral("Form2"));
-  setWindowTitle(caption_of(Window::Form2, "").text(false));
   // A sizeable border with the maximise box and no minimise box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   build_layout();
+  apply_captions(Language::english);
   fit_to_frame();
   resize(kOuterWidth, kOuterStartHeight);
 }
@@ -47,6 +48,7 @@ TForm2::TForm2(LanguageQuery russian_ui, QWidget* parent)
 TForm2::~TForm2() = default;
 
 void TForm2::build_layout() {
+  // The heading until "Details..." names the folder: the same in both languages.
   Label11 = place(new QLabel(QString(47, QLatin1Char('-')), this), "Label11", {8, 8, 569, 13});
 
   struct Group {
@@ -73,14 +75,11 @@ void TForm2::build_layout() {
   };
   for (std::size_t i = 0; i < std::size(groups); ++i) {
     const Group& s = groups[i];
-    auto* box = place(new QGroupBox(caption_of(Window::Form2, s.box).text(false), this), s.box,
-                      {s.left, kGroupTop, s.width, kGroupHeight});
-    auto* caption = auto_label(new QLabel(caption_of(Window::Form2, s.caption).text(false), box), s.caption,
-                               {8, kTotalTop});
+    auto* box = place(new QGroupBox(this), s.box, {s.left, kGroupTop, s.width, kGroupHeight});
+    auto* caption = auto_label(new QLabel(box), s.caption, {8, kTotalTop});
     auto* total = place(new QLabel(QStringLiteral("0"), box), s.total, {48, kTotalTop, s.total_width, 13});
     auto* list = place(new QListView(box), s.list, {8, 24, 121, kListHeight});
     as_list_box(list, s.model, new ClippedRowDelegate(13, list));
-    list->setAccessibleName(box->title());
     *s.box_out = box;
     *s.list_out = list;
     *s.caption_out = caption;
@@ -102,6 +101,12 @@ void TForm2::end_change() {
   Label7->setText(QString::number(results_.renamed_total));
   Label8->setText(QString::number(results_.not_found_total));
   Label10->setText(QString::number(results_.cannot_rename_total));
+}
+
+void TForm2::apply_captions(Language language) {
+  ui::apply_captions(*this, Window::Form2, language);
+  // A list is announced by its group's caption.
+  for (const Column& c : columns_) c.list->setAccessibleName(c.box->title());
 }
 
 void TForm2::show_results(const QString& heading) {
@@ -135,9 +140,6 @@ void TForm2::resizeEvent(QResizeEvent* event) {
 
 void TForm2::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  // A list is announced by its group's caption, which a language switch may have changed while
-  // the window was hidden.
-  for (const Column& c : columns_) c.list->setAccessibleName(c.box->title());
   fit_to_frame();
 }
 

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "core/result_lists.hpp"
-#include "ui/byte_rows_model.hpp"
 #include "ui/captions.hpp"
+#include "ui/result_rows_model.hpp"
 
 class QGroupBox;
 class QLabel;
@@ -16,37 +16,13 @@ class QListView;
 
 namespace brismont::ui {
 
-/// One result list's rows as its list shows them, sorted; with a tooltip per row where given.
-class ResultRowsModel final : public ByteRowsModel {
- public:
-  using Tooltip = std::function<QString(const SortedRows::Entry&)>;
-
-  explicit ResultRowsModel(const SortedRows& rows, Tooltip tooltip = {}, QObject* parent = nullptr)
-      : ByteRowsModel(parent), rows_(rows), tooltip_(std::move(tooltip)) {}
-
-  /// Brackets a change of the rows: the views see one reset.
-  void begin_change() { beginResetModel(); }
-  void end_change() { endResetModel(); }
-
- protected:
-  std::size_t row_count() const override { return rows_.size(); }
-  std::string_view row_at(std::size_t i) const override { return rows_.entries()[i].row; }
-  QString tooltip_at(std::size_t i) const override {
-    return tooltip_ ? tooltip_(rows_.entries()[i]) : QString();
-  }
-
- private:
-  const SortedRows& rows_;
-  Tooltip tooltip_;
-};
-
 /// The results window: the four result lists of the last run with their totals, and the heading
 /// that names the folder.
 class TForm2 : public QDialog {
   Q_OBJECT
  public:
 
-  explicit TForm2(LanguageQuery russian_ui, QWidget* parent = nullptr);
+  explicit TForm2(LanguageQuery language, QWidget* parent = nullptr);
   ~TForm2() override;
 
   /// The result lists the window shows.
@@ -66,6 +42,10 @@ class TForm2 : public QDialog {
 
   /// "Details...": shows the window modally with this heading.
   void show_results(const QString& heading);
+
+  /// Writes this window's captions in a language (see ui::apply_captions); each result list is
+  /// named after its group's caption.
+  void apply_captions(Language language);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -88,13 +68,13 @@ class TForm2 : public QDialog {
   /// Keeps the outer size limits and the outer size as the frame becomes known.
   void fit_to_frame();
 
-  LanguageQuery russian_ui_;
+  LanguageQuery language_;
   ResultLists results_;
   ResultRowsModel handled_model_{results_.handled};
   ResultRowsModel renamed_model_{results_.renamed};
   // The reason is worded when its tooltip shows, in the language of that moment.
   ResultRowsModel cannot_rename_model_{results_.cannot_rename, [this](const SortedRows::Entry& e) {
-    return reason_tooltip(e.kind, e.error_number, russian_ui_());
+    return reason_tooltip(e.kind, e.error_number, language_());
   }};
   ResultRowsModel not_found_model_{results_.not_found};
   std::array<Column, 4> columns_{};

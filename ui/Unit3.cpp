@@ -14,6 +14,7 @@
 #include "core/error.hpp"
 #include "core/folder_listing.hpp"
 #include "core/fs.hpp"
+#include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
 #include "ui/error_guard.hpp"
 #include "ui/file_controls.hpp"
@@ -24,23 +25,17 @@
 #include "ui/row_height_delegate.hpp"
 
 namespace brismont::ui {
-namespace {
 
-QString caption3(const char* object) { return caption_of(Window::Form3, object).text(false); }
-QString name3(const char* object) { return accessible_name_of(Window::Form3, object).text(false); }
-
-}  // namespace
-
-TForm3::TForm3(Platform& platform, Fill fill, LanguageQuery russian_ui, QWidget* parent)
-    : QDialog(parent), platform_(platform), fill_(std::move(fill)), russian_ui_(std::move(russian_ui)) {
+TForm3::TForm3(Platform& platform, Fill fill, LanguageQuery language, QWidget* parent)
+    : QDialog(parent), platform_(platform), fill_(std::move(fill)), language_(std::move(language)) {
   setObjectName(QStringLiteral("Form3"));
-  setWindowTitle(caption3(""));
   // A fixed border with the system menu and the close box only.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(386, 290);
   build_layout();
+  apply_captions(Language::english);
   connect_handlers();
   try {
     start_folder_ = fs::current_folder();
@@ -56,32 +51,29 @@ void TForm3::build_layout() {
   Bevel2 = make_bevel(this, "Bevel2", {8, 256, 369, 3}, QFrame::HLine);
   // Lies wholly under the check list: never seen, but reached by the keyboard.
   FileListBox1 = place(new FileListBox(this), "FileListBox1", {176, 16, 81, 105});
-  FileListBox1->setAccessibleName(name3("FileListBox1"));
 
   CheckListBox1 = place(new QListView(this), "CheckListBox1", {160, 8, 217, 186});
   as_list_box(CheckListBox1, &marks_, new ClippedRowDelegate(13, CheckListBox1));
   // Shows whole rows only: the list is as much shorter as a part row would take.
   const int frame = 2 * CheckListBox1->frameWidth();
   CheckListBox1->resize(217, frame + (186 - frame) / 13 * 13);
-  CheckListBox1->setAccessibleName(name3("CheckListBox1"));
 
   DirectoryListBox1 = place(new DirectoryListBox(*FileListBox1, this), "DirectoryListBox1", {8, 32, 145, 121});
-  DirectoryListBox1->setAccessibleName(name3("DirectoryListBox1"));
   DriveComboBox1 = place(new DriveComboBox(*DirectoryListBox1, this), "DriveComboBox1", {8, 8, 145, 19});
-  DriveComboBox1->setAccessibleName(name3("DriveComboBox1"));
 
-  GroupBox5 = place(new QGroupBox(caption3("GroupBox5"), this), "GroupBox5", {8, 155, 145, 63});
+  GroupBox5 = place(new QGroupBox(this), "GroupBox5", {8, 155, 145, 63});
   Edit4 = place(new QLineEdit(QStringLiteral("*.*"), GroupBox5), "Edit4", {8, 16, 129, 21});
-  Edit4->setAccessibleName(name3("Edit4"));
-  Button4 = place(new QPushButton(caption3("Button4"), GroupBox5), "Button4", {8, 40, 129, 17});
+  Button4 = place(new QPushButton(GroupBox5), "Button4", {8, 40, 129, 17});
+  // The filter's hint is Russian in both languages, as the chooser has always shown it.
   Button4->setToolTip(QString::fromUtf8("Произвести фильтрацию файлов"));
 
-  Button1 = place(new QPushButton(caption3("Button1"), this), "Button1", {160, 200, 89, 17});
-  Button2 = place(new QPushButton(caption3("Button2"), this), "Button2", {256, 200, 121, 17});
+  Button1 = place(new QPushButton(this), "Button1", {160, 200, 89, 17});
+  Button2 = place(new QPushButton(this), "Button2", {256, 200, 121, 17});
+  // "OK" is the platform's own word: English in both languages.
   Button3 = place(new QPushButton(QStringLiteral("OK"), this), "Button3", {112, 264, 75, 17});
   Button3->setDefault(true);
-  Button5 = place(new QPushButton(caption3("Button5"), this), "Button5", {192, 264, 75, 17});
-  CheckBox1 = place(new QCheckBox(caption3("CheckBox1"), this), "CheckBox1", {48, 232, 289, 17});
+  Button5 = place(new QPushButton(this), "Button5", {192, 264, 75, 17});
+  CheckBox1 = place(new QCheckBox(this), "CheckBox1", {48, 232, 289, 17});
 
   show_labels_as_plain_text(this);
 
@@ -119,6 +111,8 @@ void TForm3::show_chooser() {
 }
 
 void TForm3::open_next_at(const std::string& folder) { next_folder_ = folder; }
+
+void TForm3::apply_captions(Language language) { ui::apply_captions(*this, Window::Form3, language); }
 
 bool TForm3::open_first_folder() {
   std::string folder = std::exchange(next_folder_, std::string());
@@ -174,7 +168,7 @@ void TForm3::Button2Click() {
 }
 
 void TForm3::Button3Click() {
-  fill_(marks_.entries(), FileListBox1->file_name(), CheckBox1->isChecked());
+  fill_(marks_.entries(), FileListBox1->selected_path(), CheckBox1->isChecked());
   accept();
 }
 
@@ -183,9 +177,9 @@ void TForm3::Button5Click() { reject(); }
 void TForm3::CheckListBox1ClickCheck() { edit_hint(); }
 
 void TForm3::edit_hint() {
-  const bool russian = russian_ui_();
-  const QString hint = message(Message::count_total, russian) + QString::number(marks_.rowCount()) +
-                       QStringLiteral("\r\n") + message(Message::count_checked, russian) +
+  const Language language = language_();
+  const QString hint = message(Message::count_total, language) + QString::number(marks_.rowCount()) +
+                       QStringLiteral("\r\n") + message(Message::count_checked, language) +
                        QString::number(marks_.checked_count());
   CheckListBox1->setToolTip(hint);
   // A list view does not hand its tooltip on to a screen reader.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/rename_list.hpp"
+#include "core/chooser_fill.hpp"
 #include "ui/captions.hpp"
 #include "ui/check_list_model.hpp"
 #include "ui/platform.hpp"
@@ -34,7 +34,7 @@ class TForm3 : public QDialog {
   using Fill = std::function<void(const std::vector<ChooserEntry>& entries,
                                   const std::string& selected_path, bool duplicate_names)>;
 
-  TForm3(Platform& platform, Fill fill, LanguageQuery russian_ui, QWidget* parent = nullptr);
+  TForm3(Platform& platform, Fill fill, LanguageQuery language, QWidget* parent = nullptr);
   ~TForm3() override;
 
   /// "Choose files for renaming...": shows the chooser modally. The first showing reads the
@@ -46,6 +46,9 @@ class TForm3 : public QDialog {
   void reread();
   /// Files handed to the program came from this folder: the next showing opens at it.
   void open_next_at(const std::string& folder);
+
+  /// Writes this window's captions in a language (see ui::apply_captions).
+  void apply_captions(Language language);
 
  public slots:
   void FileListBox1Change();
@@ -66,7 +69,7 @@ class TForm3 : public QDialog {
 
   Platform& platform_;
   Fill fill_;
-  LanguageQuery russian_ui_;
+  LanguageQuery language_;
   /// The working directory the program started in; empty when it could not be read then.
   std::string start_folder_;
   bool shown_ = false;

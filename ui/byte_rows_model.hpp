@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "ui/vector_state.hpp"
-
 namespace brismont::ui {
 
 /// A list model over rows of bytes held elsewhere (the core's), decoded from UTF-8 only when a
@@ -33,7 +31,6 @@ class ByteRowsModel : public QAbstractListModel {
       ByteRowsModel* m;
       ~End() { m->endResetModel(); }
     } end{this};
-    clear_upper_vector_state();  // the views' reset ran Qt code
     change();
   }
   /// Tells the views that these rows have new texts (their number is the same).

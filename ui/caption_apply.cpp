@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QWidget>
 
+#include <cstring>
+
 namespace brismont::ui {
 namespace {
 
@@ -23,6 +25,28 @@ QObject* find_below(QObject* parent, const QString& name) {
 }
 
 }  // namespace
+
+void apply_captions(QWidget& window, Window which, Language language,
+                    std::initializer_list<NamedDialog> dialogs) {
+  for (const CaptionEntry& entry : captions_of(which)) {
+    const QString text = entry.text(language);
+    if (entry.property == CaptionProperty::text) {
+      if (QObject* target = find_in_window(&window, QLatin1String(entry.object)))
+        set_caption_text(target, text);
+      continue;
+    }
+    for (const NamedDialog& dialog : dialogs) {
+      if (std::strcmp(dialog.object, entry.object) != 0) continue;
+      (entry.property == CaptionProperty::dialog_title ? dialog.settings->title
+                                                       : dialog.settings->filter) = text;
+    }
+  }
+  // A screen reader names the lists and fields in the language of the captions around them.
+  for (const AccessibleNameEntry& entry : accessible_names_of(which)) {
+    if (auto* target = qobject_cast<QWidget*>(find_in_window(&window, QLatin1String(entry.object))))
+      target->setAccessibleName(entry.text(language));
+  }
+}
 
 QObject* find_in_window(QWidget* window, const QString& name) {
   if (window == nullptr) return nullptr;

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <stdexcept>
 
 #include "core/error.hpp"
 
@@ -16,8 +14,9 @@ constexpr CaptionProperty T = CaptionProperty::text;
 constexpr CaptionProperty Title = CaptionProperty::dialog_title;
 constexpr CaptionProperty Filter = CaptionProperty::dialog_filter;
 
-// A switch writes the entries in this order.
+// A switch writes the entries in this order, one window's slice after the other.
 constexpr std::array kCaptions = {
+    // The main window.
     CaptionEntry{1, W::Form1, "N7", T, "Russian", "Русский"},
     CaptionEntry{2, W::Form1, "N1", T, "Files", "Файлы"},
     CaptionEntry{3, W::Form1, "N2", T, "Language", "Язык"},
@@ -44,6 +43,7 @@ constexpr std::array kCaptions = {
     CaptionEntry{21, W::Form1, "OpenDialog1", Filter,
                  "Text files (*.txt)|*.txt|Undo files (*.ubk)|*.ubk",
                  "Текстовые файлы (*.txt)|*.txt|Файлы отката (*.ubk)|*.ubk"},
+    // The chooser.
     CaptionEntry{22, W::Form3, "", T, "Choose files for renaming",
                  "Выбор файлов для переименования"},
     CaptionEntry{23, W::Form3, "GroupBox5", T, "Set filter", "Установка фильтра"},
@@ -53,6 +53,7 @@ constexpr std::array kCaptions = {
     CaptionEntry{27, W::Form3, "Button5", T, "cancel", "отмена"},
     CaptionEntry{28, W::Form3, "CheckBox1", T, "duplicate names of files at filling the list",
                  "дублировать имена файлов при заполнении списка"},
+    // The results window.
     CaptionEntry{29, W::Form2, "", T, "Results of renaming", "Результаты переименования"},
     CaptionEntry{30, W::Form2, "GroupBox2", T, "Files for renaming", "Для переименования"},
     CaptionEntry{31, W::Form2, "GroupBox3", T, "Renamed files", "Переименованные"},
@@ -74,6 +75,26 @@ constexpr std::array kAccessibleNames = {
     AccessibleNameEntry{W::Form3, "DriveComboBox1", "Drives", "Диски"},
     AccessibleNameEntry{W::Form3, "Edit4", "File mask", "Маска файлов"},
 };
+
+// A window's slice is the run of its entries: each window's entries must stand together.
+template <class Table>
+constexpr bool each_window_together(const Table& table) {
+  for (std::size_t i = 1; i < table.size(); ++i)
+    if (table[i].window != table[i - 1].window)
+      for (std::size_t j = 0; j < i; ++j)
+        if (table[j].window == table[i].window) return false;
+  return true;
+}
+static_assert(each_window_together(kCaptions));
+static_assert(each_window_together(kAccessibleNames));
+
+template <class Table>
+auto slice_of(const Table& table, Window window) {
+  const auto first = std::find_if(table.begin(), table.end(),
+                                  [&](const auto& e) { return e.window == window; });
+  const auto last = std::find_if(first, table.end(), [&](const auto& e) { return e.window != window; });
+  return std::span(first, last);
+}
 
 struct MessageTexts {
   const char* english;
@@ -142,8 +163,8 @@ constexpr std::array kReasons = {
 
 }  // namespace
 
-QString system_error_text(int error_number, bool russian_ui) {
-  if (russian_ui) {
+QString system_error_text(int error_number, Language language) {
+  if (language == Language::russian) {
     if (const std::optional<std::string> text = error_text_in(error_number, "ru_RU.UTF-8")) {
       // The LANGUAGE variable steers the C library's catalogues over the locale, so the text may
       // come in a third language: only a Russian one is taken.
@@ -155,12 +176,12 @@ QString system_error_text(int error_number, bool russian_ui) {
   return QString::fromStdString(error_text(error_number));
 }
 
-QString reason_tooltip(ReasonKind kind, int error_number, bool russian_ui) {
+QString reason_tooltip(ReasonKind kind, int error_number, Language language) {
   for (const ReasonTexts& r : kReasons) {
     if (r.kind != kind) continue;
-    QString text = QString::fromUtf8(russian_ui ? r.russian : r.english);
+    QString text = QString::fromUtf8(language == Language::russian ? r.russian : r.english);
     if (text.contains(QLatin1String("%1")))
-      text = text.arg(system_error_text(error_number, russian_ui));
+      text = text.arg(system_error_text(error_number, language));
     return text;
   }
   return {};
@@ -168,32 +189,25 @@ QString reason_tooltip(ReasonKind kind, int error_number, bool russian_ui) {
 
 std::span<const CaptionEntry> caption_table() { return kCaptions; }
 
-const CaptionEntry& caption_of(Window window, const char* object, CaptionProperty property) {
-  for (const CaptionEntry& e : kCaptions)
-    if (e.window == window && e.property == property && std::strcmp(e.object, object) == 0)
-      return e;
-  throw std::logic_error(std::string("no caption for ") + object);
-}
+std::span<const CaptionEntry> captions_of(Window window) { return slice_of(kCaptions, window); }
 
 std::span<const AccessibleNameEntry> accessible_names() { return kAccessibleNames; }
 
-const AccessibleNameEntry& accessible_name_of(Window window, const char* object) {
-  for (const AccessibleNameEntry& e : kAccessibleNames)
-    if (e.window == window && std::strcmp(e.object, object) == 0) return e;
-  throw std::logic_error(std::string("no accessible name for ") + object);
+std::span<const AccessibleNameEntry> accessible_names_of(Window window) {
+  return slice_of(kAccessibleNames, window);
 }
 
-QString prompt_caption(bool russian_ui) {
+QString prompt_caption(Language language) {
   // The two forms differ in more than the words: seven leading hyphens in Russian, eight in
   // English. A switch compares them character for character.
-  return QString::fromUtf8(russian_ui
+  return QString::fromUtf8(language == Language::russian
                                ? "-------\\\\ Вы должны выбрать файлы для переименования //--------"
                                : "--------\\\\ You should choose a files for renaming //--------");
 }
 
-QString message(Message m, bool russian_ui) {
+QString message(Message m, Language language) {
   const MessageTexts& t = kMessages.at(static_cast<std::size_t>(m));
-  return QString::fromUtf8(russian_ui ? t.russian : t.english);
+  return QString::fromUtf8(language == Language::russian ? t.russian : t.english);
 }
 
 }  // namespace brismont::ui

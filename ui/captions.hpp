@@ -10,8 +10,11 @@
 
 namespace brismont::ui {
 
-/// Whether the interface is Russian now: how the other windows ask the main window.
-using LanguageQuery = std::function<bool()>;
+/// The language of the interface: the check marks of "English" and "Russian".
+enum class Language { english, russian };
+
+/// The language of the interface now: how the other windows ask the main window.
+using LanguageQuery = std::function<Language()>;
 
 /// The window a caption belongs to.
 enum class Window { Form1, Form2, Form3 };
@@ -32,15 +35,17 @@ struct CaptionEntry {
   const char* english;
   const char* russian;
   /// The text in the chosen language.
-  QString text(bool russian_ui) const { return QString::fromUtf8(russian_ui ? russian : english); }
+  QString text(Language language) const {
+    return QString::fromUtf8(language == Language::russian ? russian : english);
+  }
 };
 
-/// Every entry, in the order of their numbers (1 to 37).
+/// Every entry, in the order of their numbers (1 to 37): the main window's, the chooser's, then
+/// the results window's.
 std::span<const CaptionEntry> caption_table();
 
-/// The entry of an object in a window (the English text is the one the layout starts with).
-const CaptionEntry& caption_of(Window window, const char* object,
-                               CaptionProperty property = CaptionProperty::text);
+/// A window's slice of the caption table, in the table's order.
+std::span<const CaptionEntry> captions_of(Window window);
 
 /// What a screen reader calls a list or a field of a window, in English and in Russian. A
 /// language switch sets these with the captions.
@@ -50,17 +55,27 @@ struct AccessibleNameEntry {
   const char* english;
   const char* russian;
   /// The name in the chosen language.
-  QString text(bool russian_ui) const { return QString::fromUtf8(russian_ui ? russian : english); }
+  QString text(Language language) const {
+    return QString::fromUtf8(language == Language::russian ? russian : english);
+  }
 };
 
 /// Every accessible name that is a text for people (the result lists take their group's caption).
 std::span<const AccessibleNameEntry> accessible_names();
 
-/// The accessible name of an object in a window.
-const AccessibleNameEntry& accessible_name_of(Window window, const char* object);
+/// A window's accessible names.
+std::span<const AccessibleNameEntry> accessible_names_of(Window window);
 
 /// The caption the folder label shows until a folder is chosen.
-QString prompt_caption(bool russian_ui);
+QString prompt_caption(Language language);
+
+// Texts the windows show as they stand, the same in both languages.
+
+/// The program's title: the main window's caption and the title of the default error display.
+inline const QString kAppTitle = QStringLiteral("Brismont 2.0e");
+/// The title of the box for the windows' own failures (a contact link that does not open, files
+/// handed over that fill nothing): the platform's own word, English in both languages.
+inline const QString kErrorTitle = QStringLiteral("Error");
 
 /// The texts the handlers build at the moment they show them.
 enum class Message {
@@ -81,14 +96,14 @@ enum class Message {
 };
 
 /// A built text in the chosen language.
-QString message(Message m, bool russian_ui);
+QString message(Message m, Language language);
 
 /// The system's own text for an error number: in the Russian interface the C library's Russian
 /// text where a Russian locale is installed, else (and always in the English interface) English.
-QString system_error_text(int error_number, bool russian_ui);
+QString system_error_text(int error_number, Language language);
 
 /// Why a pair could not be renamed, as the results window shows it beside the row; a system error
 /// adds the system's own description.
-QString reason_tooltip(ReasonKind kind, int error_number, bool russian_ui);
+QString reason_tooltip(ReasonKind kind, int error_number, Language language);
 
 }  // namespace brismont::ui

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/rename_list.hpp"
+#include "core/chooser_fill.hpp"
 #include "ui/byte_rows_model.hpp"
 
 namespace brismont::ui {

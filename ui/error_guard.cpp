@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/error_guard.hpp"
 
+#include "ui/captions.hpp"
+
 namespace brismont::ui {
 
 QString with_full_stop(QString message) {

@@ -7,14 +7,10 @@
 #include <utility>
 
 #include "ui/platform.hpp"
-#include "ui/vector_state.hpp"
 
 class QWidget;
 
 namespace brismont::ui {
-
-/// The program's title: the main window's caption and the title of the default error display.
-inline const QString kAppTitle = QStringLiteral("Brismont 2.0e");
 
 /// The message of an error as the default display shows it: a full stop is added when the last
 /// character sorts after "." (a letter or a digit, say).
@@ -29,7 +25,6 @@ void show_default_error(Platform& platform, QWidget* parent, const std::exceptio
 template <class Handler>
 bool guarded(Platform& platform, QWidget* parent, Handler&& handler) {
   try {
-    clear_upper_vector_state();
     std::forward<Handler>(handler)();
     return true;
   } catch (const std::exception& error) {

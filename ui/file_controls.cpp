@@ -40,19 +40,6 @@ bool enter_clicks_a_button(const QWidget* window) {
 
 }  // namespace
 
-QVariant FolderRowsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || static_cast<std::size_t>(index.row()) >= rows_.size()) return {};
-  const FolderRow& row = rows_[static_cast<std::size_t>(index.row())];
-  switch (role) {
-    case kDepthRole:
-      return static_cast<int>(row.depth);
-    case Qt::DecorationRole:
-      return QApplication::style()->standardIcon(row.level ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
-    default:
-      return ByteRowsModel::data(index, role);
-  }
-}
-
 FileListBox::FileListBox(QWidget* parent) : QListView(parent) {
   as_list_box(this, &model_, new ClippedRowDelegate(13, this));
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
@@ -82,7 +69,7 @@ void FileListBox::set_mask(const std::string& mask) {
 
 void FileListBox::update_entries() { read(folder_); }
 
-std::string FileListBox::file_name() const {
+std::string FileListBox::selected_path() const {
   const QModelIndex current = currentIndex();
   if (!current.isValid()) return {};
   return folder_ + entries_[static_cast<std::size_t>(current.row())];

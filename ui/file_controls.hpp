@@ -8,41 +8,10 @@
 #include <vector>
 
 #include "core/folder_listing.hpp"
-#include "ui/byte_rows_model.hpp"
+#include "ui/folder_rows_model.hpp"
+#include "ui/names_model.hpp"
 
 namespace brismont::ui {
-
-/// Names held elsewhere, one a row.
-class NamesModel final : public ByteRowsModel {
- public:
-  explicit NamesModel(const std::vector<std::string>& names, QObject* parent = nullptr)
-      : ByteRowsModel(parent), names_(names) {}
-
- protected:
-  std::size_t row_count() const override { return names_.size(); }
-  std::string_view row_at(std::size_t i) const override { return names_[i]; }
-
- private:
-  const std::vector<std::string>& names_;
-};
-
-/// The rows of the folder list, indented by their depth, open or closed folders.
-class FolderRowsModel final : public ByteRowsModel {
- public:
-  /// The role that gives a row's depth.
-  static constexpr int kDepthRole = Qt::UserRole;
-
-  explicit FolderRowsModel(const std::vector<FolderRow>& rows, QObject* parent = nullptr)
-      : ByteRowsModel(parent), rows_(rows) {}
-  QVariant data(const QModelIndex& index, int role) const override;
-
- protected:
-  std::size_t row_count() const override { return rows_.size(); }
-  std::string_view row_at(std::size_t i) const override { return rows_[i].name; }
-
- private:
-  const std::vector<FolderRow>& rows_;
-};
 
 /// The file list: a folder, a file mask and the folder's files that match it, at most one of
 /// them selected. Every re-read ends with changed(); so does a change of the selection by the
@@ -69,7 +38,7 @@ class FileListBox : public QListView {
   void update_entries();
 
   /// The full path of the selected file ("FileName"); empty when none is selected.
-  std::string file_name() const;
+  std::string selected_path() const;
   /// Selects the first entry of this name ("FileName" set to a name); raises no change.
   void set_file_name(const std::string& name);
 

@@ -115,6 +115,8 @@ std::optional<QString> QtPlatform::save_file(QWidget* parent, FileDialogSettings
   return run_file_dialog(parent, settings, true);
 }
 
+// The boxes' titles and buttons ("Warning", "&No", "OK") are the platform's own words: English
+// in both languages.
 bool QtPlatform::ask_warning(QWidget* parent, const QString& text) {
   return message_box(parent, QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text,
                      {{QStringLiteral("&No"), false}, {QStringLiteral("OK"), true}});

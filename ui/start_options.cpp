@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "ui/error_guard.hpp"
+#include "ui/captions.hpp"
 
 namespace brismont::ui {
 namespace {

@@ -114,7 +114,7 @@ TEST_F(Chooser, FirstShowingListsTheStartFolderAtTheLayoutsPlaces) {
     EXPECT_EQ(f().DriveComboBox1->itemText(0), "/");
     const std::string root = root_of(dir.folder(), roots);
     EXPECT_EQ(roots.at(static_cast<std::size_t>(f().DriveComboBox1->currentIndex())), root);
-    EXPECT_EQ(f().FileListBox1->file_name(), dir.folder() + "A.JPG");
+    EXPECT_EQ(f().FileListBox1->selected_path(), dir.folder() + "A.JPG");
     for (QPushButton* b : {f().Button1, f().Button2, f().Button3}) EXPECT_TRUE(b->isEnabled());
     EXPECT_EQ(f().CheckListBox1->toolTip(), hint(3, 0));
     EXPECT_FALSE(f().CheckBox1->isChecked());
@@ -167,7 +167,7 @@ TEST_F(Chooser, ApplyFilterRereadsOnlyForAnotherText) {
     // The file list under the check list, moved by the keyboard, refills it too.
     QTest::keyClick(f().FileListBox1, Qt::Key_Down);
     EXPECT_EQ(checked(), QStringList{});
-    EXPECT_EQ(f().FileListBox1->file_name(), dir.folder() + "A.JPG");
+    EXPECT_EQ(f().FileListBox1->selected_path(), dir.folder() + "A.JPG");
     click_row(0, true);
     f().Edit4->setText("*.JPG");
     f().Button4->click();
@@ -183,7 +183,7 @@ TEST_F(Chooser, ApplyFilterRereadsOnlyForAnotherText) {
     EXPECT_EQ(rows(), QStringList{});
     for (QPushButton* b : {f().Button1, f().Button2, f().Button3}) EXPECT_FALSE(b->isEnabled());
     EXPECT_EQ(f().CheckListBox1->toolTip(), hint(0, 0));
-    EXPECT_EQ(f().FileListBox1->file_name(), "");
+    EXPECT_EQ(f().FileListBox1->selected_path(), "");
   });
   EXPECT_TRUE(platform.errors.empty());
 }

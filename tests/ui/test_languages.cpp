@@ -20,6 +20,7 @@ namespace {
 
 using ui::CaptionEntry;
 using ui::CaptionProperty;
+using ui::Language;
 
 class Languages : public WindowTest {
  protected:
@@ -54,19 +55,19 @@ class Languages : public WindowTest {
     }
     return e.property == CaptionProperty::dialog_title ? s.title : s.filter;
   }
-  void expect_language(bool russian) {
+  void expect_language(Language language) {
     for (const CaptionEntry& e : ui::caption_table()) {
       SCOPED_TRACE(e.number);
-      EXPECT_EQ(shown(e), e.text(russian));
+      EXPECT_EQ(shown(e), e.text(language));
     }
     for (const ui::AccessibleNameEntry& e : ui::accessible_names()) {
       SCOPED_TRACE(e.object);
       auto* w = qobject_cast<QWidget*>(ui::find_in_window(window_of(e.window), QString::fromLatin1(e.object)));
       ASSERT_NE(w, nullptr);
-      EXPECT_EQ(w->accessibleName(), e.text(russian));
+      EXPECT_EQ(w->accessibleName(), e.text(language));
     }
-    EXPECT_EQ(f().N7->isChecked(), russian);
-    EXPECT_EQ(f().N6->isChecked(), !russian);
+    EXPECT_EQ(f().N7->isChecked(), language == Language::russian);
+    EXPECT_EQ(f().N6->isChecked(), language == Language::english);
   }
 };
 
@@ -84,22 +85,22 @@ TEST_F(Languages, EveryEntryOfTheTableNamesARealObject) {
 
 TEST_F(Languages, SwitchesEveryCaptionBothWaysAndChangesNothingElse) {
   TempFolder dir;
-  expect_language(false);
+  expect_language(Language::english);
   const QString mask = "IMG_1";
   f().Edit2->setText(mask);
   f().N7Click();
-  expect_language(true);
+  expect_language(Language::russian);
   EXPECT_EQ(f().windowTitle(), "Brismont 2.0e");
-  EXPECT_EQ(f().Label3->text(), ui::prompt_caption(true));
+  EXPECT_EQ(f().Label3->text(), ui::prompt_caption(Language::russian));
   EXPECT_EQ(f().Label3->text().size(), 63);
   EXPECT_EQ(f().Edit2->text(), mask);
   EXPECT_EQ(f().Label10->text(), "IMG_2");
   // Choosing the current language again changes nothing.
   f().N7Click();
-  expect_language(true);
+  expect_language(Language::russian);
   f().N6Click();
-  expect_language(false);
-  EXPECT_EQ(f().Label3->text(), ui::prompt_caption(false));
+  expect_language(Language::english);
+  EXPECT_EQ(f().Label3->text(), ui::prompt_caption(Language::english));
   ASSERT_TRUE(platform.errors.empty());
 }
 
@@ -120,13 +121,13 @@ TEST_F(Languages, BuiltTextsFollowTheLanguageOfTheMomentTheyAreBuilt) {
   dir.write("a.jpg");
   f().fill_from_chooser({{"a.jpg", true}}, dir.folder() + "a.jpg", false);
   f().CheckBox1->setChecked(true);
-  for (bool russian : {false, true}) {
-    SCOPED_TRACE(russian);
-    russian ? f().N7Click() : f().N6Click();
+  for (Language language : {Language::english, Language::russian}) {
+    SCOPED_TRACE(language == Language::russian ? "ru" : "en");
+    language == Language::russian ? f().N7Click() : f().N6Click();
     platform.save_answers = {std::nullopt};
     platform.warning_answers = {false};
     f().Button1Click();
-    EXPECT_EQ(platform.warnings.back(), ui::message(ui::Message::undo_dialog_cancelled, russian));
+    EXPECT_EQ(platform.warnings.back(), ui::message(ui::Message::undo_dialog_cancelled, language));
   }
   EXPECT_EQ(platform.warnings.back(),
             QString::fromUtf8("Файл отката не будет создан. Продолжить переименование без "
@@ -136,13 +137,13 @@ TEST_F(Languages, BuiltTextsFollowTheLanguageOfTheMomentTheyAreBuilt) {
 TEST(ReasonTooltips, EveryKindHasATextInBothLanguagesWithTheSystemsCause) {
   for (int k = static_cast<int>(ReasonKind::empty_target); k <= static_cast<int>(ReasonKind::system_error); ++k) {
     SCOPED_TRACE(k);
-    for (bool russian : {false, true})
-      EXPECT_FALSE(ui::reason_tooltip(static_cast<ReasonKind>(k), ENOSPC, russian).isEmpty());
+    for (Language language : {Language::english, Language::russian})
+      EXPECT_FALSE(ui::reason_tooltip(static_cast<ReasonKind>(k), ENOSPC, language).isEmpty());
   }
-  EXPECT_TRUE(ui::reason_tooltip(ReasonKind::none, 0, false).isEmpty());
-  EXPECT_EQ(ui::reason_tooltip(ReasonKind::no_space, ENOSPC, false),
+  EXPECT_TRUE(ui::reason_tooltip(ReasonKind::none, 0, Language::english).isEmpty());
+  EXPECT_EQ(ui::reason_tooltip(ReasonKind::no_space, ENOSPC, Language::english),
             "No space left on the disk: " + QString::fromStdString(error_text(ENOSPC)));
-  EXPECT_EQ(ui::reason_tooltip(ReasonKind::name_taken, 0, true), QString::fromUtf8("Новое имя уже занято"));
+  EXPECT_EQ(ui::reason_tooltip(ReasonKind::name_taken, 0, Language::russian), QString::fromUtf8("Новое имя уже занято"));
 }
 
 // A Russian locale for the test: the installed one, else one built by localedef into a folder of
@@ -166,22 +167,22 @@ TEST(SystemErrorTexts, RussianOnlyInTheRussianInterfaceAndOnlyFromTheSystem) {
   const QString russian = QString::fromStdString(*error_text_in(ENOENT, "ru_RU.UTF-8"));
   EXPECT_NE(russian, english);
   EXPECT_TRUE(russian.contains(QRegularExpression("^[А-Яа-яЁё ]+$"))) << russian.toStdString();
-  EXPECT_EQ(ui::reason_tooltip(ReasonKind::system_error, ENOENT, true),
+  EXPECT_EQ(ui::reason_tooltip(ReasonKind::system_error, ENOENT, Language::russian),
             QString::fromUtf8("Системная ошибка: ") + russian);
-  EXPECT_EQ(ui::reason_tooltip(ReasonKind::no_space, ENOSPC, true),
-            QString::fromUtf8("Нет места на диске: ") + ui::system_error_text(ENOSPC, true));
+  EXPECT_EQ(ui::reason_tooltip(ReasonKind::no_space, ENOSPC, Language::russian),
+            QString::fromUtf8("Нет места на диске: ") + ui::system_error_text(ENOSPC, Language::russian));
 
   // The English interface stays English, also where the program runs in a Russian locale.
   const std::string before = setlocale(LC_ALL, nullptr);
   ASSERT_NE(setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr);
-  EXPECT_EQ(ui::reason_tooltip(ReasonKind::system_error, ENOENT, false), english);
+  EXPECT_EQ(ui::reason_tooltip(ReasonKind::system_error, ENOENT, Language::english), english);
   EXPECT_EQ(QString::fromStdString(error_text(ENOENT)), english);
   setlocale(LC_ALL, before.c_str());
 
   // LANGUAGE may steer the system's catalogues to a third language: English then. (The C
   // library keeps a text it found until the next setlocale, so this comes right after one.)
   setenv("LANGUAGE", "de", 1);
-  EXPECT_EQ(ui::system_error_text(ENOENT, true), english);
+  EXPECT_EQ(ui::system_error_text(ENOENT, Language::russian), english);
   unsetenv("LANGUAGE");
 }
 

@@ -74,7 +74,7 @@ TEST_F(MainWindow, FreshStartShowsTheLayoutsInitialState) {
   EXPECT_EQ(f().centralWidget()->size(), QSize(385, 303));
   EXPECT_FALSE(f().windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(state(), (State{false, false, false, "0", "0"}));
-  EXPECT_EQ(f().Label3->text(), ui::prompt_caption(false));
+  EXPECT_EQ(f().Label3->text(), ui::prompt_caption(ui::Language::english));
   EXPECT_EQ(f().Label3->text().size(), 60);
   EXPECT_TRUE(f().Label3->toolTip().isEmpty());
   EXPECT_EQ(f().Label10->text(), "...");
@@ -109,7 +109,7 @@ TEST_F(MainWindow, CommandsSetTheControlStates) {
   f().N4Click();
   EXPECT_EQ(state(), (State{false, false, false, "0", "0"}));
   EXPECT_EQ(shown_rows(f().ListBox1), (QStringList{"x", "y"}));
-  EXPECT_EQ(f().Label3->text(), ui::prompt_caption(false));
+  EXPECT_EQ(f().Label3->text(), ui::prompt_caption(ui::Language::english));
 
   // The chooser's fill: rows, folder, counts and buttons.
   fill(dir, {"a.jpg", "b.jpg"});
@@ -181,7 +181,7 @@ TEST_F(MainWindow, TheUndoQuestionAnsweredEitherWay) {
     platform.warnings.clear();
     f().Button1->click();
     ASSERT_EQ(platform.warnings.size(), 1u);
-    EXPECT_EQ(platform.warnings[0], ui::message(ui::Message::undo_dialog_cancelled, false));
+    EXPECT_EQ(platform.warnings[0], ui::message(ui::Message::undo_dialog_cancelled, ui::Language::english));
     EXPECT_EQ(dir.has("b.jpg"), c.renamed);
     EXPECT_TRUE(f().Button5->isEnabled());  // a declined run reaches its end too
     EXPECT_EQ(f().Label9->text(), c.renamed ? "1" : "0");
