@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "core/undo_journal.hpp"
 
+#include <algorithm>
+
 #include "core/error.hpp"
 #include "core/rtf_writer.hpp"
 
 namespace brismont {
 
-namespace {
-// A sync per file would cost more than the rename itself. A power cut loses the renames since
-// the last sync: this many, plus those made while that sync was on its way.
-constexpr std::size_t renames_per_sync = 256;
-}  // namespace
-
 UndoJournal::UndoJournal(std::string path, std::string folder_line)
     : path_(std::move(path)), file_(path_) {
-  if (const int error = file_.append(rtf_document_start() + rtf_paragraph(folder_line)))
-    throw cannot_create_file(path_, error);
+  bytes_ = rtf_document_start() + rtf_paragraph(folder_line);
+  if (const int error = file_.append(bytes_)) throw cannot_create_file(path_, error);
   syncer_ = std::thread([this] { sync_loop(); });
 }
 
@@ -24,13 +20,23 @@ UndoJournal::~UndoJournal() { stop_syncing(); }
 void UndoJournal::sync_loop() {
   std::unique_lock lock(sync_mutex_);
   for (;;) {
-    sync_wanted_.wait(lock, [this] { return sync_requested_ || stopping_; });
+    sync_wanted_.wait(lock, [this] { return stopping_ || requested_ > synced_.load(std::memory_order_relaxed); });
     if (stopping_) return;
-    sync_requested_ = false;
+    // Everything written before the request reached the file before this flush starts.
+    const std::uint64_t upto = requested_;
     lock.unlock();
-    int none = 0;
-    if (const int error = file_.sync()) sync_error_.compare_exchange_strong(none, error);
+    const int error = file_.sync();
     lock.lock();
+    if (error != 0) {
+      // After a failed flush the system may forget the pages it could not write: nothing later
+      // counts as on the disk.
+      sync_error_.store(error, std::memory_order_release);
+      synced_more_.notify_all();
+      sync_wanted_.wait(lock, [this] { return stopping_; });
+      return;
+    }
+    synced_.store(upto, std::memory_order_release);
+    synced_more_.notify_all();
   }
 }
 
@@ -45,35 +51,78 @@ void UndoJournal::stop_syncing() {
 }
 
 int UndoJournal::record(std::string_view new_name, std::string_view old_name) {
-  if (const int error = sync_error_.load(std::memory_order_relaxed)) return error;
-  length_before_record_ = file_.length();
+  if (const int error = sync_error_.load(std::memory_order_acquire)) return error;
   record_.clear();
   append_rtf_paragraph(record_, new_name);
   append_rtf_paragraph(record_, old_name);
-  return file_.append(record_);
+  if (const int error = file_.append(record_)) {
+    torn_ = true;  // the lines may be in the file in part
+    return error;
+  }
+  bytes_.append(record_);
+  return 0;
 }
 
-int UndoJournal::take_back() { return file_.truncate(length_before_record_); }
-
-void UndoJournal::confirm() {
-  if (++unsynced_ >= renames_per_sync) {
-    unsynced_ = 0;
-    {
-      std::lock_guard lock(sync_mutex_);
-      sync_requested_ = true;
-    }
-    sync_wanted_.notify_one();
+void UndoJournal::flush_written() {
+  const std::uint64_t end = file_.length();
+  {
+    std::lock_guard lock(sync_mutex_);
+    if (end <= requested_) return;
+    requested_ = end;
   }
+  sync_wanted_.notify_one();
+}
+
+int UndoJournal::wait_durable(std::uint64_t end) {
+  if (durable(end)) return 0;
+  flush_written();
+  std::unique_lock lock(sync_mutex_);
+  synced_more_.wait(lock, [&] { return durable(end) || sync_error_.load(std::memory_order_acquire) != 0; });
+  return durable(end) ? 0 : sync_error_.load(std::memory_order_acquire);
+}
+
+std::string UndoJournal::exact_document(std::uint64_t end, bool close) const {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> left_out = dropped_;
+  std::sort(left_out.begin(), left_out.end());
+  std::string document;
+  document.reserve(bytes_.size());
+  std::uint64_t at = 0;
+  for (const auto& [begin, stop] : left_out) {
+    if (begin >= end) break;
+    document.append(bytes_, at, begin - at);
+    at = stop;
+  }
+  if (at < end) document.append(bytes_, at, end - at);
+  if (close) document.append(rtf_document_end());
+  return document;
+}
+
+int UndoJournal::save_exact(std::uint64_t end, bool close) {
+  const std::string document = exact_document(end, close);
+  // Everything before the first difference is on the disk already.
+  const auto first = std::mismatch(document.begin(), document.end(), bytes_.begin(), bytes_.end());
+  const std::size_t same = static_cast<std::size_t>(first.first - document.begin());
+  return file_.rewrite_from(same, std::string_view(document).substr(same));
 }
 
 void UndoJournal::finish() {
-  // The file already holds every confirmed rename: closing the outer group and a sync through the
-  // handle the run holds finish it, with no file made or renamed beside it.
   stop_syncing();
-  int error = sync_error_;
-  if (error == 0) error = file_.append(rtf_document_end());
-  if (error == 0) error = file_.sync();
+  int error = sync_error_.load();
+  if (error == 0 && !dropped_.empty()) {
+    error = save_exact(file_.length(), true);
+  } else if (error == 0) {
+    // The file already holds every rename done: closing the outer group and a flush through the
+    // handle the run holds finish it, with no file made or renamed beside it.
+    error = file_.append(rtf_document_end());
+    if (error == 0) error = file_.sync();
+  }
   if (error != 0) throw cannot_write_file(path_, error);
+}
+
+void UndoJournal::finish_cut_short(std::uint64_t attempted_end) {
+  stop_syncing();
+  // The outer group stays open, as after a kill: the disk may be full.
+  if (torn_ || !dropped_.empty() || attempted_end < file_.length()) save_exact(attempted_end, false);
 }
 
 }  // namespace brismont

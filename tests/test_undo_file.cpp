@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 
 #include "core/files_list_load.hpp"
 #include "core/fs.hpp"
@@ -74,6 +75,64 @@ TEST(UndoFile, TurnsBackChainsSwapsAndCycles) {
   }
 }
 
+// The contents of a folder and its subfolders: each path and what the file holds.
+std::map<std::string, std::string> contents(const TempFolder& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+    out[e.path().lexically_relative(dir.path()).string()] = e.is_regular_file() ? TempFolder::read_path(e.path()) : "/";
+  return out;
+}
+
+TEST(UndoFile, RecordsWrittenAheadOfTheRenamesChangeNoOutcome) {
+  // Each shape comes after many independent pairs, so that its pairs are checked and recorded
+  // while earlier ones still wait for their renames.
+  struct Case { const char* name; Rows files; Rows rows; };
+  const Case cases[] = {
+      {"chain-in-run-order", {"a", "b"}, {"b", "c", "a", "b"}},
+      {"chain-the-other-way", {"a", "b"}, {"a", "b", "b", "c"}},
+      {"swap-through-a-free-name", {"a", "b"}, {"a", "t", "b", "a", "t", "b"}},
+      {"cycle", {"a"}, {"a", "b", "b", "a"}},
+      {"shift", {"i2", "i3", "i4"}, {"i2", "i1", "i3", "i2", "i4", "i3"}},
+      {"another-spelling", {"A", "a"}, {"A", "x", "a", "y", "X", "z"}},
+      {"taken-away-through-a-separator", {"b"}, {"./b", "z", "b", "w"}},
+      {"brought-through-a-separator", {"a"}, {"a", "./n", "n", "m"}},
+      {"into-a-subfolder-and-out", {"a", "sub/"}, {"a", "sub/a", "sub/a", "a2", "a2", "a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rows files = c.files, rows;
+    for (int i = 0; i < 300; ++i) {
+      files.push_back("p" + std::to_string(i));
+      rows.push_back("p" + std::to_string(i));
+      rows.push_back("q" + std::to_string(i));
+    }
+    rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+    const auto stage = [&](TempFolder& dir) {
+      for (const std::string& f : files) {
+        if (f.ends_with('/')) std::filesystem::create_directory(dir / f);
+        else dir.write(f);
+      }
+    };
+    UndoRun with_undo({});
+    test::RunFixture without({});
+    stage(with_undo.dir);
+    stage(without.dir);
+    const auto before = contents(with_undo.dir);
+    with_undo.go(rows);
+    without.go(rows, false);
+    for (SortedRows ResultLists::*list : {&ResultLists::handled, &ResultLists::renamed, &ResultLists::not_found})
+      EXPECT_EQ((with_undo.results.*list).rows(), (without.results.*list).rows());
+    ASSERT_EQ(with_undo.results.cannot_rename.rows(), without.results.cannot_rename.rows());
+    for (std::size_t i = 0; i < without.results.cannot_rename.size(); ++i)
+      EXPECT_EQ(with_undo.results.cannot_rename.entries()[i].reason, without.results.cannot_rename.entries()[i].reason);
+    EXPECT_EQ(contents(with_undo.dir), contents(without.dir));
+    // The file names exactly the renames done, and turns them back.
+    EXPECT_EQ(with_undo.undo_lines().size(), 1 + 2 * with_undo.results.renamed_total);
+    with_undo.turn_back();
+    EXPECT_EQ(contents(with_undo.dir), before);
+  }
+}
+
 TEST(UndoFile, TheFinalSaveKeepsTheFileItselfItsModeAndItsOwner) {
   UndoRun run({"a.jpg"});
   run.elsewhere.write("run.ubk", "an older undo file");
@@ -137,8 +196,9 @@ TEST(UndoFile, WhileTheRunWorksTheFileAlreadyHoldsEveryRenameDone) {
   run.workspace.list.assign({"a", "x", "b", "y"});
   begin_renaming(run.workspace, true, peek, run.results);
   const std::string f = run.dir.folder();
+  // Records of the pairs ahead may be in the file already.
   ASSERT_EQ(peek.seen.size(), 2u);
-  EXPECT_EQ(peek.seen[0], (Rows{f, "x", "a"}));
+  EXPECT_EQ(Rows(peek.seen[0].begin(), peek.seen[0].begin() + 3), (Rows{f, "x", "a"}));
   EXPECT_EQ(peek.seen[1], (Rows{f, "x", "a", "y", "b"}));
   const std::string bytes = run.elsewhere.read("run.ubk");
   EXPECT_EQ(bytes[bytes.find_last_not_of("\r\n")], '}');  // the final save closes the document
