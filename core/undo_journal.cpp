@@ -2,6 +2,7 @@
 #include "core/undo_journal.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/error.hpp"
 #include "core/rtf_writer.hpp"
@@ -99,10 +100,34 @@ std::string UndoJournal::exact_document(std::uint64_t end, bool close) const {
 
 int UndoJournal::save_exact(std::uint64_t end, bool close) {
   const std::string document = exact_document(end, close);
-  // Everything before the first difference is on the disk already.
+  // A new file beside ours, swapped into its place in one step: a kill or a power cut meanwhile
+  // leaves the one file or the other, each turning back every rename done.
+  std::string made;
+  if (fs::write_temporary_file(path_ + ".", document, file_.mode(), made) == 0) {
+    if (put_in_place(made)) return fs::sync_folder_of(path_);
+    fs::remove_file(made);
+  }
+  // No file can be made beside it: cut the file back where it is. Everything before the first
+  // difference is on the disk already.
   const auto first = std::mismatch(document.begin(), document.end(), bytes_.begin(), bytes_.end());
   const std::size_t same = static_cast<std::size_t>(first.first - document.begin());
   return file_.rewrite_from(same, std::string_view(document).substr(same));
+}
+
+bool UndoJournal::put_in_place(const std::string& made) {
+  const int swapped = fs::exchange(made, path_);
+  if (swapped == 0) {
+    // What came out must be our file, not one put at the path meanwhile (nor a link to ours).
+    if (fs::file_id(made) == file_.id()) {
+      fs::remove_file(made);  // our file as it was, under the name the new one had
+      return true;
+    }
+    fs::exchange(made, path_);
+    return false;
+  }
+  if (swapped != EINVAL && swapped != ENOSYS && swapped != EOPNOTSUPP) return false;
+  // A file system that cannot swap: the path is looked at right before it is replaced.
+  return fs::file_id(path_) == file_.id() && fs::rename_replacing(made, path_) == 0;
 }
 
 void UndoJournal::finish() {

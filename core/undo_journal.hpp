@@ -63,8 +63,10 @@ class UndoJournal {
  private:
   // The document without the records dropped or beyond `end`, closed when `close` is set.
   std::string exact_document(std::uint64_t end, bool close) const;
-  // Cuts the file back to the exact document; 0 or the system's error number.
+  // Puts the exact document in the file's place; 0 or the system's error number.
   int save_exact(std::uint64_t end, bool close);
+  // Puts the file made beside ours in its place; false when ours is left where it was.
+  bool put_in_place(const std::string& made);
 
   std::string path_;
   fs::AppendFile file_;

@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "core/files_list_load.hpp"
 #include "core/fs.hpp"
 #include "core/rename_run.hpp"
 #include "core/rtf_reader.hpp"
+#include "tests/failing_call.hpp"
 #include "tests/run_recorder.hpp"
 #include "tests/temp_folder.hpp"
 
@@ -144,6 +146,42 @@ TEST(UndoFile, TheFinalSaveKeepsTheFileItselfItsModeAndItsOwner) {
   ASSERT_EQ(::stat(run.recorder.undo_path->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(run.undo_lines(), (Rows{run.dir.folder(), "b.jpg", "a.jpg"}));
+}
+
+TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenames) {
+  struct Case { const char* name; bool no_file_beside; bool through_a_link; };
+  const Case cases[] = {
+      {"a-new-file-put-in-its-place", false, false},
+      {"cut-back-where-no-file-can-be-made-beside-it", true, false},
+      {"a-link-to-the-file-stays-a-link", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UndoRun run({"a.jpg", "b.jpg", "c.jpg"});
+    run.elsewhere.write("run.ubk", "an older undo file");
+    ASSERT_EQ(::chmod(run.recorder.undo_path->c_str(), 0640), 0);
+    if (c.through_a_link) {
+      std::filesystem::create_symlink("run.ubk", run.elsewhere / "link.ubk");
+      run.recorder.undo_path = (run.elsewhere / "link.ubk").string();
+    }
+    const auto before = fs::file_id((run.elsewhere / "run.ubk").string());
+    {
+      std::optional<test::FailingCall> no_file;
+      if (c.no_file_beside) no_file.emplace(fs::Call::create, EACCES, 1);  // the undo file is made
+      run.go({"a.jpg", "b", "missing.jpg", "m", "c.jpg", "d"});
+    }
+    ASSERT_EQ(run.results.renamed.rows(), (Rows{"c.jpg"}));  // b.jpg is taken
+    EXPECT_EQ(read_undo_text(run.elsewhere.read("run.ubk")).to_strings(),
+              (Rows{run.dir.folder(), "d.jpg", "c.jpg"}));
+    EXPECT_EQ(fs::file_id((run.elsewhere / "run.ubk").string()) == before, c.no_file_beside || c.through_a_link);
+    if (c.through_a_link) EXPECT_TRUE(std::filesystem::is_symlink(run.elsewhere / "link.ubk"));
+    struct stat st {};
+    ASSERT_EQ(::stat((run.elsewhere / "run.ubk").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    const auto entries = std::distance(std::filesystem::directory_iterator(run.elsewhere.path()),
+                                       std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, c.through_a_link ? 2 : 1) << "nothing left beside the undo file";
+  }
 }
 
 TEST(UndoFile, AnOldNameWithoutExtensionComesBackWithTheCurrentOne) {
