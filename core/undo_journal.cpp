@@ -107,11 +107,8 @@ int UndoJournal::save_exact(std::uint64_t end, bool close) {
     if (put_in_place(made)) return fs::sync_folder_of(path_);
     fs::remove_file(made);
   }
-  // No file can be made beside it: cut the file back where it is. Everything before the first
-  // difference is on the disk already.
-  const auto first = std::mismatch(document.begin(), document.end(), bytes_.begin(), bytes_.end());
-  const std::size_t same = static_cast<std::size_t>(first.first - document.begin());
-  return file_.rewrite_from(same, std::string_view(document).substr(same));
+  // No file can be made beside it: cut the file back where it is.
+  return cut_in_place(document);
 }
 
 bool UndoJournal::put_in_place(const std::string& made) {
@@ -130,12 +127,59 @@ bool UndoJournal::put_in_place(const std::string& made) {
   return fs::file_id(path_) == file_.id() && fs::rename_replacing(made, path_) == 0;
 }
 
+UndoJournal::Place UndoJournal::where_path_leads() const {
+  const fs::IdOrError found = fs::followed_id(path_);
+  if (found.id) return *found.id == file_.id() ? Place::ours : Place::other;
+  if (found.error_number != ENOENT) return Place::gone;
+  if (fs::file_id(path_)) return Place::other;  // a link that leads nowhere now
+  std::string folder(fs::folder_part(path_));
+  return fs::folder_error(folder.empty() ? "." : folder) == 0 ? Place::free : Place::gone;
+}
+
+int UndoJournal::cut_in_place(const std::string& document) {
+  // Everything before the first difference is on the disk already.
+  const auto first = std::mismatch(document.begin(), document.end(), bytes_.begin(), bytes_.end());
+  const std::size_t same = static_cast<std::size_t>(first.first - document.begin());
+  return file_.rewrite_from(same, std::string_view(document).substr(same));
+}
+
+void UndoJournal::save_elsewhere(Place place, std::uint64_t end, bool close) {
+  const std::string document = exact_document(end, close);
+  const unsigned mode = file_.mode();
+  if (place == Place::free) {
+    // Removed: the whole document goes to the path anew, and the run ends as it would have.
+    const int error = fs::write_new_file(path_, document, mode);
+    if (error == 0) return;
+    if (error == EEXIST) place = Place::other;
+  }
+  if (place == Place::other) {
+    // Another program's file is never overwritten: the records go to a free name beside it.
+    for (int n = 1; n < 100; ++n) {
+      const std::string beside = path_ + "." + std::to_string(n);
+      const int error = fs::write_new_file(beside, document, mode);
+      if (error == 0) throw UndoFileLost(UndoFileLost::Kind::records_elsewhere, path_, beside);
+      if (error != EEXIST) break;
+    }
+  }
+  // The file itself may still lie under another path (a folder of its path renamed, say).
+  if (const std::optional<std::string> now = file_.current_path()) {
+    if (cut_in_place(document) == 0) throw UndoFileLost(UndoFileLost::Kind::records_elsewhere, path_, *now);
+  }
+  throw UndoFileLost(UndoFileLost::Kind::lost, path_, {});
+}
+
 void UndoJournal::finish() {
   stop_syncing();
-  int error = sync_error_.load();
-  if (error == 0 && !dropped_.empty()) {
+  if (const int error = sync_error_.load()) throw cannot_write_file(path_, error);
+  // The path is looked at anew: the file may have been removed or replaced during the run.
+  if (const Place place = where_path_leads(); place != Place::ours) {
+    save_elsewhere(place, file_.length(), true);
+    return;
+  }
+  int error = 0;
+  if (!dropped_.empty()) {
     error = save_exact(file_.length(), true);
-  } else if (error == 0) {
+  } else {
     // The file already holds every rename done: closing the outer group and a flush through the
     // handle the run holds finish it, with no file made or renamed beside it.
     error = file_.append(rtf_document_end());
@@ -146,6 +190,10 @@ void UndoJournal::finish() {
 
 void UndoJournal::finish_cut_short(std::uint64_t attempted_end) {
   stop_syncing();
+  if (const Place place = where_path_leads(); place != Place::ours) {
+    save_elsewhere(place, attempted_end, false);
+    return;
+  }
   // The outer group stays open, as after a kill: the disk may be full.
   if (torn_ || !dropped_.empty() || attempted_end < file_.length()) save_exact(attempted_end, false);
 }

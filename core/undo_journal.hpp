@@ -53,14 +53,29 @@ class UndoJournal {
 
   /// The final save: leaves out the records dropped, closes the outer group and flushes the file
   /// to the disk. With nothing dropped the file stays the file it was, with its mode and owner.
-  /// Throws brismont::Error "Cannot write file <path>: <reason>".
+  /// Throws brismont::Error "Cannot write file <path>: <reason>". When the path no longer leads to
+  /// the file: a path left free gets the whole document anew; else throws UndoFileLost, with the
+  /// records in a new file beside another program's file, or in the file itself where it now lies.
   void finish();
   /// The save of a run cut short by an error: no rename was attempted after the record ending at
-  /// `attempted_end`, so the records after it are left out too, with those dropped. A failure
-  /// here is not thrown: the run's own error is the one to report.
+  /// `attempted_end`, so the records after it are left out too, with those dropped. A failure to
+  /// write is not thrown (the run's own error is the one to report); UndoFileLost is, as by
+  /// finish().
   void finish_cut_short(std::uint64_t attempted_end);
 
  private:
+  // What the chosen path leads to at the end of the run.
+  enum class Place {
+    ours,   // the file the run wrote
+    free,   // nothing, in a folder that is there
+    other,  // another entry
+    gone,   // nothing reachable: its folder is gone or cannot be searched
+  };
+  Place where_path_leads() const;
+  // Saves the records where the path no longer leads to our file (see finish()).
+  void save_elsewhere(Place place, std::uint64_t end, bool close);
+  // Rewrites our file to hold the document; 0 or the system's error number.
+  int cut_in_place(const std::string& document);
   // The document without the records dropped or beyond `end`, closed when `close` is set.
   std::string exact_document(std::uint64_t end, bool close) const;
   // Puts the exact document in the file's place; 0 or the system's error number.

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 
+#include "core/error.hpp"
 #include "core/files_list_load.hpp"
 #include "core/fs.hpp"
 #include "core/rename_run.hpp"
@@ -181,6 +183,112 @@ TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenames) {
     const auto entries = std::distance(std::filesystem::directory_iterator(run.elsewhere.path()),
                                        std::filesystem::directory_iterator());
     EXPECT_EQ(entries, c.through_a_link ? 2 : 1) << "nothing left beside the undo file";
+  }
+}
+
+// Stands for another program (or the user) that does something to the undo file while the run
+// works: after the first rename.
+struct ActsDuringTheRun : RunRecorder {
+  std::function<void()> act;
+  void renamed_count_changed(std::size_t n) override {
+    RunRecorder::renamed_count_changed(n);
+    if (n == 1) act();
+  }
+};
+
+TEST(UndoFile, AnUndoFileThatVanishesDuringTheRunIsNeverLostSilently) {
+  using Kind = UndoFileLost::Kind;
+  struct Case {
+    const char* name;
+    std::function<void(const TempFolder& dir, const TempFolder& elsewhere)> act;
+    std::optional<Kind> error;  // nothing: the run ends as usual
+    const char* records;        // where the records are, under `elsewhere` or the renamed folder
+  };
+  const Case cases[] = {
+      {"removed: written anew at its path",
+       [](const TempFolder&, const TempFolder& e) { std::filesystem::remove(e / "sub/run.ubk"); },
+       std::nullopt, "sub/run.ubk"},
+      {"replaced: the other file is kept, the records go beside it",
+       [](const TempFolder&, const TempFolder& e) {
+         std::filesystem::remove(e / "sub/run.ubk");
+         e.write("sub/run.ubk", "another program's file");
+         e.write("sub/run.ubk.1", "and another");
+       },
+       Kind::records_elsewhere, "sub/run.ubk.2"},
+      {"its folder removed: lost",
+       [](const TempFolder&, const TempFolder& e) { std::filesystem::remove_all(e / "sub"); },
+       Kind::lost, nullptr},
+      {"its folder renamed: the records stay in the file where it now lies",
+       [](const TempFolder&, const TempFolder& e) { std::filesystem::rename(e / "sub", e / "moved"); },
+       Kind::records_elsewhere, "moved/run.ubk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UndoRun run({"a.jpg", "b.jpg", "c.jpg"});
+    std::filesystem::create_directory(run.elsewhere / "sub");
+    ActsDuringTheRun acts;
+    acts.undo_path = (run.elsewhere / "sub/run.ubk").string();
+    acts.act = [&] { c.act(run.dir, run.elsewhere); };
+    run.workspace.list.assign({"a.jpg", "x", "b.jpg", "c.jpg", "c.jpg", "y"});  // b.jpg: c.jpg is taken
+    std::optional<UndoFileLost> lost;
+    try {
+      begin_renaming(run.workspace, true, acts, run.results);
+    } catch (const UndoFileLost& e) {
+      lost = e;
+    }
+    EXPECT_EQ(run.results.renamed.rows(), (Rows{"a.jpg", "c.jpg"}));
+    ASSERT_EQ(lost.has_value(), c.error.has_value());
+    if (lost) {
+      EXPECT_EQ(lost->kind(), *c.error);
+      EXPECT_EQ(lost->path(), *acts.undo_path);
+      EXPECT_NE(std::string(lost->what()).find(*acts.undo_path), std::string::npos) << lost->what();
+      if (c.records) EXPECT_EQ(lost->records_path(), (run.elsewhere / c.records).string());
+    }
+    if (c.name == cases[1].name) EXPECT_EQ(run.elsewhere.read("sub/run.ubk"), "another program's file");
+    if (!c.records) continue;
+    // The file named turns back exactly the renames done.
+    run.recorder.undo_path = (run.elsewhere / c.records).string();
+    EXPECT_EQ(read_undo_text(run.elsewhere.read(c.records)).to_strings(),
+              (Rows{run.dir.folder(), "x.jpg", "a.jpg", "y.jpg", "c.jpg"}));
+    run.turn_back();
+    for (const char* f : {"a.jpg", "b.jpg", "c.jpg"}) EXPECT_EQ(run.dir.read(f), f);
+  }
+}
+
+TEST(UndoFile, AnUndoPathThroughALinkThatThePairsRenameKeepsItsRecords) {
+  UndoRun run({"a.jpg"});
+  TempFolder target;
+  std::filesystem::create_directory_symlink(target.path(), run.dir / "link");
+  run.recorder.undo_path = (run.dir / "link/run.ubk").string();
+  {  // the link renamed: the path leads nowhere, the file lies on in the link's folder
+    const UndoFileLost e = [&] {
+      try {
+        run.go({"a.jpg", "b", "link", "link2"});
+      } catch (const UndoFileLost& e) {
+        return e;
+      }
+      throw std::runtime_error("the run ended as if its undo file were there");
+    }();
+    EXPECT_EQ(e.kind(), UndoFileLost::Kind::records_elsewhere);
+    EXPECT_EQ(e.records_path(), (target / "run.ubk").string());
+  }
+  {  // another link put under its name: what it leads to is not ours, the records go beside it
+    TempFolder other;
+    other.write("run.ubk", "another program's file");
+    run.workspace.list.assign({"b.jpg", "c", "link", "link3", "link4", "link"});
+    std::filesystem::create_directory_symlink(other.path(), run.dir / "link4");
+    run.recorder.undo_path = (run.dir / "link/run.ubk").string();
+    std::filesystem::rename(run.dir / "link2", run.dir / "link");
+    try {
+      begin_renaming(run.workspace, true, run.recorder, run.results);
+      ADD_FAILURE() << "the run ended as if its undo file were there";
+    } catch (const UndoFileLost& e) {
+      EXPECT_EQ(e.kind(), UndoFileLost::Kind::records_elsewhere);
+      EXPECT_EQ(e.records_path(), (run.dir / "link/run.ubk.1").string());
+    }
+    EXPECT_EQ(other.read("run.ubk"), "another program's file");
+    EXPECT_EQ(read_undo_text(other.read("run.ubk.1")).to_strings(),
+              (Rows{run.dir.folder(), "c.jpg", "b.jpg", "link3", "link", "link", "link4"}));
   }
 }
 
