@@ -27,6 +27,9 @@ class FileAccess {
   /// True when the name is known to name no folder without a look at the disk. The run then
   /// renames such a source at once and learns from the rename itself whether it was there.
   virtual bool known_no_folder(const std::string& /*name*/) { return false; }
+  /// True when an entry is known to be under the name without a look at the disk: the folder's
+  /// reading at the start showed it, and no rename of the run took it away since.
+  virtual bool known_present(const std::string& /*name*/) { return false; }
   /// Renames without replacing anything; 0 or the system's error number.
   virtual int rename_no_replace(const std::string& from, const std::string& to) = 0;
   /// The identity of the entry under the name, or nothing when there is none.
@@ -57,9 +60,8 @@ class FolderAccess final : public FileAccess {
 
   bool file_exists(const std::string& name) override { return folder().file_exists(name); }
   bool known_no_folder(const std::string& name) override;
-  int rename_no_replace(const std::string& from, const std::string& to) override {
-    return folder().rename_no_replace(from, to);
-  }
+  bool known_present(const std::string& name) override;
+  int rename_no_replace(const std::string& from, const std::string& to) override;
   std::optional<fs::FileId> file_id(const std::string& name) override { return folder().file_id(name); }
   void take_hold() override;
 
@@ -78,6 +80,9 @@ class FolderAccess final : public FileAccess {
   std::optional<fs::Folder> held_;
   fs::Folder unheld_{path_, false};  // until then, every name by its path
   std::set<std::string, IgnoringCase> folders_;  // the folder's subfolders
+  // The other entries of the folder as read, kept up to date with the run's own renames.
+  std::unordered_set<std::string> present_;
+  bool present_stale_ = false;  // a rename through a separator: present_ may be wrong now
   bool listed_ = false;
 };
 

@@ -176,8 +176,10 @@ class Folder {
   std::string direct_name(const std::string& name) const;
 
   /// Reads the names of the folders directly in the folder, as long as it holds at most `limit`
-  /// entries in all. False, with `folders` empty, when there are more or on any failure.
-  bool read_folder_names(std::vector<std::string>& folders, std::size_t limit) const;
+  /// entries in all. False, with `folders` empty, when there are more or on any failure. With
+  /// `others`, the names of the other entries go there.
+  bool read_folder_names(std::vector<std::string>& folders, std::size_t limit,
+                         std::vector<std::string>* others = nullptr) const;
 
  private:
   class Target;

@@ -431,8 +431,10 @@ std::string Folder::direct_name(const std::string& name) const {
   return std::string(direct);
 }
 
-bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t limit) const {
+bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t limit,
+                               std::vector<std::string>* others) const {
   folders.clear();
+  if (others) others->clear();
   if (handle_ < 0) return false;
   const int fd = ::openat(handle_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -458,11 +460,17 @@ bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t li
     }
     // A type the file system does not report is looked up; a name gone meanwhile counts as a
     // folder, which only costs that name a look of its own later.
-    if (entry->d_type == DT_DIR || (entry->d_type == DT_UNKNOWN && !exists_at(handle_, entry->d_name)))
+    if (entry->d_type == DT_DIR || (entry->d_type == DT_UNKNOWN && !exists_at(handle_, entry->d_name))) {
       folders.emplace_back(name);
+    } else if (others) {
+      others->emplace_back(name);
+    }
   }
   ::closedir(dir);
-  if (!complete) folders.clear();
+  if (!complete) {
+    folders.clear();
+    if (others) others->clear();
+  }
   return complete;
 }
 

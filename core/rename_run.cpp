@@ -92,11 +92,16 @@ bool names_undo_file(const std::string& name, const UndoChoice& undo, FileAccess
 // pair's record is written, which may be some pairs ahead of its rename.
 enum class Verdict : unsigned char { not_found, cannot_rename, unrecorded, rename };
 struct Decision {
+  std::string source;    // the pair's names (the buffers are reused from pair to pair)
+  std::string new_name;
   Verdict verdict = Verdict::rename;
+  bool at_once = false;  // the source is known to be no folder without a look
   ReasonKind kind = ReasonKind::none;
   int error_number = 0;
   std::uint64_t record_begin = 0;  // the pair's record in the undo file
   std::uint64_t record_end = 0;
+  std::uint64_t source_key = 0;    // folded_key of the names, while the pair is in flight
+  std::uint64_t new_key = 0;
 };
 
 // A name as a file system that ignores letter case may take it, reduced to a number: two names
@@ -104,7 +109,15 @@ struct Decision {
 std::uint64_t folded_key(std::string_view name) {
   std::uint64_t h = 1469598103934665603ull;
   for (std::size_t pos = 0; pos < name.size();) {
-    h = (h ^ fold_case(next_character(name, pos))) * 1099511628211ull;
+    const unsigned char c = static_cast<unsigned char>(name[pos]);
+    char32_t folded;
+    if (c < 0x80) {
+      folded = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+      ++pos;
+    } else {
+      folded = fold_case(next_character(name, pos));
+    }
+    h = (h ^ folded) * 1099511628211ull;
   }
   return h;
 }
@@ -128,8 +141,9 @@ class PairRun {
 
   void run() {
     if (journal_ == nullptr) {
+      Decision d;
       for (std::size_t k = 0; k < pairs_; ++k) {
-        const Decision d = decide(k);
+        decide(k, d);
         carry_out(k, d);
       }
       return;
@@ -151,6 +165,7 @@ class PairRun {
 
   void pipeline() {
     decisions_.resize(std::min(window, pairs_));
+    in_flight_.reserve(2 * window);
     attempted_end_ = journal_->written();
     std::size_t ahead = 0;  // the next pair to check and record
     bool stopped = false;   // a record could not be written: no pair after it is checked
@@ -159,9 +174,9 @@ class PairRun {
       while (!stopped && ahead < pairs_ && ahead - done_ < window && checked < batch) {
         if (ahead > done_ && depends_on_pairs_in_flight(ahead)) break;
         Decision& d = decisions_[ahead % window];
-        d = decide(ahead);
+        decide(ahead, d);
         if (d.verdict == Verdict::unrecorded) stopped = true;
-        if (d.verdict == Verdict::rename) put_in_flight(ahead);
+        if (d.verdict == Verdict::rename) put_in_flight(ahead, d);
         ++ahead;
         ++checked;
       }
@@ -173,7 +188,7 @@ class PairRun {
         if (d.verdict == Verdict::rename && !journal_->durable(d.record_end) && (checked > 0 || renamed > 0))
           break;
         carry_out(done_, d);
-        if (d.verdict == Verdict::rename) leave_flight(done_);
+        if (d.verdict == Verdict::rename) leave_flight(done_, d);
         ++done_;
         ++renamed;
       }
@@ -198,89 +213,89 @@ class PairRun {
 
   bool in_flight(std::size_t pair) const { return pair != none && pair >= done_; }
 
-  void put_in_flight(std::size_t k) {
-    if (may_alias(source_)) {
+  void put_in_flight(std::size_t k, Decision& d) {
+    if (may_alias(d.source)) {
       moving_through_pair_ = k;
-    } else if (may_alias(new_name_)) {
+    } else if (may_alias(d.new_name)) {
       bringing_pair_ = k;
     }
-    in_flight_[folded_key(source_)] = k;
-    in_flight_[folded_key(new_name_)] = k;
+    d.source_key = folded_key(d.source);
+    d.new_key = folded_key(d.new_name);
+    in_flight_[d.source_key] = k;
+    in_flight_[d.new_key] = k;
   }
 
-  void leave_flight(std::size_t k) {
-    source_.assign(list_.source(k));
-    new_name_into(new_name_, glued_, source_, list_.target(k));
-    for (const std::string_view name : {std::string_view(source_), std::string_view(new_name_)}) {
-      const auto it = in_flight_.find(folded_key(name));
+  void leave_flight(std::size_t k, const Decision& d) {
+    for (const std::uint64_t key : {d.source_key, d.new_key}) {
+      const auto it = in_flight_.find(key);
       if (it != in_flight_.end() && it->second == k) in_flight_.erase(it);
     }
   }
 
   // The checks before the rename, in the order they were always made; with the undo file, the
-  // record of a pair to be renamed is written here. Leaves the pair's names in source_ and
-  // new_name_.
-  Decision decide(std::size_t k) {
-    source_.assign(list_.source(k));
-    new_name_into(new_name_, glued_, source_, list_.target(k));
+  // record of a pair to be renamed is written here.
+  void decide(std::size_t k, Decision& d) {
+    std::string& source = d.source;
+    std::string& new_name = d.new_name;
+    source.assign(list_.source(k));
+    new_name_into(new_name, glued_, source, list_.target(k));
+    d.kind = ReasonKind::none;
+    d.error_number = 0;
     // No separate look at the new name first: the no-replace rename itself refuses a taken one
     // (also one taken a moment ago), which sorts every pair into the same list as a look would.
     // A source known to be no folder is not looked at either: a failed rename tells whether it
     // was missing.
-    const bool at_once = access_.known_no_folder(source_);
-    const auto missing = [&] { return !access_.file_exists(source_); };
-    Decision d;
-    const auto cannot = [&](ReasonKind kind) {
-      d.verdict = Verdict::cannot_rename;
+    d.at_once = access_.known_no_folder(source);
+    const auto missing = [&] { return !access_.file_exists(source); };
+    const auto verdict = [&](Verdict v, ReasonKind kind = ReasonKind::none) {
+      d.verdict = v;
       d.kind = kind;
-      return d;
     };
-    if (access_.beyond_forecast(source_, new_name_)) return cannot(ReasonKind::unknown);
-    if (!at_once && missing()) return d.verdict = Verdict::not_found, d;
-    if (new_name_.empty()) {
-      if (at_once && missing()) return d.verdict = Verdict::not_found, d;
-      return cannot(ReasonKind::empty_target);
+    if (access_.beyond_forecast(source, new_name)) return verdict(Verdict::cannot_rename, ReasonKind::unknown);
+    if (!d.at_once && missing()) return verdict(Verdict::not_found);
+    if (new_name.empty()) {
+      if (d.at_once && missing()) return verdict(Verdict::not_found);
+      return verdict(Verdict::cannot_rename, ReasonKind::empty_target);
     }
     // The file the run writes its undo lines into is never moved, nor anything onto its name.
-    if (names_undo_file(source_, undo_, access_) || names_undo_file(new_name_, undo_, access_))
-      return cannot(ReasonKind::undo_file);
-    if (journal_ == nullptr) return d;
+    if (names_undo_file(source, undo_, access_) || names_undo_file(new_name, undo_, access_))
+      return verdict(Verdict::cannot_rename, ReasonKind::undo_file);
+    verdict(Verdict::rename);
+    if (journal_ == nullptr) return;
     // A record ahead of its rename must name a source that is there: turning back a rename
-    // refused for a missing source would move a file the run never moved. (Whatever is there is
-    // left to the rename, as without the record: a folder that moves is put back.)
-    if (at_once && !access_.file_id(source_)) return d.verdict = Verdict::not_found, d;
+    // refused for a missing source would move a file the run never moved. The folder's reading
+    // tells it for most names; whatever is there is left to the rename, as without the record
+    // (a folder that moves is put back).
+    if (d.at_once && !access_.known_present(source) && !access_.file_id(source))
+      return verdict(Verdict::not_found);
     // The undo lines, with the new name relative to the folder, reach the disk before the
     // rename, so no rename is ever without them.
     d.record_begin = journal_->written();
-    if (const int error = journal_->record(new_name_, source_)) {
-      d.verdict = Verdict::unrecorded;
+    if (const int error = journal_->record(new_name, source)) {
       d.error_number = error;
-      return d;
+      return verdict(Verdict::unrecorded);
     }
     d.record_end = journal_->written();
-    return d;
   }
 
   // Sorts pair k into its result list, renaming its file when the checks allow.
   void carry_out(std::size_t k, const Decision& d) {
-    source_.assign(list_.source(k));
-    new_name_into(new_name_, glued_, source_, list_.target(k));
-    results_.handled.add(source_);
+    results_.handled.add(d.source);
     switch (d.verdict) {
       case Verdict::not_found:
-        results_.not_found.add(source_);
+        results_.not_found.add(d.source);
         break;
       case Verdict::cannot_rename:
-        results_.cannot_rename.add(source_, d.kind, d.error_number);
+        results_.cannot_rename.add(d.source, d.kind, d.error_number);
         break;
       case Verdict::unrecorded:
         // A file that takes no more lines ends the run here: every rename so far is recorded.
-        results_.cannot_rename.add(source_, ReasonKind::undo_not_written, d.error_number);
+        results_.cannot_rename.add(d.source, ReasonKind::undo_not_written, d.error_number);
         throw cannot_write_file(undo_.path, d.error_number);
       case Verdict::rename:
         if (journal_ != nullptr) {
           if (const int error = journal_->wait_durable(d.record_end)) {
-            results_.cannot_rename.add(source_, ReasonKind::undo_not_written, error);
+            results_.cannot_rename.add(d.source, ReasonKind::undo_not_written, error);
             throw cannot_write_file(undo_.path, error);
           }
           attempted_end_ = d.record_end;
@@ -295,33 +310,34 @@ class PairRun {
   }
 
   void rename(const Decision& d) {
-    const bool at_once = access_.known_no_folder(source_);
+    const std::string& source = d.source;
+    const std::string& new_name = d.new_name;
     // A pair that does not go through, with a source never looked at, may be one whose source
     // is missing.
     const auto not_renamed = [&](ReasonKind kind, int error_number) {
-      if (at_once && !access_.file_exists(source_)) {
-        results_.not_found.add(source_);
+      if (d.at_once && !access_.file_exists(source)) {
+        results_.not_found.add(source);
       } else {
-        results_.cannot_rename.add(source_, kind, error_number);
+        results_.cannot_rename.add(source, kind, error_number);
       }
     };
     const auto drop_record = [&] {
       if (journal_ != nullptr) journal_->drop(d.record_begin, d.record_end);
     };
-    if (const int error = access_.rename_no_replace(source_, new_name_)) {
+    if (const int error = access_.rename_no_replace(source, new_name)) {
       not_renamed(reason_kind_of(error), error);
       drop_record();
-    } else if (access_.file_exists(new_name_)) {
+    } else if (access_.file_exists(new_name)) {
       // Done only when the call succeeded and the file is there: a name taken meanwhile by
       // another program is neither overwritten nor counted.
       observer_.renamed_count_changed(++renamed_count_);
-      results_.renamed.add(source_);
-    } else if (const int stuck = access_.rename_no_replace(new_name_, source_)) {
+      results_.renamed.add(source);
+    } else if (const int stuck = access_.rename_no_replace(new_name, source)) {
       // What moved is no file (a folder put in the file's place meanwhile) and cannot be put
       // back: it stays under the new name, and so do its undo lines, as the move did happen.
-      results_.cannot_rename.add(source_, ReasonKind::not_put_back, stuck);
+      results_.cannot_rename.add(source, ReasonKind::not_put_back, stuck);
     } else {
-      results_.cannot_rename.add(source_, ReasonKind::source_is_folder);
+      results_.cannot_rename.add(source, ReasonKind::source_is_folder);
       drop_record();
     }
   }
@@ -336,8 +352,6 @@ class PairRun {
   ResultLists& results_;
   const std::size_t pairs_;
   int shown_progress_ = -1;
-  std::string source_;  // the buffers are reused from pair to pair
-  std::string new_name_;
 
   std::vector<Decision> decisions_;  // of the pairs checked and not yet renamed, by index % window
   std::size_t done_ = 0;             // the pairs sorted into their lists so far

@@ -21,22 +21,36 @@ UndoJournal::~UndoJournal() { stop_syncing(); }
 void UndoJournal::sync_loop() {
   std::unique_lock lock(sync_mutex_);
   for (;;) {
-    sync_wanted_.wait(lock, [this] { return stopping_ || requested_ > synced_.load(std::memory_order_relaxed); });
+    sync_wanted_.wait(lock, [this] { return stopping_ || !queued_ends_.empty(); });
     if (stopping_) return;
-    // Everything written before the request reached the file before this flush starts.
-    const std::uint64_t upto = requested_;
+    std::swap(queued_, writing_);
+    std::swap(queued_ends_, writing_ends_);
     lock.unlock();
-    const int error = file_.sync();
+    // Each record in a write of its own, so that a disk that fills keeps every record before.
+    int write_error = 0;
+    std::size_t at = 0;
+    for (const std::size_t length : writing_ends_) {
+      const std::size_t before = file_.length();
+      if ((write_error = file_.append(std::string_view(writing_).substr(at, length)))) {
+        torn_ = file_.length() != before;
+        break;
+      }
+      at += length;
+    }
+    writing_.clear();
+    writing_ends_.clear();
+    // Also after a failed write: the records before it are flushed, so their renames may go on.
+    const int sync_error = file_.sync();
     lock.lock();
-    if (error != 0) {
-      // After a failed flush the system may forget the pages it could not write: nothing later
-      // counts as on the disk.
-      sync_error_.store(error, std::memory_order_release);
+    // After a failed flush the system may forget the pages it could not write: nothing later
+    // counts as on the disk.
+    if (sync_error == 0) synced_.store(file_.length(), std::memory_order_release);
+    if (write_error != 0 || sync_error != 0) {
+      sync_error_.store(write_error != 0 ? write_error : sync_error, std::memory_order_release);
       synced_more_.notify_all();
       sync_wanted_.wait(lock, [this] { return stopping_; });
       return;
     }
-    synced_.store(upto, std::memory_order_release);
     synced_more_.notify_all();
   }
 }
@@ -53,24 +67,23 @@ void UndoJournal::stop_syncing() {
 
 int UndoJournal::record(std::string_view new_name, std::string_view old_name) {
   if (const int error = sync_error_.load(std::memory_order_acquire)) return error;
-  record_.clear();
-  append_rtf_paragraph(record_, new_name);
-  append_rtf_paragraph(record_, old_name);
-  if (const int error = file_.append(record_)) {
-    torn_ = true;  // the lines may be in the file in part
-    return error;
-  }
-  bytes_.append(record_);
+  const std::size_t before = pending_.size();
+  append_rtf_paragraph(pending_, new_name);
+  append_rtf_paragraph(pending_, old_name);
+  pending_ends_.push_back(pending_.size() - before);
+  bytes_.append(pending_, before);
   return 0;
 }
 
 void UndoJournal::flush_written() {
-  const std::uint64_t end = file_.length();
+  if (pending_ends_.empty()) return;
   {
     std::lock_guard lock(sync_mutex_);
-    if (end <= requested_) return;
-    requested_ = end;
+    queued_.append(pending_);
+    queued_ends_.insert(queued_ends_.end(), pending_ends_.begin(), pending_ends_.end());
   }
+  pending_.clear();
+  pending_ends_.clear();
   sync_wanted_.notify_one();
 }
 
@@ -139,7 +152,8 @@ UndoJournal::Place UndoJournal::where_path_leads() const {
 int UndoJournal::cut_in_place(const std::string& document) {
   // Everything before the first difference is on the disk already.
   const auto first = std::mismatch(document.begin(), document.end(), bytes_.begin(), bytes_.end());
-  const std::size_t same = static_cast<std::size_t>(first.first - document.begin());
+  const std::size_t same =
+      std::min(static_cast<std::size_t>(first.first - document.begin()), file_.length());
   return file_.rewrite_from(same, std::string_view(document).substr(same));
 }
 
@@ -173,12 +187,12 @@ void UndoJournal::finish() {
   if (const int error = sync_error_.load()) throw cannot_write_file(path_, error);
   // The path is looked at anew: the file may have been removed or replaced during the run.
   if (const Place place = where_path_leads(); place != Place::ours) {
-    save_elsewhere(place, file_.length(), true);
+    save_elsewhere(place, bytes_.size(), true);
     return;
   }
   int error = 0;
-  if (!dropped_.empty()) {
-    error = save_exact(file_.length(), true);
+  if (!dropped_.empty() || file_.length() != bytes_.size()) {
+    error = save_exact(bytes_.size(), true);
   } else {
     // The file already holds every rename done: closing the outer group and a flush through the
     // handle the run holds finish it, with no file made or renamed beside it.

@@ -35,13 +35,13 @@ class UndoJournal {
   /// The identity of the undo file, whatever names it now.
   fs::FileId file_id() const { return file_.id(); }
 
-  /// Writes the two lines of a rename still to be attempted: the name the file is to get and the
-  /// name it has. Returns 0, or the system's error number when they could not be written or an
-  /// earlier flush failed. The record ends at written().
+  /// Adds the two lines of a rename still to be attempted: the name the file is to get and the
+  /// name it has. Returns 0, or the system's error number when an earlier record could not be
+  /// written or flushed. The record ends at written().
   int record(std::string_view new_name, std::string_view old_name);
-  /// The length of the file written so far.
-  std::uint64_t written() const { return file_.length(); }
-  /// Hands everything written so far to the flushing thread.
+  /// The length of the file with every record added so far.
+  std::uint64_t written() const { return bytes_.size(); }
+  /// Hands the records added so far to the flushing thread, which writes and flushes them.
   void flush_written();
   /// True when the file is on the disk up to `end`.
   bool durable(std::uint64_t end) const { return synced_.load(std::memory_order_acquire) >= end; }
@@ -85,22 +85,28 @@ class UndoJournal {
 
   std::string path_;
   fs::AppendFile file_;
-  std::string bytes_;   // everything written, for a final save that leaves records out
-  std::string record_;  // the bytes of one record, reused from rename to rename
+  std::string bytes_;  // everything added, for a final save that leaves records out
   std::vector<std::pair<std::uint64_t, std::uint64_t>> dropped_;
-  bool torn_ = false;  // a record failed to go in: its bytes may be in the file in part
+  // Records added and not yet handed over: their bytes, and the length of each.
+  std::string pending_;
+  std::vector<std::size_t> pending_ends_;
 
-  // The flushing thread. The run's thread never waits for it unless a rename's record is not yet
-  // on the disk; one lock per flush, none per rename.
+  // The flushing thread writes the records handed over and flushes them, beside the renames.
+  // The run's thread never waits for it unless a rename's record is not yet on the disk; one
+  // lock per batch of records, none per rename.
   void sync_loop();
   void stop_syncing();
   std::mutex sync_mutex_;
-  std::condition_variable sync_wanted_;  // the flushing thread waits for more to flush
+  std::condition_variable sync_wanted_;  // the flushing thread waits for records
   std::condition_variable synced_more_;  // the run's thread waits for a record on the disk
-  std::uint64_t requested_ = 0;          // flush up to here (under sync_mutex_)
+  std::string queued_;                   // records handed over (under sync_mutex_)
+  std::vector<std::size_t> queued_ends_;
   bool stopping_ = false;                // (under sync_mutex_)
+  std::string writing_;                  // the records the flushing thread writes now
+  std::vector<std::size_t> writing_ends_;
+  bool torn_ = false;  // a record failed to go in and may be in the file in part
   std::atomic<std::uint64_t> synced_{0};  // the file is on the disk up to here
-  std::atomic<int> sync_error_{0};        // the first failed flush's error number
+  std::atomic<int> sync_error_{0};        // the first failed write or flush's error number
   std::thread syncer_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -87,6 +88,23 @@ std::map<std::string, std::string> contents(const TempFolder& dir) {
   return out;
 }
 
+// Looks at the undo file after every rename, as a power cut would find it: each record with the
+// name its file had, and whether a file was under that name at that moment.
+struct WatchesTheRecords : RunRecorder {
+  const TempFolder* dir = nullptr;
+  std::size_t from = 0;  // the first renamed count to look at
+  struct Seen { std::string old_name; bool there; };
+  std::vector<Seen> seen;
+  void renamed_count_changed(std::size_t n) override {
+    RunRecorder::renamed_count_changed(n);
+    if (n == 0 || n < from) return;
+    const std::string bytes = TempFolder::read_path(*undo_path);
+    Rows lines = read_undo_text(bytes).to_strings();
+    if (!bytes.ends_with("\\par\r\n") && lines.size() > 1) lines.pop_back();  // a record half written
+    for (std::size_t i = 2; i < lines.size(); i += 2) seen.push_back({lines[i], dir->has(lines[i])});
+  }
+};
+
 TEST(UndoFile, RecordsWrittenAheadOfTheRenamesChangeNoOutcome) {
   // Each shape comes after many independent pairs, so that its pairs are checked and recorded
   // while earlier ones still wait for their renames.
@@ -111,6 +129,11 @@ TEST(UndoFile, RecordsWrittenAheadOfTheRenamesChangeNoOutcome) {
       rows.push_back("q" + std::to_string(i));
     }
     rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+    for (int i = 0; i < 20; ++i) {
+      files.push_back("r" + std::to_string(i));
+      rows.push_back("r" + std::to_string(i));
+      rows.push_back("s" + std::to_string(i));
+    }
     const auto stage = [&](TempFolder& dir) {
       for (const std::string& f : files) {
         if (f.ends_with('/')) std::filesystem::create_directory(dir / f);
@@ -122,8 +145,17 @@ TEST(UndoFile, RecordsWrittenAheadOfTheRenamesChangeNoOutcome) {
     stage(with_undo.dir);
     stage(without.dir);
     const auto before = contents(with_undo.dir);
-    with_undo.go(rows);
+    WatchesTheRecords watch;
+    watch.dir = &with_undo.dir;
+    watch.from = 280;  // near the shape, after the pairs before it
+    watch.undo_path = with_undo.recorder.undo_path;
+    with_undo.workspace.list.assign(rows);
+    begin_renaming(with_undo.workspace, true, watch, with_undo.results);
     without.go(rows, false);
+    // A record whose rename never happened names a file that was there: turning back leaves it.
+    const Rows renamed = with_undo.results.renamed.rows();
+    for (const WatchesTheRecords::Seen& s : watch.seen)
+      if (std::find(renamed.begin(), renamed.end(), s.old_name) == renamed.end()) EXPECT_TRUE(s.there) << s.old_name;
     for (SortedRows ResultLists::*list : {&ResultLists::handled, &ResultLists::renamed, &ResultLists::not_found})
       EXPECT_EQ((with_undo.results.*list).rows(), (without.results.*list).rows());
     ASSERT_EQ(with_undo.results.cannot_rename.rows(), without.results.cannot_rename.rows());
