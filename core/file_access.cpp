@@ -29,7 +29,7 @@ void FolderAccess::take_hold() {
   // One read of the folder costs less than a look per source when the list covers a good part
   // of it; a folder much larger than the list is not read.
   std::vector<std::string> folders, others;
-  if (pairs_ >= 256 && held_->read_folder_names(folders, 4 * pairs_, &others)) {
+  if (pairs_ >= 256 && held_->read_folder_names(folders, 4 * pairs_, keep_entries_ ? &others : nullptr)) {
     listed_ = true;
     folders_.insert(std::make_move_iterator(folders.begin()), std::make_move_iterator(folders.end()));
     present_.reserve(others.size());
@@ -40,14 +40,14 @@ void FolderAccess::take_hold() {
 bool FolderAccess::known_present(const std::string& name) {
   // Only the exact name counts: on a file system that tells letter case apart, another spelling
   // is another entry; elsewhere it costs a look.
-  if (!listed_ || present_stale_) return false;
+  if (!listed_ || !keep_entries_ || present_stale_) return false;
   const std::string direct = folder().direct_name(name);
   return !direct.empty() && present_.contains(direct);
 }
 
 int FolderAccess::rename_no_replace(const std::string& from, const std::string& to) {
   const int error = folder().rename_no_replace(from, to);
-  if (error == 0 && listed_ && !present_stale_) {
+  if (error == 0 && listed_ && keep_entries_ && !present_stale_) {
     std::string source = folder().direct_name(from);
     // A name through a separator may be any entry of the folder under another path.
     if (source.empty()) present_stale_ = true;

@@ -38,6 +38,9 @@ class FileAccess {
   /// opened (and, for a long list, read) only now, so that a folder renamed or replaced while the
   /// user chose the undo file is not renamed in.
   virtual void take_hold() {}
+  /// Asked before take_hold() by a run that checks pairs ahead of their renames: the folder's
+  /// reading keeps the names of its other entries too, for known_present().
+  virtual void keep_entries() {}
   /// The test save: the undo file at `path` holding the folder line (may throw brismont::Error as
   /// UndoJournal does). A forecast makes no file and returns nothing, yet from then on it sees a
   /// file at the path, as the run would.
@@ -64,6 +67,7 @@ class FolderAccess final : public FileAccess {
   int rename_no_replace(const std::string& from, const std::string& to) override;
   std::optional<fs::FileId> file_id(const std::string& name) override { return folder().file_id(name); }
   void take_hold() override;
+  void keep_entries() override { keep_entries_ = true; }
 
   /// The folder as the run reaches it: held once take_hold() opened it, else by its path.
   const fs::Folder& folder() const { return held_ ? *held_ : unheld_; }
@@ -82,6 +86,7 @@ class FolderAccess final : public FileAccess {
   std::set<std::string, IgnoringCase> folders_;  // the folder's subfolders
   // The other entries of the folder as read, kept up to date with the run's own renames.
   std::unordered_set<std::string> present_;
+  bool keep_entries_ = false;
   bool present_stale_ = false;  // a rename through a separator: present_ may be wrong now
   bool listed_ = false;
 };

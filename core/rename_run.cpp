@@ -377,6 +377,7 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
   results.clear_lists();
   UndoChoice choice = choose_undo(folder, create_undo_file, observer, access);
   if (choice.go) {
+    if (choice.journal) access.keep_entries();
     access.take_hold();
     rename_pairs(list, fs::name_part(folder), renamed_count, access, choice, observer, results);
     if (choice.journal) choice.journal->finish();
