@@ -16,12 +16,13 @@
 
 namespace brismont {
 
-/// The undo file of a running rename, written ahead of the renames. A thread of its own flushes
-/// what was written to the disk while the run goes on, and the run renames a file only once the
-/// record that turns it back is on the disk: at any instant, also after a kill or a power cut,
-/// the file holds a record of every rename done. It may also hold records of renames still to
-/// come or refused; their old names are still taken when the file is turned back, so turning
-/// back leaves those files alone. The final save leaves the file holding exactly the renames
+/// The undo file of a running rename, written ahead of the renames. A thread of its own writes
+/// the records handed to it and flushes them to the disk while the run goes on, and the run
+/// renames a file only once the record that turns it back is on the disk: at any instant, also
+/// after a kill or a power cut, the file holds a record of every rename done. It may also hold
+/// records of renames still to come or refused; the run writes those only for a file that is
+/// under its old name and stays there until its rename, so turning back finds the old name
+/// taken and leaves that file alone. The final save leaves the file holding exactly the renames
 /// done, its outer RTF group closed.
 class UndoJournal {
  public:
