@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "bench/bench_folder.hpp"
 #include "bench/floor_loop.hpp"
+#include "bench/periodic_sync_run.hpp"
 #include "core/rename_run.hpp"
 
 namespace {
@@ -143,9 +145,123 @@ void BM_FloorVariants(benchmark::State& state) {
   state.counters["three_calls_vs_four"] = handle3 / handle4;
 }
 
+// ---- The durable undo run beside the run without undo and the periodic-sync one -----------
+
+// A folder of files IMG_0000001.jpg ... IMG_<n>.jpg, whose names a shift moves down by one and
+// a chain moves up by one again.
+class ShapeFolder {
+ public:
+  explicit ShapeFolder(std::size_t n) : n_(n) {
+    for (std::size_t i = 1; i <= n; ++i) files_.touch(name(i));
+  }
+  static std::string name(std::size_t i) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "IMG_%07zu.jpg", i);
+    return buffer;
+  }
+  // IMG_002 -> IMG_001, IMG_003 -> IMG_002, ...: each new name was freed by the pair before.
+  std::vector<std::string> shift_rows() const {
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < n_; ++i) {
+      rows.push_back(name(i + 1));
+      rows.push_back(name(i));
+    }
+    return rows;
+  }
+  // b -> c, then a -> b, ...: the shift's files moved back up, in run order of a chain.
+  std::vector<std::string> chain_rows() const {
+    std::vector<std::string> rows;
+    for (std::size_t i = n_; i-- > 0;) {
+      rows.push_back(name(i));
+      rows.push_back(name(i + 1));
+    }
+    return rows;
+  }
+  const std::string& path() const { return files_.path(); }
+
+ private:
+  bench::BenchFolder files_;
+  std::size_t n_;
+};
+
+enum class Variant { no_undo, periodic_sync, durable };
+constexpr Variant kVariants[] = {Variant::no_undo, Variant::periodic_sync, Variant::durable};
+const char* const kVariantNames[] = {"no_undo", "periodic", "durable"};
+
+// One run of the rows over the folder in the variant; returns the seconds it took.
+double timed_run(Variant v, const std::string& folder, std::vector<std::string> rows,
+                 const std::string& undo_path) {
+  Workspace ws;
+  ws.folder = folder;
+  ws.list.assign(std::move(rows));
+  const std::size_t pairs = ws.list.pair_count();
+  ResultLists results;
+  QuietObserver observer;
+  observer.undo_path = undo_path;
+  std::size_t renamed = 0;
+  const auto start = std::chrono::steady_clock::now();
+  if (v == Variant::periodic_sync) {
+    renamed = bench::periodic_sync_run(ws.list, folder, undo_path, results);
+  } else {
+    begin_renaming(ws, v == Variant::durable, observer, results);
+    renamed = ws.renamed_count;
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (renamed != pairs) std::abort();
+  std::remove(undo_path.c_str());
+  return took.count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Every iteration times each variant back to back (in a turning order, so that a drift of the
+// shared disk favours none), each on the same folder; the counters are the medians.
+// Shape 0: independent names (a -> b, then back). Shape 1: a shift, then a chain moving back.
+void BM_UndoRunsSideBySide(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const bool shapes = state.range(1) != 0;
+  std::optional<ShapeFolder> shaped;
+  Folder* plain = nullptr;
+  if (shapes) shaped.emplace(n); else plain = &Folder::of(n);
+  const std::string folder = shapes ? shaped->path() : plain->path();
+  const std::string undo_path = folder + "../undo-side-by-side.ubk";
+  const std::size_t kinds = shapes ? 2 : 1;
+  std::vector<double> times[2][3];
+  std::size_t turn = 0;
+  for (auto _ : state) {
+    double durable = 0;
+    for (std::size_t j = 0; j < 3; ++j) {
+      const std::size_t v = (turn + j) % 3;
+      for (std::size_t kind = 0; kind < kinds; ++kind) {
+        std::vector<std::string> rows = !shapes ? plain->next_rows()
+                                        : kind == 0 ? shaped->shift_rows() : shaped->chain_rows();
+        const double t = timed_run(kVariants[v], folder, std::move(rows), undo_path);
+        times[kind][v].push_back(t);
+        if (kVariants[v] == Variant::durable) durable += t;
+      }
+    }
+    ++turn;
+    state.SetIterationTime(durable);
+  }
+  const char* const kind_names[] = {shapes ? "shift" : "independent", "chain"};
+  for (std::size_t kind = 0; kind < kinds; ++kind) {
+    for (std::size_t v = 0; v < 3; ++v)
+      state.counters[std::string(kind_names[kind]) + "_" + kVariantNames[v] + "_ms"] = median(times[kind][v]) * 1e3;
+    state.counters[std::string(kind_names[kind]) + "_durable_vs_periodic"] =
+        median(times[kind][2]) / median(times[kind][1]);
+  }
+}
+
 // {files, undo file}
 BENCHMARK(BM_RunBesideFloor)->ArgsProduct({{10000, 100000}, {0, 1}})->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(6);
+// {files, shapes}
+BENCHMARK(BM_UndoRunsSideBySide)->ArgsProduct({{100000}, {0, 1}})->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FloorVariants)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

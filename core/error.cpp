@@ -28,6 +28,21 @@ Error with_reason(std::string message, int error_number) {
   return Error(message, error_number);
 }
 
+namespace {
+std::string undo_file_lost_text(UndoFileLost::Kind kind, const std::string& path,
+                                const std::string& records_path) {
+  if (kind == UndoFileLost::Kind::records_elsewhere)
+    return "The undo file " + path + " was replaced or moved during the run; its records are in " +
+           records_path;
+  return "The undo file " + path + " was lost during the run (its folder is gone or no file can be "
+         "made there): the renames cannot be turned back from it";
+}
+}  // namespace
+
+UndoFileLost::UndoFileLost(Kind kind, std::string path, std::string records_path)
+    : Error(undo_file_lost_text(kind, path, records_path)), kind_(kind), path_(std::move(path)),
+      records_path_(std::move(records_path)) {}
+
 Error cannot_create_file(const std::string& path, int error_number) {
   return with_reason("Cannot create file " + path, error_number);
 }

@@ -24,6 +24,27 @@ class Error : public std::runtime_error {
   int error_number_ = 0;
 };
 
+/// The undo file is not at the path the user chose when the run ends (removed, replaced, lost
+/// with its folder): the run ends with this error, which says where its records are, if anywhere.
+class UndoFileLost : public Error {
+ public:
+  enum class Kind {
+    records_elsewhere,  ///< the records of the run are in another file, records_path()
+    lost,               ///< no file holds the records of the run
+  };
+  UndoFileLost(Kind kind, std::string path, std::string records_path);
+  Kind kind() const { return kind_; }
+  /// The path the undo file was chosen under.
+  const std::string& path() const { return path_; }
+  /// Where the records are (records_elsewhere), else empty.
+  const std::string& records_path() const { return records_path_; }
+
+ private:
+  Kind kind_;
+  std::string path_;
+  std::string records_path_;
+};
+
 /// The system's message for an error number, in English whatever locale the program runs in.
 std::string error_text(int error_number);
 

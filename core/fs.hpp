@@ -176,8 +176,10 @@ class Folder {
   std::string direct_name(const std::string& name) const;
 
   /// Reads the names of the folders directly in the folder, as long as it holds at most `limit`
-  /// entries in all. False, with `folders` empty, when there are more or on any failure.
-  bool read_folder_names(std::vector<std::string>& folders, std::size_t limit) const;
+  /// entries in all. False, with `folders` empty, when there are more or on any failure. With
+  /// `others`, the names of the other entries go there.
+  bool read_folder_names(std::vector<std::string>& folders, std::size_t limit,
+                         std::vector<std::string>* others = nullptr) const;
 
  private:
   class Target;
@@ -208,14 +210,53 @@ class AppendFile {
   std::size_t length() const { return length_; }
   /// The identity of the file written, whatever names it now.
   FileId id() const { return id_; }
-  /// Flushes the file to the disk; returns 0 or the system's error number.
+  /// Flushes the file's data to the disk; returns 0 or the system's error number.
   int sync();
+  /// Writes `tail` over the file from `offset` on, cuts it off after that and flushes the whole
+  /// file to the disk; returns 0 or the system's error number.
+  int rewrite_from(std::size_t offset, std::string_view tail);
+  /// The file's permission bits.
+  unsigned mode() const;
+  /// Where the file lies now, whatever it was opened under; nothing when it has no name left
+  /// (removed) or the system cannot tell.
+  std::optional<std::string> current_path() const;
 
  private:
   int handle_ = -1;
   std::size_t length_ = 0;
   FileId id_;
 };
+
+/// The identity of the file at the path, links followed, or the system's error number.
+struct IdOrError {
+  std::optional<FileId> id;
+  int error_number = 0;
+};
+IdOrError followed_id(const std::string& path);
+
+/// Makes a new file at the path holding `bytes` with the permission bits `mode`, never replacing
+/// anything there, and flushes it to the disk (the folder's entry too). Returns 0 or the system's
+/// error number (EEXIST when the path is taken); a file cut short is removed again.
+int write_new_file(const std::string& path, std::string_view bytes, unsigned mode);
+
+/// As write_new_file, under a free name that starts with `prefix` and ends in six characters
+/// of its own; the name is put in `made`. Its folder's entry is not flushed.
+int write_temporary_file(const std::string& prefix, std::string_view bytes, unsigned mode,
+                         std::string& made);
+
+/// Swaps the entries at two paths in one step; returns 0 or the system's error number (EINVAL or
+/// ENOSYS where the file system cannot swap).
+int exchange(const std::string& a, const std::string& b);
+
+/// Renames, replacing whatever is at `to`; returns 0 or the system's error number.
+int rename_replacing(const std::string& from, const std::string& to);
+
+/// Removes the entry at the path (never a folder); returns 0 or the system's error number.
+int remove_file(const std::string& path);
+
+/// Flushes the entries of the folder a path lies in to the disk; returns 0 or the system's error
+/// number.
+int sync_folder_of(const std::string& path);
 
 /// The calls of this layer that a test can make fail.
 enum class Call {

@@ -276,6 +276,111 @@ int AppendFile::sync() {
   return ::fdatasync(handle_) == 0 ? 0 : errno;
 }
 
+int AppendFile::rewrite_from(std::size_t offset, std::string_view tail) {
+  if (const int injected = detail::injected_failure(Call::write)) return injected;
+  std::size_t done = 0;
+  while (done < tail.size()) {
+    const ssize_t put = ::pwrite(handle_, tail.data() + done, tail.size() - done,
+                                 static_cast<off_t>(offset + done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  if (const int error = truncate(offset + tail.size())) return error;
+  if (const int injected = detail::injected_failure(Call::sync)) return injected;
+  return ::fsync(handle_) == 0 ? 0 : errno;
+}
+
+unsigned AppendFile::mode() const {
+  struct stat st;
+  return ::fstat(handle_, &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0644u;
+}
+
+std::optional<std::string> AppendFile::current_path() const {
+  // The kernel keeps the name a descriptor's file lies under, also after its folder was renamed.
+  const std::string link = "/proc/self/fd/" + std::to_string(handle_);
+  std::string path(PATH_MAX, '\0');
+  const ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return std::nullopt;
+  path.resize(static_cast<std::size_t>(n));
+  struct stat st;
+  if (path.front() != '/' || ::stat(path.c_str(), &st) != 0 || !(id_of(st) == id_)) return std::nullopt;
+  return path;
+}
+
+IdOrError followed_id(const std::string& path) {
+  if (unusable(path)) return {std::nullopt, path.empty() ? ENOENT : EINVAL};
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return {std::nullopt, errno};
+  return {id_of(st), 0};
+}
+
+namespace {
+// Fills a file just made, sets its mode and flushes it; on any failure the file is removed.
+int fill_new(int fd, const std::string& path, std::string_view bytes, unsigned mode) {
+  int error = 0;
+  if (!write_all(fd, bytes)) {
+    error = errno;
+  } else if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+    error = errno;
+  } else if (const int injected = detail::injected_failure(Call::sync)) {
+    error = injected;
+  } else if (::fsync(fd) != 0) {
+    error = errno;
+  }
+  ::close(fd);
+  if (error != 0) ::unlink(path.c_str());
+  return error;
+}
+}  // namespace
+
+int write_new_file(const std::string& path, std::string_view bytes, unsigned mode) {
+  if (unusable(path)) return path.empty() ? ENOENT : EINVAL;
+  if (const int injected = detail::injected_failure(Call::create)) return injected;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) return errno;
+  if (const int error = fill_new(fd, path, bytes, mode)) return error;
+  return sync_folder_of(path);
+}
+
+int write_temporary_file(const std::string& prefix, std::string_view bytes, unsigned mode,
+                         std::string& made) {
+  if (unusable(prefix)) return EINVAL;
+  if (const int injected = detail::injected_failure(Call::create)) return injected;
+  made = prefix + "XXXXXX";
+  const int fd = ::mkostemp(made.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  return fill_new(fd, made, bytes, mode);
+}
+
+int exchange(const std::string& a, const std::string& b) {
+#ifdef RENAME_EXCHANGE
+  return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+#else
+  return ENOSYS;
+#endif
+}
+
+int rename_replacing(const std::string& from, const std::string& to) {
+  if (const int injected = detail::injected_failure(Call::rename)) return injected;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int sync_folder_of(const std::string& path) {
+  std::string folder(folder_part(path));
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = detail::injected_failure(Call::sync);
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  ::close(fd);
+  return error;
+}
+
 // Where a name of the folder lies for the *at calls: a handle and a path relative to it.
 class Folder::Target {
  public:
@@ -326,8 +431,10 @@ std::string Folder::direct_name(const std::string& name) const {
   return std::string(direct);
 }
 
-bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t limit) const {
+bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t limit,
+                               std::vector<std::string>* others) const {
   folders.clear();
+  if (others) others->clear();
   if (handle_ < 0) return false;
   const int fd = ::openat(handle_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -353,11 +460,17 @@ bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t li
     }
     // A type the file system does not report is looked up; a name gone meanwhile counts as a
     // folder, which only costs that name a look of its own later.
-    if (entry->d_type == DT_DIR || (entry->d_type == DT_UNKNOWN && !exists_at(handle_, entry->d_name)))
+    if (entry->d_type == DT_DIR || (entry->d_type == DT_UNKNOWN && !exists_at(handle_, entry->d_name))) {
       folders.emplace_back(name);
+    } else if (others) {
+      others->emplace_back(name);
+    }
   }
   ::closedir(dir);
-  if (!complete) folders.clear();
+  if (!complete) {
+    folders.clear();
+    if (others) others->clear();
+  }
   return complete;
 }
 

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "core/rename_run.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "core/case_fold.hpp"
 #include "core/error.hpp"
@@ -84,82 +88,286 @@ bool names_undo_file(const std::string& name, const UndoChoice& undo, FileAccess
   return id && *id == *undo.file;
 }
 
-// The rename recorded last did not happen. Lines that cannot be cut off the undo file would turn
-// back a rename that never was, so that ends the run.
-void take_back(const UndoChoice& undo) {
-  if (!undo.journal) return;
-  if (const int error = undo.journal->take_back()) throw cannot_write_file(undo.path, error);
+// What the checks before a pair's rename decided. With the undo file they are made when the
+// pair's record is written, which may be some pairs ahead of its rename.
+enum class Verdict : unsigned char { not_found, cannot_rename, unrecorded, rename };
+struct Decision {
+  std::string source;    // the pair's names (the buffers are reused from pair to pair)
+  std::string new_name;
+  Verdict verdict = Verdict::rename;
+  bool at_once = false;  // the source is known to be no folder without a look
+  ReasonKind kind = ReasonKind::none;
+  int error_number = 0;
+  std::uint64_t record_begin = 0;  // the pair's record in the undo file
+  std::uint64_t record_end = 0;
+  std::uint64_t source_key = 0;    // folded_key of the names, while the pair is in flight
+  std::uint64_t new_key = 0;
+};
+
+// A name as a file system that ignores letter case may take it, reduced to a number: two names
+// of one entry give the same number (two other names rarely do, which only costs a wait).
+std::uint64_t folded_key(std::string_view name) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[pos]);
+    char32_t folded;
+    if (c < 0x80) {
+      folded = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+      ++pos;
+    } else {
+      folded = fold_case(next_character(name, pos));
+    }
+    h = (h ^ folded) * 1099511628211ull;
+  }
+  return h;
 }
 
-void rename_pairs(const RenameList& list, std::string_view glued, std::size_t& renamed_count,
-                  FileAccess& access, const UndoChoice& undo, RunObserver& observer,
-                  ResultLists& results) {
-  UndoJournal* const journal = undo.journal.get();
-  const std::size_t pairs = list.pair_count();
-  int shown_progress = -1;
-  std::string source;  // the buffers are reused from pair to pair
-  std::string new_name;
-  for (std::size_t k = 0; k < pairs; ++k) {
-    source.assign(list.source(k));
-    results.handled.add(source);
-    new_name_into(new_name, glued, source, list.target(k));
+// A name that may reach an entry under another name: through a separator (a link, "..", a
+// subfolder) or as the folder itself.
+bool may_alias(std::string_view name) {
+  return name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos;
+}
 
+// The pairs of one run, in list order. Without the undo file each pair is checked and renamed in
+// turn. With it, the records of the pairs ahead are written and flushed while earlier pairs are
+// renamed, and a pair is renamed only once its record is on the disk.
+class PairRun {
+ public:
+  PairRun(const RenameList& list, std::string_view glued, std::size_t& renamed_count,
+          FileAccess& access, const UndoChoice& undo, RunObserver& observer, ResultLists& results)
+      : list_(list), glued_(glued), renamed_count_(renamed_count), access_(access), undo_(undo),
+        journal_(undo.journal.get()), observer_(observer), results_(results),
+        pairs_(list.pair_count()) {}
+
+  void run() {
+    if (journal_ == nullptr) {
+      Decision d;
+      for (std::size_t k = 0; k < pairs_; ++k) {
+        decide(k, d);
+        carry_out(k, d);
+      }
+      return;
+    }
+    try {
+      pipeline();
+    } catch (...) {
+      // No rename after the last one attempted: the records beyond it and those of refused
+      // renames are left out of the file.
+      journal_->finish_cut_short(attempted_end_);
+      throw;
+    }
+  }
+
+ private:
+  // Pairs whose records may be ahead of their renames, and how many are checked at a time.
+  static constexpr std::size_t window = 4096;
+  static constexpr std::size_t batch = 256;
+
+  void pipeline() {
+    decisions_.resize(std::min(window, pairs_));
+    in_flight_.reserve(2 * window);
+    attempted_end_ = journal_->written();
+    std::size_t ahead = 0;  // the next pair to check and record
+    bool stopped = false;   // a record could not be written: no pair after it is checked
+    while (done_ < pairs_) {
+      std::size_t checked = 0;
+      while (!stopped && ahead < pairs_ && ahead - done_ < window && checked < batch) {
+        if (ahead > done_ && depends_on_pairs_in_flight(ahead)) break;
+        Decision& d = decisions_[ahead % window];
+        decide(ahead, d);
+        if (d.verdict == Verdict::unrecorded) stopped = true;
+        if (d.verdict == Verdict::rename) put_in_flight(ahead, d);
+        ++ahead;
+        ++checked;
+      }
+      journal_->flush_written();
+      std::size_t renamed = 0;
+      while (done_ < ahead && renamed < batch) {
+        const Decision& d = decisions_[done_ % window];
+        // Rather check the next pairs than wait, while there are some to check.
+        if (d.verdict == Verdict::rename && !journal_->durable(d.record_end) && (checked > 0 || renamed > 0))
+          break;
+        carry_out(done_, d);
+        if (d.verdict == Verdict::rename) leave_flight(done_, d);
+        ++done_;
+        ++renamed;
+      }
+    }
+  }
+
+  // True when an earlier pair not yet renamed may take away or bring the source of pair k (or
+  // change where its names lead), so that its checks must wait for that pair's rename.
+  bool depends_on_pairs_in_flight(std::size_t k) {
+    if (in_flight(moving_through_pair_)) return true;
+    const std::string_view source = list_.source(k);
+    if (may_alias(source)) return true;
+    const auto it = in_flight_.find(folded_key(source));
+    if (it != in_flight_.end() && it->second >= done_) return true;
+    // A new name through a separator may lead into this folder and bring a missing source.
+    if (in_flight(bringing_pair_)) {
+      looked_at_.assign(source);
+      return !access_.file_exists(looked_at_);
+    }
+    return false;
+  }
+
+  bool in_flight(std::size_t pair) const { return pair != none && pair >= done_; }
+
+  void put_in_flight(std::size_t k, Decision& d) {
+    if (may_alias(d.source)) {
+      moving_through_pair_ = k;
+    } else if (may_alias(d.new_name)) {
+      bringing_pair_ = k;
+    }
+    d.source_key = folded_key(d.source);
+    d.new_key = folded_key(d.new_name);
+    in_flight_[d.source_key] = k;
+    in_flight_[d.new_key] = k;
+  }
+
+  void leave_flight(std::size_t k, const Decision& d) {
+    for (const std::uint64_t key : {d.source_key, d.new_key}) {
+      const auto it = in_flight_.find(key);
+      if (it != in_flight_.end() && it->second == k) in_flight_.erase(it);
+    }
+  }
+
+  // The checks before the rename, in the order they were always made; with the undo file, the
+  // record of a pair to be renamed is written here.
+  void decide(std::size_t k, Decision& d) {
+    std::string& source = d.source;
+    std::string& new_name = d.new_name;
+    source.assign(list_.source(k));
+    new_name_into(new_name, glued_, source, list_.target(k));
+    d.kind = ReasonKind::none;
+    d.error_number = 0;
     // No separate look at the new name first: the no-replace rename itself refuses a taken one
     // (also one taken a moment ago), which sorts every pair into the same list as a look would.
     // A source known to be no folder is not looked at either: a failed rename tells whether it
     // was missing.
-    const bool at_once = access.known_no_folder(source);
-    const auto missing = [&] { return !access.file_exists(source); };
+    d.at_once = access_.known_no_folder(source);
+    const auto missing = [&] { return !access_.file_exists(source); };
+    const auto verdict = [&](Verdict v, ReasonKind kind = ReasonKind::none) {
+      d.verdict = v;
+      d.kind = kind;
+    };
+    if (access_.beyond_forecast(source, new_name)) return verdict(Verdict::cannot_rename, ReasonKind::unknown);
+    if (!d.at_once && missing()) return verdict(Verdict::not_found);
+    if (new_name.empty()) {
+      if (d.at_once && missing()) return verdict(Verdict::not_found);
+      return verdict(Verdict::cannot_rename, ReasonKind::empty_target);
+    }
+    // The file the run writes its undo lines into is never moved, nor anything onto its name.
+    if (names_undo_file(source, undo_, access_) || names_undo_file(new_name, undo_, access_))
+      return verdict(Verdict::cannot_rename, ReasonKind::undo_file);
+    verdict(Verdict::rename);
+    if (journal_ == nullptr) return;
+    // A record ahead of its rename must name a source that is there: turning back a rename
+    // refused for a missing source would move a file the run never moved. The folder's reading
+    // tells it for most names; whatever is there is left to the rename, as without the record
+    // (a folder that moves is put back).
+    if (d.at_once && !access_.known_present(source) && !access_.file_id(source))
+      return verdict(Verdict::not_found);
+    // The undo lines, with the new name relative to the folder, reach the disk before the
+    // rename, so no rename is ever without them.
+    d.record_begin = journal_->written();
+    if (const int error = journal_->record(new_name, source)) {
+      d.error_number = error;
+      return verdict(Verdict::unrecorded);
+    }
+    d.record_end = journal_->written();
+  }
+
+  // Sorts pair k into its result list, renaming its file when the checks allow.
+  void carry_out(std::size_t k, const Decision& d) {
+    results_.handled.add(d.source);
+    switch (d.verdict) {
+      case Verdict::not_found:
+        results_.not_found.add(d.source);
+        break;
+      case Verdict::cannot_rename:
+        results_.cannot_rename.add(d.source, d.kind, d.error_number);
+        break;
+      case Verdict::unrecorded:
+        // A file that takes no more lines ends the run here: every rename so far is recorded.
+        results_.cannot_rename.add(d.source, ReasonKind::undo_not_written, d.error_number);
+        throw cannot_write_file(undo_.path, d.error_number);
+      case Verdict::rename:
+        if (journal_ != nullptr) {
+          if (const int error = journal_->wait_durable(d.record_end)) {
+            results_.cannot_rename.add(d.source, ReasonKind::undo_not_written, error);
+            throw cannot_write_file(undo_.path, error);
+          }
+          attempted_end_ = d.record_end;
+        }
+        rename(d);
+        break;
+    }
+    if (pairs_ > 1) {
+      const int position = static_cast<int>(k * 100 / (pairs_ - 1));
+      if (position != shown_progress_) observer_.progress_changed(shown_progress_ = position);
+    }
+  }
+
+  void rename(const Decision& d) {
+    const std::string& source = d.source;
+    const std::string& new_name = d.new_name;
     // A pair that does not go through, with a source never looked at, may be one whose source
     // is missing.
     const auto not_renamed = [&](ReasonKind kind, int error_number) {
-      if (at_once && missing()) {
-        results.not_found.add(source);
+      if (d.at_once && !access_.file_exists(source)) {
+        results_.not_found.add(source);
       } else {
-        results.cannot_rename.add(source, kind, error_number);
+        results_.cannot_rename.add(source, kind, error_number);
       }
     };
-    if (access.beyond_forecast(source, new_name)) {
-      results.cannot_rename.add(source, ReasonKind::unknown);
-    } else if (!at_once && missing()) {
-      results.not_found.add(source);
-    } else if (new_name.empty()) {
-      not_renamed(ReasonKind::empty_target, 0);
-    } else if (names_undo_file(source, undo, access) || names_undo_file(new_name, undo, access)) {
-      // The file the run writes its undo lines into is never moved, nor anything onto its name.
-      results.cannot_rename.add(source, ReasonKind::undo_file);
-    } else if (const int unrecorded = journal ? journal->record(new_name, source) : 0) {
-      // The undo lines, with the new name relative to the folder, reach the file before the
-      // rename, so no rename is ever without them. A file that takes no more lines ends the run
-      // here: every rename so far is recorded.
-      not_renamed(ReasonKind::undo_not_written, unrecorded);
-      throw cannot_write_file(undo.path, unrecorded);
-    } else if (const int error = access.rename_no_replace(source, new_name)) {
+    const auto drop_record = [&] {
+      if (journal_ != nullptr) journal_->drop(d.record_begin, d.record_end);
+    };
+    if (const int error = access_.rename_no_replace(source, new_name)) {
       not_renamed(reason_kind_of(error), error);
-      take_back(undo);
-    } else if (access.file_exists(new_name)) {
+      drop_record();
+    } else if (access_.file_exists(new_name)) {
       // Done only when the call succeeded and the file is there: a name taken meanwhile by
       // another program is neither overwritten nor counted.
-      if (journal) journal->confirm();
-      observer.renamed_count_changed(++renamed_count);
-      results.renamed.add(source);
+      observer_.renamed_count_changed(++renamed_count_);
+      results_.renamed.add(source);
+    } else if (const int stuck = access_.rename_no_replace(new_name, source)) {
+      // What moved is no file (a folder put in the file's place meanwhile) and cannot be put
+      // back: it stays under the new name, and so do its undo lines, as the move did happen.
+      results_.cannot_rename.add(source, ReasonKind::not_put_back, stuck);
     } else {
-      // What moved is no file (a folder put in the file's place meanwhile): put it back.
-      if (const int stuck = access.rename_no_replace(new_name, source)) {
-        // It stays under the new name, and so do its undo lines: the move did happen.
-        if (journal) journal->confirm();
-        results.cannot_rename.add(source, ReasonKind::not_put_back, stuck);
-      } else {
-        results.cannot_rename.add(source, ReasonKind::source_is_folder);
-        take_back(undo);
-      }
-    }
-
-    if (pairs > 1) {
-      const int position = static_cast<int>(k * 100 / (pairs - 1));
-      if (position != shown_progress) observer.progress_changed(shown_progress = position);
+      results_.cannot_rename.add(source, ReasonKind::source_is_folder);
+      drop_record();
     }
   }
+
+  const RenameList& list_;
+  std::string_view glued_;
+  std::size_t& renamed_count_;
+  FileAccess& access_;
+  const UndoChoice& undo_;
+  UndoJournal* const journal_;
+  RunObserver& observer_;
+  ResultLists& results_;
+  const std::size_t pairs_;
+  int shown_progress_ = -1;
+
+  std::vector<Decision> decisions_;  // of the pairs checked and not yet renamed, by index % window
+  std::size_t done_ = 0;             // the pairs sorted into their lists so far
+  std::uint64_t attempted_end_ = 0;  // the end of the last record whose rename was attempted
+  // The names of the pairs checked and not yet renamed, with the last such pair naming each.
+  std::unordered_map<std::uint64_t, std::size_t> in_flight_;
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::size_t moving_through_pair_ = none;  // the last pair whose source may lead elsewhere
+  std::size_t bringing_pair_ = none;        // the last pair whose new name may lead elsewhere
+  std::string looked_at_;
+};
+
+void rename_pairs(const RenameList& list, std::string_view glued, std::size_t& renamed_count,
+                  FileAccess& access, const UndoChoice& undo, RunObserver& observer,
+                  ResultLists& results) {
+  PairRun(list, glued, renamed_count, access, undo, observer, results).run();
 }
 
 void run(const RenameList& list, const std::string& folder, std::size_t& renamed_count,
@@ -169,6 +377,7 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
   results.clear_lists();
   UndoChoice choice = choose_undo(folder, create_undo_file, observer, access);
   if (choice.go) {
+    if (choice.journal) access.keep_entries();
     access.take_hold();
     rename_pairs(list, fs::name_part(folder), renamed_count, access, choice, observer, results);
     if (choice.journal) choice.journal->finish();

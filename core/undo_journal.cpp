@@ -1,21 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "core/undo_journal.hpp"
 
+#include <algorithm>
+#include <cerrno>
+
 #include "core/error.hpp"
 #include "core/rtf_writer.hpp"
 
 namespace brismont {
 
-namespace {
-// A sync per file would cost more than the rename itself. A power cut loses the renames since
-// the last sync: this many, plus those made while that sync was on its way.
-constexpr std::size_t renames_per_sync = 256;
-}  // namespace
-
 UndoJournal::UndoJournal(std::string path, std::string folder_line)
     : path_(std::move(path)), file_(path_) {
-  if (const int error = file_.append(rtf_document_start() + rtf_paragraph(folder_line)))
-    throw cannot_create_file(path_, error);
+  bytes_ = rtf_document_start() + rtf_paragraph(folder_line);
+  if (const int error = file_.append(bytes_)) throw cannot_create_file(path_, error);
   syncer_ = std::thread([this] { sync_loop(); });
 }
 
@@ -24,13 +21,37 @@ UndoJournal::~UndoJournal() { stop_syncing(); }
 void UndoJournal::sync_loop() {
   std::unique_lock lock(sync_mutex_);
   for (;;) {
-    sync_wanted_.wait(lock, [this] { return sync_requested_ || stopping_; });
+    sync_wanted_.wait(lock, [this] { return stopping_ || !queued_ends_.empty(); });
     if (stopping_) return;
-    sync_requested_ = false;
+    std::swap(queued_, writing_);
+    std::swap(queued_ends_, writing_ends_);
     lock.unlock();
-    int none = 0;
-    if (const int error = file_.sync()) sync_error_.compare_exchange_strong(none, error);
+    // Each record in a write of its own, so that a disk that fills keeps every record before.
+    int write_error = 0;
+    std::size_t at = 0;
+    for (const std::size_t length : writing_ends_) {
+      const std::size_t before = file_.length();
+      if ((write_error = file_.append(std::string_view(writing_).substr(at, length)))) {
+        torn_ = file_.length() != before;
+        break;
+      }
+      at += length;
+    }
+    writing_.clear();
+    writing_ends_.clear();
+    // Also after a failed write: the records before it are flushed, so their renames may go on.
+    const int sync_error = file_.sync();
     lock.lock();
+    // After a failed flush the system may forget the pages it could not write: nothing later
+    // counts as on the disk.
+    if (sync_error == 0) synced_.store(file_.length(), std::memory_order_release);
+    if (write_error != 0 || sync_error != 0) {
+      sync_error_.store(write_error != 0 ? write_error : sync_error, std::memory_order_release);
+      synced_more_.notify_all();
+      sync_wanted_.wait(lock, [this] { return stopping_; });
+      return;
+    }
+    synced_more_.notify_all();
   }
 }
 
@@ -45,35 +66,150 @@ void UndoJournal::stop_syncing() {
 }
 
 int UndoJournal::record(std::string_view new_name, std::string_view old_name) {
-  if (const int error = sync_error_.load(std::memory_order_relaxed)) return error;
-  length_before_record_ = file_.length();
-  record_.clear();
-  append_rtf_paragraph(record_, new_name);
-  append_rtf_paragraph(record_, old_name);
-  return file_.append(record_);
+  if (const int error = sync_error_.load(std::memory_order_acquire)) return error;
+  const std::size_t before = pending_.size();
+  append_rtf_paragraph(pending_, new_name);
+  append_rtf_paragraph(pending_, old_name);
+  pending_ends_.push_back(pending_.size() - before);
+  bytes_.append(pending_, before);
+  return 0;
 }
 
-int UndoJournal::take_back() { return file_.truncate(length_before_record_); }
-
-void UndoJournal::confirm() {
-  if (++unsynced_ >= renames_per_sync) {
-    unsynced_ = 0;
-    {
-      std::lock_guard lock(sync_mutex_);
-      sync_requested_ = true;
-    }
-    sync_wanted_.notify_one();
+void UndoJournal::flush_written() {
+  if (pending_ends_.empty()) return;
+  {
+    std::lock_guard lock(sync_mutex_);
+    queued_.append(pending_);
+    queued_ends_.insert(queued_ends_.end(), pending_ends_.begin(), pending_ends_.end());
   }
+  pending_.clear();
+  pending_ends_.clear();
+  sync_wanted_.notify_one();
+}
+
+int UndoJournal::wait_durable(std::uint64_t end) {
+  if (durable(end)) return 0;
+  flush_written();
+  std::unique_lock lock(sync_mutex_);
+  synced_more_.wait(lock, [&] { return durable(end) || sync_error_.load(std::memory_order_acquire) != 0; });
+  return durable(end) ? 0 : sync_error_.load(std::memory_order_acquire);
+}
+
+std::string UndoJournal::exact_document(std::uint64_t end, bool close) const {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> left_out = dropped_;
+  std::sort(left_out.begin(), left_out.end());
+  std::string document;
+  document.reserve(bytes_.size());
+  std::uint64_t at = 0;
+  for (const auto& [begin, stop] : left_out) {
+    if (begin >= end) break;
+    document.append(bytes_, at, begin - at);
+    at = stop;
+  }
+  if (at < end) document.append(bytes_, at, end - at);
+  if (close) document.append(rtf_document_end());
+  return document;
+}
+
+int UndoJournal::save_exact(std::uint64_t end, bool close) {
+  const std::string document = exact_document(end, close);
+  // A new file beside ours, swapped into its place in one step: a kill or a power cut meanwhile
+  // leaves the one file or the other, each turning back every rename done.
+  std::string made;
+  if (fs::write_temporary_file(path_ + ".", document, file_.mode(), made) == 0) {
+    if (put_in_place(made)) return fs::sync_folder_of(path_);
+    fs::remove_file(made);
+  }
+  // No file can be made beside it: cut the file back where it is.
+  return cut_in_place(document);
+}
+
+bool UndoJournal::put_in_place(const std::string& made) {
+  const int swapped = fs::exchange(made, path_);
+  if (swapped == 0) {
+    // What came out must be our file, not one put at the path meanwhile (nor a link to ours).
+    if (fs::file_id(made) == file_.id()) {
+      fs::remove_file(made);  // our file as it was, under the name the new one had
+      return true;
+    }
+    fs::exchange(made, path_);
+    return false;
+  }
+  if (swapped != EINVAL && swapped != ENOSYS && swapped != EOPNOTSUPP) return false;
+  // A file system that cannot swap: the path is looked at right before it is replaced.
+  return fs::file_id(path_) == file_.id() && fs::rename_replacing(made, path_) == 0;
+}
+
+UndoJournal::Place UndoJournal::where_path_leads() const {
+  const fs::IdOrError found = fs::followed_id(path_);
+  if (found.id) return *found.id == file_.id() ? Place::ours : Place::other;
+  if (found.error_number != ENOENT) return Place::gone;
+  if (fs::file_id(path_)) return Place::other;  // a link that leads nowhere now
+  std::string folder(fs::folder_part(path_));
+  return fs::folder_error(folder.empty() ? "." : folder) == 0 ? Place::free : Place::gone;
+}
+
+int UndoJournal::cut_in_place(const std::string& document) {
+  // Everything before the first difference is on the disk already.
+  const auto first = std::mismatch(document.begin(), document.end(), bytes_.begin(), bytes_.end());
+  const std::size_t same =
+      std::min(static_cast<std::size_t>(first.first - document.begin()), file_.length());
+  return file_.rewrite_from(same, std::string_view(document).substr(same));
+}
+
+void UndoJournal::save_elsewhere(Place place, std::uint64_t end, bool close) {
+  const std::string document = exact_document(end, close);
+  const unsigned mode = file_.mode();
+  if (place == Place::free) {
+    // Removed: the whole document goes to the path anew, and the run ends as it would have.
+    const int error = fs::write_new_file(path_, document, mode);
+    if (error == 0) return;
+    if (error == EEXIST) place = Place::other;
+  }
+  if (place == Place::other) {
+    // Another program's file is never overwritten: the records go to a free name beside it.
+    for (int n = 1; n < 100; ++n) {
+      const std::string beside = path_ + "." + std::to_string(n);
+      const int error = fs::write_new_file(beside, document, mode);
+      if (error == 0) throw UndoFileLost(UndoFileLost::Kind::records_elsewhere, path_, beside);
+      if (error != EEXIST) break;
+    }
+  }
+  // The file itself may still lie under another path (a folder of its path renamed, say).
+  if (const std::optional<std::string> now = file_.current_path()) {
+    if (cut_in_place(document) == 0) throw UndoFileLost(UndoFileLost::Kind::records_elsewhere, path_, *now);
+  }
+  throw UndoFileLost(UndoFileLost::Kind::lost, path_, {});
 }
 
 void UndoJournal::finish() {
-  // The file already holds every confirmed rename: closing the outer group and a sync through the
-  // handle the run holds finish it, with no file made or renamed beside it.
   stop_syncing();
-  int error = sync_error_;
-  if (error == 0) error = file_.append(rtf_document_end());
-  if (error == 0) error = file_.sync();
+  if (const int error = sync_error_.load()) throw cannot_write_file(path_, error);
+  // The path is looked at anew: the file may have been removed or replaced during the run.
+  if (const Place place = where_path_leads(); place != Place::ours) {
+    save_elsewhere(place, bytes_.size(), true);
+    return;
+  }
+  int error = 0;
+  if (!dropped_.empty() || file_.length() != bytes_.size()) {
+    error = save_exact(bytes_.size(), true);
+  } else {
+    // The file already holds every rename done: closing the outer group and a flush through the
+    // handle the run holds finish it, with no file made or renamed beside it.
+    error = file_.append(rtf_document_end());
+    if (error == 0) error = file_.sync();
+  }
   if (error != 0) throw cannot_write_file(path_, error);
+}
+
+void UndoJournal::finish_cut_short(std::uint64_t attempted_end) {
+  stop_syncing();
+  if (const Place place = where_path_leads(); place != Place::ours) {
+    save_elsewhere(place, attempted_end, false);
+    return;
+  }
+  // The outer group stays open, as after a kill: the disk may be full.
+  if (torn_ || !dropped_.empty() || attempted_end < file_.length()) save_exact(attempted_end, false);
 }
 
 }  // namespace brismont

@@ -4,18 +4,26 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/fs.hpp"
 
 namespace brismont {
 
-/// The undo file of a running rename, written ahead of every rename: at any instant the file on
-/// the disk turns back every rename done so far and holds no line of a rename that did not
-/// happen. The outer RTF group stays open until the final save closes it.
+/// The undo file of a running rename, written ahead of the renames. A thread of its own writes
+/// the records handed to it and flushes them to the disk while the run goes on, and the run
+/// renames a file only once the record that turns it back is on the disk: at any instant, also
+/// after a kill or a power cut, the file holds a record of every rename done. It may also hold
+/// records of renames still to come or refused; the run writes those only for a file that is
+/// under its old name and stays there until its rename, so turning back finds the old name
+/// taken and leaves that file alone. The final save leaves the file holding exactly the renames
+/// done, its outer RTF group closed.
 class UndoJournal {
  public:
   /// The test save: creates (or empties) the undo file holding only the folder line.
@@ -28,36 +36,78 @@ class UndoJournal {
   /// The identity of the undo file, whatever names it now.
   fs::FileId file_id() const { return file_.id(); }
 
-  /// Writes the two lines of a rename about to be attempted: the name the file is to get and the
-  /// name it has. Returns 0, or the system's error number when they could not be written or an
-  /// earlier sync failed (the rename must then not be attempted).
+  /// Adds the two lines of a rename still to be attempted: the name the file is to get and the
+  /// name it has. Returns 0, or the system's error number when an earlier record could not be
+  /// written or flushed. The record ends at written().
   int record(std::string_view new_name, std::string_view old_name);
-  /// The rename recorded last did not happen: its lines are cut off the file again. Returns 0, or
-  /// the system's error number when the file could not be cut back.
-  int take_back();
-  /// The rename recorded last happened.
-  void confirm();
+  /// The length of the file with every record added so far.
+  std::uint64_t written() const { return bytes_.size(); }
+  /// Hands the records added so far to the flushing thread, which writes and flushes them.
+  void flush_written();
+  /// True when the file is on the disk up to `end`.
+  bool durable(std::uint64_t end) const { return synced_.load(std::memory_order_acquire) >= end; }
+  /// Waits until the file is on the disk up to `end`; returns 0, or the error number of the
+  /// failed flush (nothing after it counts as on the disk).
+  int wait_durable(std::uint64_t end);
+  /// The record from `begin` to `end` names a rename that did not happen.
+  void drop(std::uint64_t begin, std::uint64_t end) { dropped_.emplace_back(begin, end); }
 
-  /// The final save: closes the outer group and flushes the file to the disk (an earlier failed
-  /// sync is reported here too). The mode, the owner and the identity of the file stay as they
-  /// were. Throws brismont::Error "Cannot write file <path>: <reason>".
+  /// The final save: leaves out the records dropped, closes the outer group and flushes the file
+  /// to the disk. With nothing dropped the file stays the file it was, with its mode and owner.
+  /// Throws brismont::Error "Cannot write file <path>: <reason>". When the path no longer leads to
+  /// the file: a path left free gets the whole document anew; else throws UndoFileLost, with the
+  /// records in a new file beside another program's file, or in the file itself where it now lies.
   void finish();
+  /// The save of a run cut short by an error: no rename was attempted after the record ending at
+  /// `attempted_end`, so the records after it are left out too, with those dropped. A failure to
+  /// write is not thrown (the run's own error is the one to report); UndoFileLost is, as by
+  /// finish().
+  void finish_cut_short(std::uint64_t attempted_end);
 
  private:
+  // What the chosen path leads to at the end of the run.
+  enum class Place {
+    ours,   // the file the run wrote
+    free,   // nothing, in a folder that is there
+    other,  // another entry
+    gone,   // nothing reachable: its folder is gone or cannot be searched
+  };
+  Place where_path_leads() const;
+  // Saves the records where the path no longer leads to our file (see finish()).
+  void save_elsewhere(Place place, std::uint64_t end, bool close);
+  // Rewrites our file to hold the document; 0 or the system's error number.
+  int cut_in_place(const std::string& document);
+  // The document without the records dropped or beyond `end`, closed when `close` is set.
+  std::string exact_document(std::uint64_t end, bool close) const;
+  // Puts the exact document in the file's place; 0 or the system's error number.
+  int save_exact(std::uint64_t end, bool close);
+  // Puts the file made beside ours in its place; false when ours is left where it was.
+  bool put_in_place(const std::string& made);
+
   std::string path_;
   fs::AppendFile file_;
-  std::string record_;  // the bytes of the last record, reused from rename to rename
-  std::size_t length_before_record_ = 0;
-  std::size_t unsynced_ = 0;
+  std::string bytes_;  // everything added, for a final save that leaves records out
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> dropped_;
+  // Records added and not yet handed over: their bytes, and the length of each.
+  std::string pending_;
+  std::vector<std::size_t> pending_ends_;
 
-  // Syncs run on a thread of their own, so the renames never wait for the disk.
+  // The flushing thread writes the records handed over and flushes them, beside the renames.
+  // The run's thread never waits for it unless a rename's record is not yet on the disk; one
+  // lock per batch of records, none per rename.
   void sync_loop();
   void stop_syncing();
   std::mutex sync_mutex_;
-  std::condition_variable sync_wanted_;
-  bool sync_requested_ = false;
-  std::atomic<int> sync_error_{0};  // the first failed sync's error number
-  bool stopping_ = false;
+  std::condition_variable sync_wanted_;  // the flushing thread waits for records
+  std::condition_variable synced_more_;  // the run's thread waits for a record on the disk
+  std::string queued_;                   // records handed over (under sync_mutex_)
+  std::vector<std::size_t> queued_ends_;
+  bool stopping_ = false;                // (under sync_mutex_)
+  std::string writing_;                  // the records the flushing thread writes now
+  std::vector<std::size_t> writing_ends_;
+  bool torn_ = false;  // a record failed to go in and may be in the file in part
+  std::atomic<std::uint64_t> synced_{0};  // the file is on the disk up to here
+  std::atomic<int> sync_error_{0};        // the first failed write or flush's error number
   std::thread syncer_;
 };
 

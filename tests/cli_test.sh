@@ -236,6 +236,27 @@ grep -q '"error": "Cannot write file' "$tmp/limited.json" || fail "full undo fil
 "$cli" run "$tmp/limited.ubk" >/dev/null || fail "turning back a run ended by a full undo file"
 [ "$(ls "$tmp/many-limited" | grep -c '^f')" = 300 ] || fail "the run ended by a full undo file was not turned back"
 
+# An undo path through a link that the run itself renames: the path leads nowhere at the end, so
+# the run does not end as if the undo file were there; its records stay in the file where it lies.
+mkdir -p "$tmp/vanish" "$tmp/vanish-target" && echo a > "$tmp/vanish/a.jpg"
+ln -s "$tmp/vanish-target" "$tmp/vanish/link"
+printf 'a.jpg\nb\nlink\nlink2\n' > "$tmp/vanish.txt"
+"$cli" run --folder "$tmp/vanish" --undo "$tmp/vanish/link/run.ubk" "$tmp/vanish.txt" >/dev/null 2>"$tmp/stderr"
+[ $? = 2 ] || fail "an undo file that left its path: exit status"
+grep -q "The undo file $tmp/vanish/link/run.ubk was replaced or moved during the run; its records are in $tmp/vanish-target/run.ubk" \
+  "$tmp/stderr" || fail "an undo file that left its path: message ($(cat "$tmp/stderr"))"
+"$cli" run "$tmp/vanish-target/run.ubk" >/dev/null || fail "turning back from the records where they lie"
+[ -f "$tmp/vanish/a.jpg" ] && [ -L "$tmp/vanish/link" ] || fail "the run whose undo file left its path was not turned back"
+# Another link put in its place: what the path leads to is not overwritten.
+mkdir "$tmp/vanish-other" && echo "another program's file" > "$tmp/vanish-other/run.ubk"
+ln -s "$tmp/vanish-other" "$tmp/vanish/other"
+printf 'a.jpg\nb\nlink\nold\nother\nlink\n' > "$tmp/replace.txt"
+"$cli" run --folder "$tmp/vanish" --undo "$tmp/vanish/link/run.ubk" "$tmp/replace.txt" >/dev/null 2>"$tmp/stderr"
+[ $? = 2 ] || fail "a replaced undo file: exit status"
+grep -q "its records are in $tmp/vanish/link/run.ubk.1" "$tmp/stderr" || fail "a replaced undo file: message ($(cat "$tmp/stderr"))"
+[ "$(cat "$tmp/vanish-other/run.ubk")" = "another program's file" ] || fail "a replaced undo file was overwritten"
+"$cli" show "$tmp/vanish-other/run.ubk.1" | grep -qx "file count: 3" || fail "a replaced undo file: its records"
+
 # On a terminal a long run shows its progress on standard error; in a pipe it shows none.
 if script -qec true /dev/null >/dev/null 2>&1; then
   script -qec "'$cli' run --folder '$tmp/many' '$tmp/many.txt' >/dev/null" /dev/null > "$tmp/tty" 2>&1 ||

@@ -227,14 +227,27 @@ class PutsAFolderInTheSourcesPlace final : public LookEveryTime {
 };
 
 TEST(RenameRun, AFailedCleanUpIsReportedNeverDropped) {
-  {  // the undo lines of a refused rename cannot be cut off again: the run ends there
+  {  // the undo lines of a refused rename cannot be left out of the file: the final save says so
     RunFixture run({"a", "b", "c"});
     TempFolder elsewhere;
     run.recorder.undo_path = (elsewhere / "run.ubk").string();
-    test::FailingCall cut(fs::Call::truncate, EIO);
-    EXPECT_EQ(test::error_of([&] { run.go({"a", "b", "c", "d"}, true); }).error_number(), EIO);
+    const Error e = test::error_of([&] {
+      test::FailingCall no_new_file(fs::Call::create, EIO, 1);  // the undo file itself is made
+      test::FailingCall cut(fs::Call::truncate, EIO);
+      run.go({"a", "b", "c", "d"}, true);
+    });
+    EXPECT_EQ(e.error_number(), EIO);
+    EXPECT_EQ(std::string(e.what()), "Cannot write file " + *run.recorder.undo_path + ": " + error_text(EIO));
     EXPECT_EQ(run.results.cannot_rename.rows(), Rows{"a"});
-    EXPECT_TRUE(run.dir.has("c"));
+    EXPECT_EQ(run.results.renamed.rows(), Rows{"c"});
+    // The lines left in the file still turn back only what the run moved.
+    Workspace back;
+    load_files_list(back, *run.recorder.undo_path);
+    ResultLists turned;
+    RunRecorder quiet;
+    begin_renaming(back, false, quiet, turned);
+    EXPECT_EQ(turned.renamed.rows(), Rows{"d"});
+    for (const char* f : {"a", "b", "c"}) EXPECT_EQ(run.dir.read(f), f);
   }
   {  // a folder moved by mistake that cannot be put back: the pair says so, its undo lines stay
     RunFixture run({"a"});
@@ -254,30 +267,36 @@ TEST(RenameRun, AFailedCleanUpIsReportedNeverDropped) {
   }
 }
 
-// Stands for a disk whose periodic sync of the undo file fails: the run waits at the sync's
-// moment until the sync has had its chance.
-struct WaitsForTheSync : RunRecorder {
-  void renamed_count_changed(std::size_t n) override {
-    RunRecorder::renamed_count_changed(n);
-    if (n == 256) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+TEST(RenameRun, AFailedSyncEndsTheRunAtThePairWhoseRecordIsNotOnTheDisk) {
+  for (const unsigned syncs : {0u, 1u}) {
+    SCOPED_TRACE(syncs);
+    TempFolder dir, elsewhere;
+    Workspace ws;
+    ws.folder = dir.folder();
+    for (int i = 0; i < 1000; ++i) {
+      dir.write("f" + std::to_string(i));
+      ws.list.append("f" + std::to_string(i));
+      ws.list.append("g" + std::to_string(i));
+    }
+    RunRecorder recorder;
+    recorder.undo_path = (elsewhere / "run.ubk").string();
+    ResultLists results;
+    const Error e = test::error_of([&] {
+      test::FailingCall sync(fs::Call::sync, EIO, syncs);
+      begin_renaming(ws, true, recorder, results);
+    });
+    EXPECT_EQ(e.error_number(), EIO);
+    if (syncs == 0) EXPECT_EQ(ws.renamed_count, 0u) << "no rename before its record is on the disk";
+    EXPECT_LT(ws.renamed_count, 1000u);
+    // The pair after the last one renamed is the one that ended the run.
+    ASSERT_EQ(results.cannot_rename.size(), 1u);
+    EXPECT_EQ(results.cannot_rename.entries()[0].kind, ReasonKind::undo_not_written);
+    EXPECT_EQ(results.cannot_rename.entries()[0].row, "f" + std::to_string(ws.renamed_count));
+    // The file names exactly the renames done, none of the records written ahead.
+    Workspace back;
+    load_files_list(back, *recorder.undo_path);
+    EXPECT_EQ(back.file_count, ws.renamed_count);
   }
-};
-
-TEST(RenameRun, AFailedPeriodicSyncEndsTheRun) {
-  TempFolder dir, elsewhere;
-  Workspace ws;
-  ws.folder = dir.folder();
-  for (int i = 0; i < 300; ++i) {
-    dir.write("f" + std::to_string(i));
-    ws.list.append("f" + std::to_string(i));
-    ws.list.append("g" + std::to_string(i));
-  }
-  WaitsForTheSync recorder;
-  recorder.undo_path = (elsewhere / "run.ubk").string();
-  ResultLists results;
-  test::FailingCall sync(fs::Call::sync, EIO);
-  EXPECT_EQ(test::error_of([&] { begin_renaming(ws, true, recorder, results); }).error_number(), EIO);
-  EXPECT_EQ(ws.renamed_count, 256u) << "the run ends at the first pair after the failed sync";
 }
 
 // Stands for a file system on which the test save leaves no file behind.

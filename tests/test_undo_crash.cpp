@@ -72,9 +72,9 @@ void expect_turned_back(const char* label, std::chrono::microseconds delay, std:
   if (renamed > 0) {
     EXPECT_EQ(ws.folder, dir.folder());
   }
-  // Every line pair names a rename that happened, except at most the one in flight at the kill.
+  // Every rename that happened has its line pair. Pairs whose records were written ahead of
+  // their renames may have lines too: turning back finds their new names free and leaves them.
   EXPECT_GE(ws.file_count, renamed);
-  EXPECT_LE(ws.file_count, renamed + 1);
   test::RunRecorder recorder;
   ResultLists results;
   begin_renaming(ws, false, recorder, results);

@@ -4,12 +4,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 
+#include "core/error.hpp"
 #include "core/files_list_load.hpp"
 #include "core/fs.hpp"
 #include "core/rename_run.hpp"
 #include "core/rtf_reader.hpp"
+#include "tests/failing_call.hpp"
 #include "tests/run_recorder.hpp"
 #include "tests/temp_folder.hpp"
 
@@ -74,6 +80,95 @@ TEST(UndoFile, TurnsBackChainsSwapsAndCycles) {
   }
 }
 
+// The contents of a folder and its subfolders: each path and what the file holds.
+std::map<std::string, std::string> contents(const TempFolder& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+    out[e.path().lexically_relative(dir.path()).string()] = e.is_regular_file() ? TempFolder::read_path(e.path()) : "/";
+  return out;
+}
+
+// Looks at the undo file after every rename, as a power cut would find it: each record with the
+// name its file had, and whether a file was under that name at that moment.
+struct WatchesTheRecords : RunRecorder {
+  const TempFolder* dir = nullptr;
+  std::size_t from = 0;  // the first renamed count to look at
+  struct Seen { std::string old_name; bool there; };
+  std::vector<Seen> seen;
+  void renamed_count_changed(std::size_t n) override {
+    RunRecorder::renamed_count_changed(n);
+    if (n == 0 || n < from) return;
+    const std::string bytes = TempFolder::read_path(*undo_path);
+    Rows lines = read_undo_text(bytes).to_strings();
+    if (!bytes.ends_with("\\par\r\n") && lines.size() > 1) lines.pop_back();  // a record half written
+    for (std::size_t i = 2; i < lines.size(); i += 2) seen.push_back({lines[i], dir->has(lines[i])});
+  }
+};
+
+TEST(UndoFile, RecordsWrittenAheadOfTheRenamesChangeNoOutcome) {
+  // Each shape comes after many independent pairs, so that its pairs are checked and recorded
+  // while earlier ones still wait for their renames.
+  struct Case { const char* name; Rows files; Rows rows; };
+  const Case cases[] = {
+      {"chain-in-run-order", {"a", "b"}, {"b", "c", "a", "b"}},
+      {"chain-the-other-way", {"a", "b"}, {"a", "b", "b", "c"}},
+      {"swap-through-a-free-name", {"a", "b"}, {"a", "t", "b", "a", "t", "b"}},
+      {"cycle", {"a"}, {"a", "b", "b", "a"}},
+      {"shift", {"i2", "i3", "i4"}, {"i2", "i1", "i3", "i2", "i4", "i3"}},
+      {"another-spelling", {"A", "a"}, {"A", "x", "a", "y", "X", "z"}},
+      {"taken-away-through-a-separator", {"b"}, {"./b", "z", "b", "w"}},
+      {"brought-through-a-separator", {"a"}, {"a", "./n", "n", "m"}},
+      {"into-a-subfolder-and-out", {"a", "sub/"}, {"a", "sub/a", "sub/a", "a2", "a2", "a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rows files = c.files, rows;
+    for (int i = 0; i < 300; ++i) {
+      files.push_back("p" + std::to_string(i));
+      rows.push_back("p" + std::to_string(i));
+      rows.push_back("q" + std::to_string(i));
+    }
+    rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+    for (int i = 0; i < 20; ++i) {
+      files.push_back("r" + std::to_string(i));
+      rows.push_back("r" + std::to_string(i));
+      rows.push_back("s" + std::to_string(i));
+    }
+    const auto stage = [&](TempFolder& dir) {
+      for (const std::string& f : files) {
+        if (f.ends_with('/')) std::filesystem::create_directory(dir / f);
+        else dir.write(f);
+      }
+    };
+    UndoRun with_undo({});
+    test::RunFixture without({});
+    stage(with_undo.dir);
+    stage(without.dir);
+    const auto before = contents(with_undo.dir);
+    WatchesTheRecords watch;
+    watch.dir = &with_undo.dir;
+    watch.from = 280;  // near the shape, after the pairs before it
+    watch.undo_path = with_undo.recorder.undo_path;
+    with_undo.workspace.list.assign(rows);
+    begin_renaming(with_undo.workspace, true, watch, with_undo.results);
+    without.go(rows, false);
+    // A record whose rename never happened names a file that was there: turning back leaves it.
+    const Rows renamed = with_undo.results.renamed.rows();
+    for (const WatchesTheRecords::Seen& s : watch.seen)
+      if (std::find(renamed.begin(), renamed.end(), s.old_name) == renamed.end()) EXPECT_TRUE(s.there) << s.old_name;
+    for (SortedRows ResultLists::*list : {&ResultLists::handled, &ResultLists::renamed, &ResultLists::not_found})
+      EXPECT_EQ((with_undo.results.*list).rows(), (without.results.*list).rows());
+    ASSERT_EQ(with_undo.results.cannot_rename.rows(), without.results.cannot_rename.rows());
+    for (std::size_t i = 0; i < without.results.cannot_rename.size(); ++i)
+      EXPECT_EQ(with_undo.results.cannot_rename.entries()[i].reason, without.results.cannot_rename.entries()[i].reason);
+    EXPECT_EQ(contents(with_undo.dir), contents(without.dir));
+    // The file names exactly the renames done, and turns them back.
+    EXPECT_EQ(with_undo.undo_lines().size(), 1 + 2 * with_undo.results.renamed_total);
+    with_undo.turn_back();
+    EXPECT_EQ(contents(with_undo.dir), before);
+  }
+}
+
 TEST(UndoFile, TheFinalSaveKeepsTheFileItselfItsModeAndItsOwner) {
   UndoRun run({"a.jpg"});
   run.elsewhere.write("run.ubk", "an older undo file");
@@ -85,6 +180,148 @@ TEST(UndoFile, TheFinalSaveKeepsTheFileItselfItsModeAndItsOwner) {
   ASSERT_EQ(::stat(run.recorder.undo_path->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(run.undo_lines(), (Rows{run.dir.folder(), "b.jpg", "a.jpg"}));
+}
+
+TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenames) {
+  struct Case { const char* name; bool no_file_beside; bool through_a_link; };
+  const Case cases[] = {
+      {"a-new-file-put-in-its-place", false, false},
+      {"cut-back-where-no-file-can-be-made-beside-it", true, false},
+      {"a-link-to-the-file-stays-a-link", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UndoRun run({"a.jpg", "b.jpg", "c.jpg"});
+    run.elsewhere.write("run.ubk", "an older undo file");
+    ASSERT_EQ(::chmod(run.recorder.undo_path->c_str(), 0640), 0);
+    if (c.through_a_link) {
+      std::filesystem::create_symlink("run.ubk", run.elsewhere / "link.ubk");
+      run.recorder.undo_path = (run.elsewhere / "link.ubk").string();
+    }
+    const auto before = fs::file_id((run.elsewhere / "run.ubk").string());
+    {
+      std::optional<test::FailingCall> no_file;
+      if (c.no_file_beside) no_file.emplace(fs::Call::create, EACCES, 1);  // the undo file is made
+      run.go({"a.jpg", "b", "missing.jpg", "m", "c.jpg", "d"});
+    }
+    ASSERT_EQ(run.results.renamed.rows(), (Rows{"c.jpg"}));  // b.jpg is taken
+    EXPECT_EQ(read_undo_text(run.elsewhere.read("run.ubk")).to_strings(),
+              (Rows{run.dir.folder(), "d.jpg", "c.jpg"}));
+    EXPECT_EQ(fs::file_id((run.elsewhere / "run.ubk").string()) == before, c.no_file_beside || c.through_a_link);
+    if (c.through_a_link) EXPECT_TRUE(std::filesystem::is_symlink(run.elsewhere / "link.ubk"));
+    struct stat st {};
+    ASSERT_EQ(::stat((run.elsewhere / "run.ubk").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    const auto entries = std::distance(std::filesystem::directory_iterator(run.elsewhere.path()),
+                                       std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, c.through_a_link ? 2 : 1) << "nothing left beside the undo file";
+  }
+}
+
+// Stands for another program (or the user) that does something to the undo file while the run
+// works: after the first rename.
+struct ActsDuringTheRun : RunRecorder {
+  std::function<void()> act;
+  void renamed_count_changed(std::size_t n) override {
+    RunRecorder::renamed_count_changed(n);
+    if (n == 1) act();
+  }
+};
+
+TEST(UndoFile, AnUndoFileThatVanishesDuringTheRunIsNeverLostSilently) {
+  using Kind = UndoFileLost::Kind;
+  struct Case {
+    const char* name;
+    std::function<void(const TempFolder& dir, const TempFolder& elsewhere)> act;
+    std::optional<Kind> error;  // nothing: the run ends as usual
+    const char* records;        // where the records are, under `elsewhere` or the renamed folder
+  };
+  const Case cases[] = {
+      {"removed: written anew at its path",
+       [](const TempFolder&, const TempFolder& e) { std::filesystem::remove(e / "sub/run.ubk"); },
+       std::nullopt, "sub/run.ubk"},
+      {"replaced: the other file is kept, the records go beside it",
+       [](const TempFolder&, const TempFolder& e) {
+         std::filesystem::remove(e / "sub/run.ubk");
+         e.write("sub/run.ubk", "another program's file");
+         e.write("sub/run.ubk.1", "and another");
+       },
+       Kind::records_elsewhere, "sub/run.ubk.2"},
+      {"its folder removed: lost",
+       [](const TempFolder&, const TempFolder& e) { std::filesystem::remove_all(e / "sub"); },
+       Kind::lost, nullptr},
+      {"its folder renamed: the records stay in the file where it now lies",
+       [](const TempFolder&, const TempFolder& e) { std::filesystem::rename(e / "sub", e / "moved"); },
+       Kind::records_elsewhere, "moved/run.ubk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UndoRun run({"a.jpg", "b.jpg", "c.jpg"});
+    std::filesystem::create_directory(run.elsewhere / "sub");
+    ActsDuringTheRun acts;
+    acts.undo_path = (run.elsewhere / "sub/run.ubk").string();
+    acts.act = [&] { c.act(run.dir, run.elsewhere); };
+    run.workspace.list.assign({"a.jpg", "x", "b.jpg", "c.jpg", "c.jpg", "y"});  // b.jpg: c.jpg is taken
+    std::optional<UndoFileLost> lost;
+    try {
+      begin_renaming(run.workspace, true, acts, run.results);
+    } catch (const UndoFileLost& e) {
+      lost = e;
+    }
+    EXPECT_EQ(run.results.renamed.rows(), (Rows{"a.jpg", "c.jpg"}));
+    ASSERT_EQ(lost.has_value(), c.error.has_value());
+    if (lost) {
+      EXPECT_EQ(lost->kind(), *c.error);
+      EXPECT_EQ(lost->path(), *acts.undo_path);
+      EXPECT_NE(std::string(lost->what()).find(*acts.undo_path), std::string::npos) << lost->what();
+      if (c.records) EXPECT_EQ(lost->records_path(), (run.elsewhere / c.records).string());
+    }
+    if (c.name == cases[1].name) EXPECT_EQ(run.elsewhere.read("sub/run.ubk"), "another program's file");
+    if (!c.records) continue;
+    // The file named turns back exactly the renames done.
+    run.recorder.undo_path = (run.elsewhere / c.records).string();
+    EXPECT_EQ(read_undo_text(run.elsewhere.read(c.records)).to_strings(),
+              (Rows{run.dir.folder(), "x.jpg", "a.jpg", "y.jpg", "c.jpg"}));
+    run.turn_back();
+    for (const char* f : {"a.jpg", "b.jpg", "c.jpg"}) EXPECT_EQ(run.dir.read(f), f);
+  }
+}
+
+TEST(UndoFile, AnUndoPathThroughALinkThatThePairsRenameKeepsItsRecords) {
+  UndoRun run({"a.jpg"});
+  TempFolder target;
+  std::filesystem::create_directory_symlink(target.path(), run.dir / "link");
+  run.recorder.undo_path = (run.dir / "link/run.ubk").string();
+  {  // the link renamed: the path leads nowhere, the file lies on in the link's folder
+    const UndoFileLost e = [&] {
+      try {
+        run.go({"a.jpg", "b", "link", "link2"});
+      } catch (const UndoFileLost& e) {
+        return e;
+      }
+      throw std::runtime_error("the run ended as if its undo file were there");
+    }();
+    EXPECT_EQ(e.kind(), UndoFileLost::Kind::records_elsewhere);
+    EXPECT_EQ(e.records_path(), (target / "run.ubk").string());
+  }
+  {  // another link put under its name: what it leads to is not ours, the records go beside it
+    TempFolder other;
+    other.write("run.ubk", "another program's file");
+    run.workspace.list.assign({"b.jpg", "c", "link", "link3", "link4", "link"});
+    std::filesystem::create_directory_symlink(other.path(), run.dir / "link4");
+    run.recorder.undo_path = (run.dir / "link/run.ubk").string();
+    std::filesystem::rename(run.dir / "link2", run.dir / "link");
+    try {
+      begin_renaming(run.workspace, true, run.recorder, run.results);
+      ADD_FAILURE() << "the run ended as if its undo file were there";
+    } catch (const UndoFileLost& e) {
+      EXPECT_EQ(e.kind(), UndoFileLost::Kind::records_elsewhere);
+      EXPECT_EQ(e.records_path(), (run.dir / "link/run.ubk.1").string());
+    }
+    EXPECT_EQ(other.read("run.ubk"), "another program's file");
+    EXPECT_EQ(read_undo_text(other.read("run.ubk.1")).to_strings(),
+              (Rows{run.dir.folder(), "c.jpg", "b.jpg", "link3", "link", "link", "link4"}));
+  }
 }
 
 TEST(UndoFile, AnOldNameWithoutExtensionComesBackWithTheCurrentOne) {
@@ -137,8 +374,9 @@ TEST(UndoFile, WhileTheRunWorksTheFileAlreadyHoldsEveryRenameDone) {
   run.workspace.list.assign({"a", "x", "b", "y"});
   begin_renaming(run.workspace, true, peek, run.results);
   const std::string f = run.dir.folder();
+  // Records of the pairs ahead may be in the file already.
   ASSERT_EQ(peek.seen.size(), 2u);
-  EXPECT_EQ(peek.seen[0], (Rows{f, "x", "a"}));
+  EXPECT_EQ(Rows(peek.seen[0].begin(), peek.seen[0].begin() + 3), (Rows{f, "x", "a"}));
   EXPECT_EQ(peek.seen[1], (Rows{f, "x", "a", "y", "b"}));
   const std::string bytes = run.elsewhere.read("run.ubk");
   EXPECT_EQ(bytes[bytes.find_last_not_of("\r\n")], '}');  // the final save closes the document

@@ -102,7 +102,7 @@ struct MessageTexts {
 };
 
 // Indexed by Message.
-constexpr std::array<MessageTexts, 14> kMessages = {{
+constexpr std::array<MessageTexts, 16> kMessages = {{
     {"It is not possible to create undo file. Do You want to continue renaming without an "
      "opportunity of a cancellation of the action?",
      "Не удалось создать файл отката. Продолжить переименование без возможности отмены "
@@ -133,6 +133,12 @@ constexpr std::array<MessageTexts, 14> kMessages = {{
      "взяты в том порядке, в каком они стоят в файле. «%1» — новое имя одной пары и текущее имя "
      "одной из следующих: переименование в этом порядке может оставить файлы под чужими "
      "именами. Проверьте список перед переименованием."},
+    {"The undo file %1 was replaced or moved during the run; its records are in %2",
+     "Файл отката %1 был заменён или перемещён во время переименования; его записи находятся в %2"},
+    {"The undo file %1 was lost during the run (its folder is gone or no file can be made there): "
+     "the renames cannot be turned back from it",
+     "Файл отката %1 потерян во время переименования (его папки больше нет или в ней нельзя создать "
+     "файл): отменить переименования по нему нельзя"},
 }};
 
 struct ReasonTexts {

@@ -22,6 +22,7 @@
 #include "tests/failing_call.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/captions.hpp"
+#include "ui/error_guard.hpp"
 
 namespace brismont::test {
 namespace {
@@ -267,6 +268,29 @@ TEST_F(MainWindow, AnErrorThatEndsARunShowsTheTrueCounts) {
   EXPECT_EQ(count_shown, "200");
   EXPECT_EQ(progress_shown, 199 * 100 / 299);  // the last pair done, pair 199 of 0..299
   EXPECT_EQ(f().Label9->text(), "200");
+}
+
+TEST_F(MainWindow, AnUndoFileThatLeftItsPathEndsTheRunWithAnErrorInTheLanguageOfTheMoment) {
+  for (const bool russian : {false, true}) {
+    SCOPED_TRACE(russian ? "ru" : "en");
+    // The undo path goes through a link that the run itself renames.
+    TempFolder dir, target;
+    std::filesystem::create_directory_symlink(target.path(), dir / "link");
+    std::ofstream(dir / "list.ubk") << dir.folder() << "\nlink\nlink2\n";
+    platform.open_answers = {path_of(dir, "list.ubk")};
+    f().N4Click();
+    russian ? f().N7Click() : f().N6Click();
+    f().CheckBox1->setChecked(true);
+    platform.save_answers = {path_of(dir, "link/run.ubk")};
+    platform.errors.clear();
+    f().Button1->click();
+    EXPECT_TRUE(dir.has("link2"));
+    ASSERT_EQ(platform.errors.size(), 1u);
+    EXPECT_EQ(platform.errors[0].text,
+              ui::with_full_stop(ui::message(ui::Message::undo_records_elsewhere, russian)
+                                     .arg(path_of(dir, "link/run.ubk"), path_of(target, "run.ubk"))));
+    EXPECT_EQ(platform.errors[0].title, ui::kAppTitle);
+  }
 }
 
 TEST_F(MainWindow, TheMaskErrorKeepsThePreviewAndTheButton) {
