@@ -87,11 +87,11 @@ QString given_files_message(const GivenFiles& given, Language language) {
 }
 
 // Why the undo file of a run is not where the user chose it, in the language of the moment.
-QString undo_lost_message(const UndoFileLost& lost, bool russian) {
+QString undo_lost_message(const UndoFileLost& lost, Language language) {
   if (lost.kind() == UndoFileLost::Kind::records_elsewhere)
-    return message(Message::undo_records_elsewhere, russian)
+    return message(Message::undo_records_elsewhere, language)
         .arg(from_bytes(lost.path()), from_bytes(lost.records_path()));
-  return message(Message::undo_file_lost, russian).arg(from_bytes(lost.path()));
+  return message(Message::undo_file_lost, language).arg(from_bytes(lost.path()));
 }
 
 // The files of a drag, as the file manager wrote them: the bytes of its URI list, never decoded
@@ -433,7 +433,7 @@ void TForm1::Button1Click() {
     } catch (const UndoFileLost& lost) {
       view.settle();
       // Shown the default way, as any error that ends a run, in the language of this moment.
-      throw Error(undo_lost_message(lost, russian_ui()).toUtf8().toStdString());
+      throw Error(undo_lost_message(lost, language()).toUtf8().toStdString());
     } catch (...) {
       view.settle();  // the error box shows the true counts, and takes no input of the run
       throw;

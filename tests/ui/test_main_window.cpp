@@ -271,7 +271,8 @@ TEST_F(MainWindow, AnErrorThatEndsARunShowsTheTrueCounts) {
 }
 
 TEST_F(MainWindow, AnUndoFileThatLeftItsPathEndsTheRunWithAnErrorInTheLanguageOfTheMoment) {
-  for (const bool russian : {false, true}) {
+  for (const ui::Language language : {ui::Language::english, ui::Language::russian}) {
+    const bool russian = language == ui::Language::russian;
     SCOPED_TRACE(russian ? "ru" : "en");
     // The undo path goes through a link that the run itself renames.
     TempFolder dir, target;
@@ -287,7 +288,7 @@ TEST_F(MainWindow, AnUndoFileThatLeftItsPathEndsTheRunWithAnErrorInTheLanguageOf
     EXPECT_TRUE(dir.has("link2"));
     ASSERT_EQ(platform.errors.size(), 1u);
     EXPECT_EQ(platform.errors[0].text,
-              ui::with_full_stop(ui::message(ui::Message::undo_records_elsewhere, russian)
+              ui::with_full_stop(ui::message(ui::Message::undo_records_elsewhere, language)
                                      .arg(path_of(dir, "link/run.ubk"), path_of(target, "run.ubk"))));
     EXPECT_EQ(platform.errors[0].title, ui::kAppTitle);
   }
