@@ -1,0 +1,393 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""The undo file across a power cut.
+
+A rename run with its undo file is made on an ext4 disk whose every write and flush is logged
+in order (logging_disk, a FUSE program, with a loop device over its file). The disk is then
+replayed onto the image it had before the run: to every flush point, to a sample of points
+between flushes (a disk may have kept any prefix of the writes it got since its last flush),
+and to the end. At each point the image is mounted read-write (ext4 replays its journal), the
+undo file is loaded and run, and the folder must be as it was before the run: every file the
+run moved back under its old name, nothing else moved. A missing or empty undo file passes only
+where no rename had reached the disk.
+
+Files are identified by content: each file holds its own name before the run, so after turning
+back every file must hold the name it is under. Content survives a rename unchanged and needs no
+record of inode numbers, which the replayed disk would have to be trusted to keep.
+
+Exit status: 0 every point passed, 1 some failed, 77 skipped (not root, no FUSE, no loop device,
+a tool missing), 2 the harness itself failed.
+"""
+
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+FOLDER = "photos"
+UNDO = "undo.ubk"
+RUN_MARK = b"run"
+UNMOUNT_MARK = b"unmount"
+
+
+class HarnessError(Exception):
+    """The harness could not do its work; says nothing about the program under test."""
+
+
+def skip(reason):
+    print(f"skipped: {reason}")
+    sys.exit(SKIP)
+
+
+def run(cmd, check=True, timeout=120, **kwargs):
+    result = subprocess.run(cmd, capture_output=True, text=True, timeout=timeout, **kwargs)
+    if check and result.returncode != 0:
+        raise HarnessError(f"{' '.join(map(str, cmd))} failed ({result.returncode}): "
+                           f"{result.stderr.strip() or result.stdout.strip()}")
+    return result
+
+
+def check_preconditions(args):
+    os.environ["PATH"] = os.environ.get("PATH", "") + ":/usr/sbin:/sbin"
+    if os.geteuid() != 0:
+        skip("needs root (loop devices, mounts, FUSE)")
+    for tool, package in (("fusermount3", "fuse3"), ("mkfs.ext4", "e2fsprogs"),
+                          ("e2fsck", "e2fsprogs"), ("losetup", "mount"), ("mount", "mount"),
+                          ("umount", "mount"), ("cp", "coreutils")):
+        if shutil.which(tool) is None:
+            skip(f"{tool} not found (Debian package {package})")
+    try:
+        os.close(os.open("/dev/fuse", os.O_RDWR))
+    except OSError as error:
+        skip(f"/dev/fuse cannot be opened: {error.strerror}")
+    free = run(["losetup", "--find"], check=False)
+    if free.returncode != 0:
+        skip(f"no free loop device: {free.stderr.strip()}")
+    for path in (args.cli, args.disk_program):
+        if not os.access(path, os.X_OK):
+            raise HarnessError(f"not an executable: {path}")
+
+
+def attach_loop(image):
+    result = run(["losetup", "--find", "--show", image], check=False)
+    if result.returncode != 0:
+        raise HarnessError(f"losetup {image}: {result.stderr.strip()}")
+    return result.stdout.strip()
+
+
+class Mounted:
+    """An ext4 image on a loop device, mounted at a fixed path for the time of a with block."""
+
+    def __init__(self, image, mountpoint):
+        self.image, self.mountpoint, self.loop = image, mountpoint, None
+        self.repaired = False
+
+    def __enter__(self):
+        self.loop = attach_loop(self.image)
+        try:
+            if run(["mount", "-t", "ext4", self.loop, self.mountpoint], check=False).returncode:
+                # A state the journal cannot bring back to a mountable one: e2fsck, as a user would.
+                run(["e2fsck", "-fy", self.loop], check=False)
+                self.repaired = True
+                run(["mount", "-t", "ext4", self.loop, self.mountpoint])
+        except BaseException:
+            run(["losetup", "-d", self.loop], check=False)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        run(["umount", self.mountpoint], check=exc[0] is None)
+        run(["losetup", "-d", self.loop], check=exc[0] is None)
+
+
+def make_names(count):
+    """The files before the run and the list of the run, current and new names in order.
+
+    Besides plain renames the list holds pairs whose new name is taken (the run leaves them and
+    their files must stay), a pair whose file is missing, and a chain (b -> c, then a -> b) that
+    turns back only when the undo file's order is kept. One file is in no pair at all.
+    """
+    files = [f"dsc{i:05}.jpg" for i in range(count)]
+    pairs = []
+    for i, name in enumerate(files):
+        if i % 97 == 50:
+            pairs.append((name, f"taken{i:05}.jpg"))
+            files.append(f"taken{i:05}.jpg")
+        else:
+            pairs.append((name, f"IMG_{i:05}.jpg"))
+    middle = len(pairs) // 2
+    pairs[middle:middle] = [("chain_b.jpg", "chain_c.jpg"), ("chain_a.jpg", "chain_b.jpg"),
+                            ("gone.jpg", "never.jpg")]
+    files += ["chain_a.jpg", "chain_b.jpg", "bystander.jpg"]
+    return files, pairs
+
+
+def folder_state(folder):
+    """Name -> content of every entry of the folder."""
+    state = {}
+    for entry in os.scandir(folder):
+        with open(entry.path, "rb") as file:
+            state[entry.name] = file.read().decode("utf-8", "replace")
+    return state
+
+
+def misplaced(state, files):
+    """How many of the files are not under their own name (or gone, or joined by a stranger)."""
+    files = set(files)
+    home = sum(1 for name, content in state.items() if name == content)
+    strangers = sum(1 for content in state.values() if content not in files)
+    return len(files) - home + strangers
+
+
+def read_log(path):
+    records = []
+    with open(path, "rb") as log:
+        data = log.read()
+    pos = 0
+    while pos < len(data):
+        if pos + 13 > len(data):
+            raise HarnessError("the disk log ends inside a record")
+        kind = chr(data[pos])
+        offset, length = struct.unpack_from("<QI", data, pos + 1)
+        pos += 13
+        payload = b""
+        if kind in "WM":
+            payload = data[pos:pos + length]
+            pos += length
+        records.append((kind, offset, payload))
+    return records
+
+
+def choose_points(records, start, samples):
+    """Log positions to replay to (every write before the position is on the disk), each with
+    what it stands for. Every flush point, `samples` points spread over the writes between two
+    flushes (and after the last one), and the end of the log."""
+    points = {start: "before the run"}
+    writes = []
+    phase = "run"
+    flushes = 0
+
+    def sample_gap():
+        if writes and samples:
+            step = (len(writes) + 1) / (samples + 1)
+            for k in range(1, samples + 1):
+                cut = min(len(writes), max(1, round(k * step)))
+                points.setdefault(writes[cut - 1] + 1,
+                                  f"{cut} of {len(writes)} writes after flush {flushes} ({phase})")
+
+    for index in range(start, len(records)):
+        kind, _, payload = records[index]
+        if kind == "M" and payload == UNMOUNT_MARK:
+            phase = "unmount"
+        elif kind == "W":
+            writes.append(index)
+        elif kind == "S":
+            sample_gap()
+            flushes += 1
+            points[index] = f"flush {flushes} ({phase})"
+            writes = []
+    sample_gap()
+    points[len(records)] = "end of the log"
+    return flushes, sorted(points.items())
+
+
+class Disk:
+    """The live disk: a sparse image served by logging_disk, a loop device, ext4 mounted."""
+
+    def __init__(self, args, work):
+        self.args, self.work = args, work
+        self.base = os.path.join(work, "base.img")
+        self.backing = os.path.join(work, "backing.img")
+        self.log = os.path.join(work, "disk.log")
+        self.fuse_dir = os.path.join(work, "fuse")
+        self.mountpoint = os.path.join(work, "mnt")
+        self.server = None
+        self.loop = None
+        self.mounted = False
+
+    def start(self):
+        os.mkdir(self.fuse_dir)
+        os.mkdir(self.mountpoint)
+        with open(self.base, "wb") as image:
+            image.truncate(self.args.disk_mib << 20)
+        run(["mkfs.ext4", "-q", "-F", self.base])
+        run(["cp", "--sparse=always", self.base, self.backing])
+        command = [self.args.disk_program, self.backing, self.log]
+        if self.args.flush_delay_ms:
+            command += ["--flush-delay-ms", str(self.args.flush_delay_ms)]
+        self.server = subprocess.Popen(command + [self.fuse_dir], stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 10
+        while not os.path.ismount(self.fuse_dir):
+            if self.server.poll() is not None:
+                skip(f"the FUSE disk could not be mounted: {self.server.stderr.read().strip()}")
+            if time.monotonic() > deadline:
+                raise HarnessError("the FUSE disk did not appear within 10 s")
+            time.sleep(0.02)
+        self.loop = attach_loop(os.path.join(self.fuse_dir, "disk"))
+        run(["mount", "-t", "ext4", self.loop, self.mountpoint])
+        self.mounted = True
+
+    def mark(self, label):
+        with open(os.path.join(self.fuse_dir, "control"), "wb") as control:
+            control.write(label)
+
+    def stop(self):
+        if self.mounted:
+            self.mark(UNMOUNT_MARK)
+            run(["umount", self.mountpoint])
+            self.mounted = False
+        if self.loop:
+            run(["losetup", "-d", self.loop])
+            self.loop = None
+        if self.server:
+            run(["fusermount3", "-u", self.fuse_dir])
+            _, err = self.server.communicate(timeout=30)
+            status, self.server = self.server.returncode, None
+            if status != 0:
+                raise HarnessError(f"logging_disk ended with {status}: {err.strip()}")
+
+    def abandon(self):
+        """Best-effort cleanup after a failure; every step may already be undone."""
+        if self.mounted:
+            run(["umount", "-l", self.mountpoint], check=False)
+        if self.loop:
+            run(["losetup", "-d", self.loop], check=False)
+        if self.server:
+            run(["fusermount3", "-u", "-z", self.fuse_dir], check=False)
+            try:
+                self.server.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+
+
+def live_run(args, disk, files, pairs):
+    folder = os.path.join(disk.mountpoint, FOLDER)
+    os.mkdir(folder)
+    for name in files:
+        with open(os.path.join(folder, name), "w") as file:
+            file.write(name)
+    list_file = os.path.join(disk.work, "list.txt")
+    with open(list_file, "w") as out:
+        for old, new in pairs:
+            out.write(f"{old}\n{new}\n")
+    os.sync()
+    disk.mark(RUN_MARK)
+    began = time.monotonic()
+    result = run([args.cli, "run", "--folder", folder, "--undo",
+                  os.path.join(disk.mountpoint, UNDO), list_file], check=False)
+    took = time.monotonic() - began
+    if result.returncode not in (0, 1):
+        raise HarnessError(f"the run failed ({result.returncode}): {result.stderr.strip()}")
+    moved = misplaced(folder_state(folder), files)
+    return took, moved
+
+
+def check_point(args, image, mountpoint, files):
+    """Mounts the replayed image, turns the run back; returns (renames found, not turned back,
+    what happened)."""
+    folder = os.path.join(mountpoint, FOLDER)
+    undo = os.path.join(mountpoint, UNDO)
+    with Mounted(image, mountpoint) as mounted:
+        before = misplaced(folder_state(folder), files)
+        note = "e2fsck before mounting; " if mounted.repaired else ""
+        if not os.path.exists(undo) or os.path.getsize(undo) == 0:
+            note += "no undo file" if not os.path.exists(undo) else "empty undo file"
+        else:
+            result = run([args.cli, "run", undo], check=False)
+            note += f"turned back, exit {result.returncode}"
+            if result.returncode == 2:
+                note += f": {result.stderr.strip()}"
+        after = misplaced(folder_state(folder), files)
+    return before, after, note
+
+
+def replay(args, disk, files):
+    records = read_log(disk.log)
+    start = next((i for i, (kind, _, payload) in enumerate(records)
+                  if kind == "M" and payload == RUN_MARK), None)
+    if start is None:
+        raise HarnessError("the disk log has no mark of the run's start")
+    flushes, points = choose_points(records, start, args.samples)
+    writes_in_run = sum(1 for kind, _, _ in records[start:] if kind == "W")
+    print(f"log: {writes_in_run} writes and {flushes} flushes from the run's start on; "
+          f"{len(points)} points to replay")
+
+    master = os.path.join(disk.work, "replay.img")
+    scratch = os.path.join(disk.work, "point.img")
+    run(["cp", "--sparse=always", disk.base, master])
+    failures = []
+    worst = 0
+    with open(master, "r+b") as image:
+        applied = 0
+        for position, what in points:
+            for kind, offset, payload in records[applied:position]:
+                if kind == "W":
+                    image.seek(offset)
+                    image.write(payload)
+            applied = position
+            image.flush()
+            run(["cp", "--sparse=always", "--reflink=auto", master, scratch])
+            before, after, note = check_point(args, scratch, disk.mountpoint, files)
+            if args.verbose or after:
+                print(f"  {'FAIL' if after else 'ok  '} {what}: {before} renamed on the disk, "
+                      f"{after} not back ({note})")
+            if after:
+                failures.append(what)
+                worst = max(worst, after)
+    return points, failures, worst
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cli", required=True, help="the brismont-cli to test")
+    parser.add_argument("--disk-program", required=True, help="the logging_disk program")
+    parser.add_argument("--files", type=int, default=2000, help="files the run renames")
+    parser.add_argument("--samples", type=int, default=2,
+                        help="points replayed between two flushes (and after the last one)")
+    parser.add_argument("--flush-delay-ms", type=int, default=0,
+                        help="each flush of the disk takes this long (a slow memory stick)")
+    parser.add_argument("--disk-mib", type=int, default=64, help="size of the ext4 image")
+    parser.add_argument("--keep", action="store_true", help="keep the work folder")
+    parser.add_argument("--verbose", action="store_true", help="a line for every point")
+    args = parser.parse_args()
+    args.cli = os.path.abspath(args.cli)
+    check_preconditions(args)
+
+    work = tempfile.mkdtemp(prefix="brismont-powercut-")
+    disk = Disk(args, work)
+    began = time.monotonic()
+    try:
+        files, pairs = make_names(args.files)
+        disk.start()
+        took, moved = live_run(args, disk, files, pairs)
+        disk.stop()
+        print(f"run: {len(pairs)} pairs, {moved} files renamed in {took:.2f} s "
+              f"(flush delay {args.flush_delay_ms} ms)")
+        points, failures, worst = replay(args, disk, files)
+    except HarnessError as error:
+        print(f"harness error: {error}")
+        disk.abandon()
+        return 2
+    except BaseException:
+        disk.abandon()
+        raise
+    finally:
+        if args.keep:
+            print(f"work folder kept: {work}")
+        elif not disk.mounted and not disk.loop and not disk.server:
+            shutil.rmtree(work, ignore_errors=True)
+    print(f"{len(points) - len(failures)} of {len(points)} points turned back, "
+          f"{len(failures)} failed; worst: {worst} renamed files without a record "
+          f"({time.monotonic() - began:.1f} s in all)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
