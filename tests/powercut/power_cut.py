@@ -11,9 +11,11 @@ undo file is loaded and run, and the folder must be as it was before the run: ev
 run moved back under its old name, nothing else moved. A missing or empty undo file passes only
 where no rename had reached the disk.
 
-Files are identified by content: each file holds its own name before the run, so after turning
-back every file must hold the name it is under. Content survives a rename unchanged and needs no
-record of inode numbers, which the replayed disk would have to be trusted to keep.
+Files are identified by inode number, taken on the live disk before the run: a rename keeps
+the inode, and the run makes no file in the folder, so after turning back each name must lead
+to the inode it had. Reading a folder's entries gives their numbers without opening a file,
+which keeps a point cheap. (Each file also holds its own name, for a person looking at a kept
+image.)
 
 Exit status: 0 every point passed, 1 some failed, 77 skipped (not root, no FUSE, no loop device,
 a tool missing), 2 the harness itself failed.
@@ -114,7 +116,7 @@ def make_names(count):
     """
     files = [f"dsc{i:05}.jpg" for i in range(count)]
     pairs = []
-    for i, name in enumerate(files):
+    for i, name in enumerate(files[:count]):
         if i % 97 == 50:
             pairs.append((name, f"taken{i:05}.jpg"))
             files.append(f"taken{i:05}.jpg")
@@ -128,20 +130,18 @@ def make_names(count):
 
 
 def folder_state(folder):
-    """Name -> content of every entry of the folder."""
-    state = {}
-    for entry in os.scandir(folder):
-        with open(entry.path, "rb") as file:
-            state[entry.name] = file.read().decode("utf-8", "replace")
-    return state
+    """Name -> inode number of every entry of the folder."""
+    with os.scandir(folder) as entries:
+        return {entry.name: entry.inode() for entry in entries}
 
 
-def misplaced(state, files):
-    """How many of the files are not under their own name (or gone, or joined by a stranger)."""
-    files = set(files)
-    home = sum(1 for name, content in state.items() if name == content)
-    strangers = sum(1 for content in state.values() if content not in files)
-    return len(files) - home + strangers
+def misplaced(state, inodes):
+    """How many files are not under their name of before the run (or gone), plus entries that
+    were not there before."""
+    home = sum(1 for name, inode in inodes.items() if state.get(name) == inode)
+    known = set(inodes.values())
+    strangers = sum(1 for inode in state.values() if inode not in known)
+    return len(inodes) - home + strangers
 
 
 def read_log(path):
@@ -278,6 +278,7 @@ def live_run(args, disk, files, pairs):
         for old, new in pairs:
             out.write(f"{old}\n{new}\n")
     os.sync()
+    inodes = folder_state(folder)
     disk.mark(RUN_MARK)
     began = time.monotonic()
     result = run([args.cli, "run", "--folder", folder, "--undo",
@@ -285,17 +286,17 @@ def live_run(args, disk, files, pairs):
     took = time.monotonic() - began
     if result.returncode not in (0, 1):
         raise HarnessError(f"the run failed ({result.returncode}): {result.stderr.strip()}")
-    moved = misplaced(folder_state(folder), files)
-    return took, moved
+    moved = misplaced(folder_state(folder), inodes)
+    return took, moved, inodes
 
 
-def check_point(args, image, mountpoint, files):
+def check_point(args, image, mountpoint, inodes):
     """Mounts the replayed image, turns the run back; returns (renames found, not turned back,
     what happened)."""
     folder = os.path.join(mountpoint, FOLDER)
     undo = os.path.join(mountpoint, UNDO)
     with Mounted(image, mountpoint) as mounted:
-        before = misplaced(folder_state(folder), files)
+        before = misplaced(folder_state(folder), inodes)
         note = "e2fsck before mounting; " if mounted.repaired else ""
         if not os.path.exists(undo) or os.path.getsize(undo) == 0:
             note += "no undo file" if not os.path.exists(undo) else "empty undo file"
@@ -304,11 +305,11 @@ def check_point(args, image, mountpoint, files):
             note += f"turned back, exit {result.returncode}"
             if result.returncode == 2:
                 note += f": {result.stderr.strip()}"
-        after = misplaced(folder_state(folder), files)
+        after = misplaced(folder_state(folder), inodes)
     return before, after, note
 
 
-def replay(args, disk, files):
+def replay(args, disk, inodes):
     records = read_log(disk.log)
     start = next((i for i, (kind, _, payload) in enumerate(records)
                   if kind == "M" and payload == RUN_MARK), None)
@@ -324,23 +325,31 @@ def replay(args, disk, files):
     run(["cp", "--sparse=always", disk.base, master])
     failures = []
     worst = 0
+    mounted = 0
     with open(master, "r+b") as image:
         applied = 0
+        result = None
         for position, what in points:
-            for kind, offset, payload in records[applied:position]:
-                if kind == "W":
+            writes = [(offset, payload) for kind, offset, payload in records[applied:position]
+                      if kind == "W"]
+            applied = position
+            # Flushes with no write between them leave the same image: it is checked once.
+            if writes or result is None:
+                for offset, payload in writes:
                     image.seek(offset)
                     image.write(payload)
-            applied = position
-            image.flush()
-            run(["cp", "--sparse=always", "--reflink=auto", master, scratch])
-            before, after, note = check_point(args, scratch, disk.mountpoint, files)
+                image.flush()
+                run(["cp", "--sparse=always", "--reflink=auto", master, scratch])
+                result = check_point(args, scratch, disk.mountpoint, inodes)
+                mounted += 1
+            before, after, note = result
             if args.verbose or after:
                 print(f"  {'FAIL' if after else 'ok  '} {what}: {before} renamed on the disk, "
                       f"{after} not back ({note})")
             if after:
                 failures.append(what)
                 worst = max(worst, after)
+    print(f"{mounted} distinct images mounted")
     return points, failures, worst
 
 
@@ -366,11 +375,11 @@ def main():
     try:
         files, pairs = make_names(args.files)
         disk.start()
-        took, moved = live_run(args, disk, files, pairs)
+        took, moved, inodes = live_run(args, disk, files, pairs)
         disk.stop()
         print(f"run: {len(pairs)} pairs, {moved} files renamed in {took:.2f} s "
               f"(flush delay {args.flush_delay_ms} ms)")
-        points, failures, worst = replay(args, disk, files)
+        points, failures, worst = replay(args, disk, inodes)
     except HarnessError as error:
         print(f"harness error: {error}")
         disk.abandon()
