@@ -22,8 +22,10 @@ a tool missing), 2 the harness itself failed.
 """
 
 import argparse
+import json
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -60,7 +62,7 @@ def check_preconditions(args):
         skip("needs root (loop devices, mounts, FUSE)")
     for tool, package in (("fusermount3", "fuse3"), ("mkfs.ext4", "e2fsprogs"),
                           ("e2fsck", "e2fsprogs"), ("losetup", "mount"), ("mount", "mount"),
-                          ("umount", "mount"), ("cp", "coreutils")):
+                          ("umount", "mount"), ("unshare", "util-linux"), ("cp", "coreutils")):
         if shutil.which(tool) is None:
             skip(f"{tool} not found (Debian package {package})")
     try:
@@ -83,28 +85,24 @@ def attach_loop(image):
 
 
 class Mounted:
-    """An ext4 image on a loop device, mounted at a fixed path for the time of a with block."""
+    """An ext4 image mounted at a path for the time of a with block. The loop device that mount
+    sets up clears itself when the file system goes, also when a worker's mount namespace ends."""
 
     def __init__(self, image, mountpoint):
-        self.image, self.mountpoint, self.loop = image, mountpoint, None
+        self.image, self.mountpoint = image, mountpoint
         self.repaired = False
 
     def __enter__(self):
-        self.loop = attach_loop(self.image)
-        try:
-            if run(["mount", "-t", "ext4", self.loop, self.mountpoint], check=False).returncode:
-                # A state the journal cannot bring back to a mountable one: e2fsck, as a user would.
-                run(["e2fsck", "-fy", self.loop], check=False)
-                self.repaired = True
-                run(["mount", "-t", "ext4", self.loop, self.mountpoint])
-        except BaseException:
-            run(["losetup", "-d", self.loop], check=False)
-            raise
+        mount = ["mount", "-t", "ext4", "-o", "loop", self.image, self.mountpoint]
+        if run(mount, check=False).returncode:
+            # A state the journal cannot bring back to a mountable one: e2fsck, as a user would.
+            run(["e2fsck", "-fy", self.image], check=False)
+            self.repaired = True
+            run(mount)
         return self
 
     def __exit__(self, *exc):
         run(["umount", self.mountpoint], check=exc[0] is None)
-        run(["losetup", "-d", self.loop], check=exc[0] is None)
 
 
 def make_names(count):
@@ -290,9 +288,9 @@ def live_run(args, disk, files, pairs):
     return took, moved, inodes
 
 
-def check_point(args, image, mountpoint, inodes):
-    """Mounts the replayed image, turns the run back; returns (renames found, not turned back,
-    what happened)."""
+def check_point(cli, image, mountpoint, inodes):
+    """Mounts the replayed image and turns the run back. Returns the files found renamed, those
+    not back under their name after turning back, and what happened."""
     folder = os.path.join(mountpoint, FOLDER)
     undo = os.path.join(mountpoint, UNDO)
     with Mounted(image, mountpoint) as mounted:
@@ -301,12 +299,63 @@ def check_point(args, image, mountpoint, inodes):
         if not os.path.exists(undo) or os.path.getsize(undo) == 0:
             note += "no undo file" if not os.path.exists(undo) else "empty undo file"
         else:
-            result = run([args.cli, "run", undo], check=False)
+            result = run([cli, "run", undo], check=False)
             note += f"turned back, exit {result.returncode}"
             if result.returncode == 2:
                 note += f": {result.stderr.strip()}"
         after = misplaced(folder_state(folder), inodes)
     return before, after, note
+
+
+def check_worker(args):
+    """One point, in a mount namespace of its own (so that points mount in parallel at the path
+    the undo file names); the answer goes to standard output as JSON."""
+    with open(args.inodes) as file:
+        inodes = json.load(file)
+    before, after, note = check_point(args.cli, args.check_image, args.mountpoint, inodes)
+    print(json.dumps({"before": before, "after": after, "note": note}))
+    return 0
+
+
+class Workers:
+    """Up to `jobs` point checks at once, each a child process in a private mount namespace."""
+
+    def __init__(self, args, mountpoint, inodes_file):
+        self.args, self.mountpoint, self.inodes_file = args, mountpoint, inodes_file
+        self.running = []  # (process, image, slot)
+        self.done = {}     # slot -> (before, after, note)
+
+    def start(self, slot, image):
+        while len(self.running) >= self.args.jobs:
+            self.wait_one()
+        command = ["unshare", "--mount", "--propagation", "private", sys.executable,
+                   os.path.abspath(__file__), "--cli", self.args.cli, "--disk-program",
+                   self.args.disk_program, "--check-image", image, "--mountpoint",
+                   self.mountpoint, "--inodes", self.inodes_file]
+        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   text=True)
+        self.running.append((process, image, slot))
+
+    def wait_one(self):
+        process, image, slot = self.running.pop(0)
+        out, err = process.communicate(timeout=300)
+        os.unlink(image)
+        if process.returncode != 0:
+            raise HarnessError(f"checking a point failed ({process.returncode}): "
+                               f"{err.strip() or out.strip()}")
+        answer = json.loads(out)
+        self.done[slot] = (answer["before"], answer["after"], answer["note"])
+
+    def finish(self):
+        while self.running:
+            self.wait_one()
+        return self.done
+
+    def abandon(self):
+        for process, image, _ in self.running:
+            process.kill()
+            process.wait()
+        self.running = []
 
 
 def replay(args, disk, inodes):
@@ -318,38 +367,50 @@ def replay(args, disk, inodes):
     flushes, points = choose_points(records, start, args.samples)
     writes_in_run = sum(1 for kind, _, _ in records[start:] if kind == "W")
     print(f"log: {writes_in_run} writes and {flushes} flushes from the run's start on; "
-          f"{len(points)} points to replay")
+          f"{len(points)} points to replay", flush=True)
 
     master = os.path.join(disk.work, "replay.img")
-    scratch = os.path.join(disk.work, "point.img")
+    inodes_file = os.path.join(disk.work, "inodes.json")
+    with open(inodes_file, "w") as file:
+        json.dump(inodes, file)
     run(["cp", "--sparse=always", disk.base, master])
+    workers = Workers(args, disk.mountpoint, inodes_file)
+    image_of_point = []  # the image each point was checked on
+    try:
+        with open(master, "r+b") as image:
+            applied = 0
+            for position, _ in points:
+                writes = [(offset, payload) for kind, offset, payload
+                          in records[applied:position] if kind == "W"]
+                applied = position
+                # Flushes with no write between them leave the same image: it is checked once.
+                if writes or not image_of_point:
+                    for offset, payload in writes:
+                        image.seek(offset)
+                        image.write(payload)
+                    image.flush()
+                    slot = len(set(image_of_point))
+                    copy = os.path.join(disk.work, f"point{slot}.img")
+                    run(["cp", "--sparse=always", "--reflink=auto", master, copy])
+                    workers.start(slot, copy)
+                    image_of_point.append(slot)
+                else:
+                    image_of_point.append(image_of_point[-1])
+        results = workers.finish()
+    finally:
+        workers.abandon()
+
     failures = []
     worst = 0
-    mounted = 0
-    with open(master, "r+b") as image:
-        applied = 0
-        result = None
-        for position, what in points:
-            writes = [(offset, payload) for kind, offset, payload in records[applied:position]
-                      if kind == "W"]
-            applied = position
-            # Flushes with no write between them leave the same image: it is checked once.
-            if writes or result is None:
-                for offset, payload in writes:
-                    image.seek(offset)
-                    image.write(payload)
-                image.flush()
-                run(["cp", "--sparse=always", "--reflink=auto", master, scratch])
-                result = check_point(args, scratch, disk.mountpoint, inodes)
-                mounted += 1
-            before, after, note = result
-            if args.verbose or after:
-                print(f"  {'FAIL' if after else 'ok  '} {what}: {before} renamed on the disk, "
-                      f"{after} not back ({note})")
-            if after:
-                failures.append(what)
-                worst = max(worst, after)
-    print(f"{mounted} distinct images mounted")
+    for (_, what), slot in zip(points, image_of_point):
+        before, after, note = results[slot]
+        if args.verbose or after:
+            print(f"  {'FAIL' if after else 'ok  '} {what}: {before} renamed on the disk, "
+                  f"{after} not back ({note})")
+        if after:
+            failures.append(what)
+            worst = max(worst, after)
+    print(f"{len(results)} distinct images mounted, {args.jobs} at a time")
     return points, failures, worst
 
 
@@ -365,9 +426,25 @@ def main():
     parser.add_argument("--disk-mib", type=int, default=64, help="size of the ext4 image")
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     parser.add_argument("--verbose", action="store_true", help="a line for every point")
+    parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1),
+                        help="points checked at once")
+    # The worker's own options: one point, inside its mount namespace.
+    parser.add_argument("--check-image", help=argparse.SUPPRESS)
+    parser.add_argument("--mountpoint", help=argparse.SUPPRESS)
+    parser.add_argument("--inodes", help=argparse.SUPPRESS)
     args = parser.parse_args()
+    sys.stdout.reconfigure(line_buffering=True)
     args.cli = os.path.abspath(args.cli)
+    args.disk_program = os.path.abspath(args.disk_program)
+    if args.check_image:
+        try:
+            return check_worker(args)
+        except HarnessError as error:
+            print(error, file=sys.stderr)
+            return 2
     check_preconditions(args)
+    # A test runner's timeout or a ^C still takes the mounts and the loop devices down.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
 
     work = tempfile.mkdtemp(prefix="brismont-powercut-")
     disk = Disk(args, work)
@@ -390,7 +467,7 @@ def main():
     finally:
         if args.keep:
             print(f"work folder kept: {work}")
-        elif not disk.mounted and not disk.loop and not disk.server:
+        elif not (disk.mounted or disk.loop or disk.server or os.path.ismount(disk.mountpoint)):
             shutil.rmtree(work, ignore_errors=True)
     print(f"{len(points) - len(failures)} of {len(points)} points turned back, "
           f"{len(failures)} failed; worst: {worst} renamed files without a record "
