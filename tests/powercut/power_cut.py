@@ -366,8 +366,10 @@ def replay(args, disk, inodes):
         raise HarnessError("the disk log has no mark of the run's start")
     flushes, points = choose_points(records, start, args.samples)
     writes_in_run = sum(1 for kind, _, _ in records[start:] if kind == "W")
+    between = sum(1 for _, what in points if " writes after flush " in what)
     print(f"log: {writes_in_run} writes and {flushes} flushes from the run's start on; "
-          f"{len(points)} points to replay", flush=True)
+          f"{len(points)} points to replay: before the run, {flushes} flush points, "
+          f"{between} between flushes, the end")
 
     master = os.path.join(disk.work, "replay.img")
     inodes_file = os.path.join(disk.work, "inodes.json")
