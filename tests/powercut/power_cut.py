@@ -253,9 +253,9 @@ class Disk:
     def abandon(self):
         """Best-effort cleanup after a failure; every step may already be undone."""
         if self.mounted:
-            run(["umount", "-l", self.mountpoint], check=False)
-        if self.loop:
-            run(["losetup", "-d", self.loop], check=False)
+            self.mounted = run(["umount", "-l", self.mountpoint], check=False).returncode != 0
+        if self.loop and run(["losetup", "-d", self.loop], check=False).returncode == 0:
+            self.loop = None
         if self.server:
             run(["fusermount3", "-u", "-z", self.fuse_dir], check=False)
             try:
@@ -263,6 +263,7 @@ class Disk:
             except subprocess.TimeoutExpired:
                 self.server.kill()
                 self.server.wait()
+            self.server = None
 
 
 def live_run(args, disk, files, pairs):
@@ -285,6 +286,16 @@ def live_run(args, disk, files, pairs):
     if result.returncode not in (0, 1):
         raise HarnessError(f"the run failed ({result.returncode}): {result.stderr.strip()}")
     moved = misplaced(folder_state(folder), inodes)
+    # Every pair but those with a taken new name or a missing file: a run that renamed less
+    # would make every point pass for nothing.
+    names = {name: name for name in inodes}  # name now -> name before the run
+    for old, new in pairs:
+        if old in names and new not in names:
+            names[new] = names.pop(old)
+    expected = sum(1 for now, before in names.items() if now != before)
+    if moved != expected:
+        raise HarnessError(f"the run renamed {moved} files, not {expected}: "
+                           f"{result.stderr.strip()}")
     return took, moved, inodes
 
 
