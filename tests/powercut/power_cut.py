@@ -72,9 +72,24 @@ def check_preconditions(args):
     free = run(["losetup", "--find"], check=False)
     if free.returncode != 0:
         skip(f"no free loop device: {free.stderr.strip()}")
+    if run(["unshare", "--mount", "--propagation", "private", "true"], check=False).returncode:
+        skip("cannot make a mount namespace (unshare --mount)")
     for path in (args.cli, args.disk_program):
         if not os.access(path, os.X_OK):
             raise HarnessError(f"not an executable: {path}")
+
+
+def enter_own_namespace():
+    """Runs the rest of the test in a mount namespace of its own. Its mounts are then seen by
+    no other process: a point checked by another power-cut test running at the same time would
+    otherwise hold a copy of the live disk's mount, keeping the loop device and the FUSE disk
+    busy after they were unmounted here. It also leaves nothing mounted outside should the
+    test die."""
+    if os.environ.get("BRISMONT_POWERCUT_NAMESPACE") == str(os.getpid()):
+        return
+    os.environ["BRISMONT_POWERCUT_NAMESPACE"] = str(os.getpid())  # exec keeps the process id
+    os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", "--",
+                          sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
 
 
 def attach_loop(image):
@@ -456,6 +471,7 @@ def main():
             print(error, file=sys.stderr)
             return 2
     check_preconditions(args)
+    enter_own_namespace()
     # A test runner's timeout or a ^C still takes the mounts and the loop devices down.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
 
