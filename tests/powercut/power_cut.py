@@ -438,7 +438,11 @@ def replay(args, disk, inodes):
         if after:
             failures.append(what)
             worst = max(worst, after)
-    print(f"{len(results)} distinct images mounted, {args.jobs} at a time")
+    # A run the disk took in one step would make every point trivial: say how many were not.
+    renamed = [before for before, _, _ in results.values()]
+    part_way = sum(1 for before in renamed if 0 < before < max(renamed))
+    print(f"{len(results)} distinct images mounted, {args.jobs} at a time; "
+          f"{part_way} of them caught the run part-way")
     return points, failures, worst
 
 
