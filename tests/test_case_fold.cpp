@@ -19,6 +19,7 @@ struct CompareCase {
 };
 
 TEST(CaseFold, CompareTable) {
+  // clang-format off
   const std::vector<CompareCase> cases = {
       {"ascii/equal-ignoring-case", "Readme.TXT", "readme.txt", 0},
       {"ascii/case-before-bytes", "a", "B", -1},  // raw bytes would put "B" first
@@ -59,6 +60,7 @@ TEST(CaseFold, CompareTable) {
       {"raw/lone-continuations", "ж\x80", "Ж\x81", -1},
       {"raw/same-bytes-equal", "x\xFF\xFEy", "X\xFF\xFEY", 0},
   };
+  // clang-format on
   for (const CompareCase& c : cases) {
     EXPECT_EQ(sign(compare_ignoring_case(c.a, c.b)), c.expected) << c.name;
     EXPECT_EQ(sign(compare_ignoring_case(c.b, c.a)), -c.expected) << c.name << " (swapped)";
@@ -92,6 +94,7 @@ TEST(CaseFold, NextCharacterDecodesStrictUtf8) {
     char32_t expected;
     std::size_t length;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"a", U'a', 1},
       {"é", U'é', 2},
@@ -108,6 +111,7 @@ TEST(CaseFold, NextCharacterDecodesStrictUtf8) {
       {"\xD0x", raw_byte_key(0xD0), 1},             // second byte not a continuation
       {"\xFF", raw_byte_key(0xFF), 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::size_t pos = 0;
     EXPECT_EQ(static_cast<unsigned>(next_character(c.bytes, pos)), static_cast<unsigned>(c.expected))

@@ -20,6 +20,7 @@ TEST(CommandLine, SortsOwnOptionsToolkitOptionsAndFiles) {
     Args toolkit;
     Args files;
   };
+  // clang-format off
   const Case cases[] = {
       {"nothing", {}, Action::start, {}, {}},
       {"files-in-order", {"b.jpg", "/p/a.jpg", "file:///p/c.jpg"}, Action::start, {},
@@ -37,6 +38,7 @@ TEST(CommandLine, SortsOwnOptionsToolkitOptionsAndFiles) {
        {"--help", "-platform", "-"}},
       {"lone-dash-is-a-file", {"-"}, Action::start, {}, {"-"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const CommandLine line = parse_command_line(c.args, kToolkit);
@@ -53,6 +55,7 @@ TEST(CommandLine, BadUsageNamesTheArgument) {
     Args args;
     const char* error;
   };
+  // clang-format off
   const Case cases[] = {
       {"unknown-long", {"a", "--frob"}, "unknown option --frob"},
       {"unknown-short", {"-x"}, "unknown option -x"},
@@ -62,6 +65,7 @@ TEST(CommandLine, BadUsageNamesTheArgument) {
       {"missing-value", {"a", "-platform"}, "option -platform needs a value"},
       {"unknown-before-help", {"--frob", "--help"}, "unknown option --frob"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const CommandLine line = parse_command_line(c.args, kToolkit);

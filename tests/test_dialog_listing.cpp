@@ -80,6 +80,7 @@ TEST(TypedPath, WhatATypedNameDoesInEachDialog) {
     K kind;
     std::string path;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"", true, K::none, ""},
       {"", false, K::none, ""},
@@ -103,6 +104,7 @@ TEST(TypedPath, WhatATypedNameDoesInEachDialog) {
       {"pipe.ubk", false, K::choose, d + "pipe.ubk"},  // the loader refuses it
       {"broken.ubk", false, K::not_found, d + "broken.ubk"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed + (c.save ? " (save)" : " (open)"));
     const TypedChoice choice = typed_choice(d, c.typed, c.save, "ubk", h);

@@ -28,7 +28,9 @@ Workspace before_load() {
 }
 
 TEST(LoadFilesList, TheExtensionDecidesTheKind) {
+  // clang-format off
   struct Case { const char* name; LoadedKind kind; };
+  // clang-format on
   const Case cases[] = {{"LIST.TXT", LoadedKind::list}, {"list.txt", LoadedKind::list},
                         {"list.text", LoadedKind::undo}, {"list", LoadedKind::undo},
                         {"run.ubk", LoadedKind::undo}, {"a.txt/list", LoadedKind::undo}};
@@ -47,6 +49,7 @@ TEST(LoadFilesList, AListFileReplacesOnlyTheRows) {
 }
 
 TEST(LoadFilesList, AnUndoFileReplacesRowsFolderAndCounts) {
+  // clang-format off
   struct Case { const char* name; std::string content; std::string folder; Rows rows; std::size_t files; };
   const Case cases[] = {
       // A run's own file stands in run order: the latest rename comes first.
@@ -62,6 +65,7 @@ TEST(LoadFilesList, AnUndoFileReplacesRowsFolderAndCounts) {
        {"d.jpg", "c.jpg", "b.jpg", "a.jpg", "f.jpg"}, 2},
       {"empty", "", "", {}, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder dir;
@@ -76,6 +80,7 @@ TEST(LoadFilesList, AnUndoFileReplacesRowsFolderAndCounts) {
 }
 
 TEST(LoadFilesList, PairsTakenInFileOrderThatChainAreWarnedAbout) {
+  // clang-format off
   struct Case { const char* name; const char* file; std::string content; PairOrder order; const char* chained; };
   const Case cases[] = {
       {"chain", "u.ubk", "/p/\nc.jpg\nb.jpg\nb.jpg\na.jpg\n", PairOrder::file, "b.jpg"},
@@ -91,6 +96,7 @@ TEST(LoadFilesList, PairsTakenInFileOrderThatChainAreWarnedAbout) {
       {"run-order", "u.ubk", write_rtf({"/p/", "c.jpg", "b.jpg", "b.jpg", "a.jpg"}), PairOrder::run, nullptr},
       {"list-file", "u.txt", "c.jpg\nb.jpg\nb.jpg\na.jpg\n", PairOrder::file, nullptr},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder dir;

@@ -23,6 +23,7 @@ TEST(FolderListing, PatternTable) {
     std::string name;
     bool expected;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"", "a", false},
       {"*", "a", true},
@@ -49,6 +50,7 @@ TEST(FolderListing, PatternTable) {
       {" *.txt", "a.txt", false},  // patterns are not trimmed
       {"*a*a*a*a*a*a*a*a*a*b", std::string(200, 'a'), false},  // no exponential backtracking
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(matches_pattern(c.pattern, c.name), c.expected)
         << '"' << c.pattern << "\" against " << testing::PrintToString(c.name);
@@ -81,6 +83,7 @@ TEST(FolderListing, MaskTable) {
     const char* mask;
     Names expected;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"*.txt", {"A.txt", "b.txt", "C.TXT", "Zeta.txt", "été.txt", "арбуз.txt", "Борщ.txt", "ж.txt", "жж.txt"}},
       {"*.JPG", {" z.jpg", "x.jpg", "Y.JPG", "вода.JPG"}},
@@ -94,6 +97,7 @@ TEST(FolderListing, MaskTable) {
       {";", {}},
       {"*.none", {}},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(list_folder(dir.folder(), c.mask), c.expected) << '"' << c.mask << '"';
 }
 
@@ -162,6 +166,7 @@ TEST(FolderListing, FallbackFoldersAreTheParentsThenHomeThenTheRoot) {
     const char* home;
     Names expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"/a/b/c/", "/home/u", {"/a/b/", "/a/", "/home/u/", "/"}},
       {"/a/b/c", "/home/u/", {"/a/b/", "/a/", "/home/u/", "/"}},
@@ -173,6 +178,7 @@ TEST(FolderListing, FallbackFoldersAreTheParentsThenHomeThenTheRoot) {
       {"", "/home/u", {"/home/u/", "/"}},  // no start folder known
       {"/ж x/€/", "/home/u", {"/ж x/", "/home/u/", "/"}},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(fallback_folders(c.folder, c.home), c.expected) << '"' << c.folder << "\" home \"" << c.home << '"';
 }

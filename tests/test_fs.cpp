@@ -23,6 +23,7 @@ namespace {
 using test::TempFolder;
 
 TEST(Paths, ExtensionNameAndFolderPart) {
+  // clang-format off
   struct Case { const char* path; const char* extension; const char* name; const char* folder; };
   const Case cases[] = {
       {"/p/a.jpg", ".jpg", "a.jpg", "/p/"},
@@ -34,6 +35,7 @@ TEST(Paths, ExtensionNameAndFolderPart) {
       {"", "", "", ""},
       {"/", "", "", "/"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(fs::extension(c.path), c.extension) << c.path;
     EXPECT_EQ(fs::name_part(c.path), c.name) << c.path;
@@ -51,7 +53,9 @@ TEST(FileExists, FilesAndLinksButNeverFolders) {
   std::filesystem::create_symlink("nowhere", dir / "broken");
   std::filesystem::create_directory_symlink(dir / "d", dir / "to-d");
   fs::Folder folder(dir.folder());
+  // clang-format off
   struct Case { std::string name; bool exists; };
+  // clang-format on
   const Case cases[] = {{"f", true},     {"d", false},    {"broken", true},
                         {"to-d", true},  {"none", false}, {"", false},
                         {"/f", true},    {std::string("f\0x", 3), false}};

@@ -42,6 +42,7 @@ TEST_F(GivenFilesTest, FilesOfOneFolderGiveTheFolderAndTheirNamesInOrder) {
     std::vector<std::string> args;
     Names names;
   };
+  // clang-format off
   const Case cases[] = {
       {"paths", {photos() + "b c.jpg", photos() + "a.jpg"}, {"b c.jpg", "a.jpg"}},
       {"uris-percent-encoded", {uri("photos/b%20c.jpg"), uri("photos/%2541.jpg")}, {"b c.jpg", "%41.jpg"}},
@@ -54,6 +55,7 @@ TEST_F(GivenFilesTest, FilesOfOneFolderGiveTheFolderAndTheirNamesInOrder) {
       // The same folder reached through a link to it is one folder.
       {"same-folder-by-a-link", {photos() + "a.jpg", root.folder() + "shortcut/b c.jpg"}, {"a.jpg", "b c.jpg"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const GivenFiles given = sort_given_files(c.args);
@@ -97,6 +99,7 @@ TEST_F(GivenFilesTest, RefusalsNameWhatIsWrong) {
     Names named;
   };
   const std::string a = photos() + "a.jpg";
+  // clang-format off
   const Case cases[] = {
       {"two-folders-each-named-once", {a, root.folder() + "other/x.jpg", photos() + "b c.jpg"},
        GivenRefusal::several_folders, {photos(), root.folder() + "other/"}},
@@ -115,6 +118,7 @@ TEST_F(GivenFilesTest, RefusalsNameWhatIsWrong) {
       // The first argument that is no file decides, before the folders are compared.
       {"first-fault-first", {a, root.folder() + "other/x.jpg", "smb://h/x"}, GivenRefusal::not_local, {"smb://h/x"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const GivenFiles given = sort_given_files(c.args);

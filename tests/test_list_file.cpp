@@ -22,6 +22,7 @@ struct ListCase {
 const Lines kFour = {"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
 const std::string kBom = "\xEF\xBB\xBF";
 
+// clang-format off
 const ListCase kListCases[] = {
     {"crlf", "a.jpg\r\nb.jpg\r\nc.jpg\r\nd.jpg\r\n", kFour},
     {"lf", "a.jpg\nb.jpg\nc.jpg\nd.jpg\n", kFour},
@@ -48,6 +49,7 @@ const ListCase kListCases[] = {
     {"each-line-judged-alone", "Привет\r\n\xcf\xf0\xe8\xe2\xe5\xf2", {"Привет", "Привет"}},
     {"undefined-1251-byte", "\x98x", {"\ufffdx"}},
 };
+// clang-format on
 
 TEST(ListFile, RowsAreTheLinesOfTheFile) {
   for (const auto& c : kListCases) {

@@ -44,6 +44,7 @@ struct MaskCase {
 
 TEST(NumberMask, MaskTable) {
   const std::string zeros(20, '0');
+  // clang-format off
   const std::vector<MaskCase> cases = {
       {"mask/img", "IMG_007", "IMG_", "007", "IMG_008", "", {"IMG_007", "IMG_008", "IMG_009", "IMG_010"}},
       {"mask/grows-past-width", "a99", "a", "99", "a100", "", {"a99", "a100", "a101", "a102"}},
@@ -63,6 +64,7 @@ TEST(NumberMask, MaskTable) {
       {"mask/out-of-range-despite-zeros", "n0002147483648", "n", "0002147483648", "",
        "'0002147483648' is not a valid integer value", {}},
   };
+  // clang-format on
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.name);
     const NumberMask split = NumberMask::split(c.mask);
@@ -125,6 +127,7 @@ TEST(NumberMask, PreviewButtonState) {
     bool enabled_now;
     bool expected;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"empty-list-keeps-disabled", "IMG_001", 0, false, false},
       {"empty-list-keeps-enabled", "IMG_001", 0, true, true},
@@ -133,6 +136,7 @@ TEST(NumberMask, PreviewButtonState) {
       {"no-digits-disables", "IMG_", 4, true, false},
       {"no-digits-disables-empty-list", "", 0, true, false},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(preview_mask(c.mask, c.rows, c.enabled_now).fill_enabled, c.expected) << c.name;
 }

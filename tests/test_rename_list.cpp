@@ -34,11 +34,13 @@ TEST(RenameList, WriteRowReplacesAddsAtTheEndAndRefusesBeyond) {
 
 TEST(Fill, TakesTheCheckedEntriesInOrder) {
   const std::vector<ChooserEntry> entries = {{"a.jpg", true}, {"b.jpg", false}, {"c.jpg", true}};
+  // clang-format off
   struct Case { const char* name; bool duplicate; Rows rows; };
   const Case cases[] = {
       {"empty-targets", false, {"a.jpg", "", "c.jpg", ""}},
       {"duplicate-names", true, {"a.jpg", "a.jpg", "c.jpg", "c.jpg"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Workspace ws;

@@ -36,6 +36,7 @@ using test::TempFolder;
 using Rows = std::vector<std::string>;
 
 TEST(NewName, TakesTheSourceExtensionOnlyWhenTheTargetHasNone) {
+  // clang-format off
   struct Case { const char* source; const char* target; const char* expected; };
   const Case cases[] = {
       {"a.jpg", "b", "b.jpg"},
@@ -46,6 +47,7 @@ TEST(NewName, TakesTheSourceExtensionOnlyWhenTheTargetHasNone) {
       {"a.jpg", "v1.2/b", "v1.2/b.jpg"},  // a dot in a folder name is no extension
       {"a.jpg", "", ""},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(new_name_of(c.source, c.target), c.expected) << c.source << " -> " << c.target;
 }
@@ -74,6 +76,7 @@ TEST(RenameRun, RenamesInListOrderAndSortsEveryPairIntoOneList) {
 }
 
 TEST(RenameRun, EachPairSeesTheFolderAsEarlierPairsLeftIt) {
+  // clang-format off
   struct Case { const char* name; Rows files; Rows rows; Rows renamed; Rows cannot; Rows after; };
   const Case cases[] = {
       {"swap", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg", "b.jpg", "a.jpg"}, {}, {"a.jpg", "b.jpg"},
@@ -86,6 +89,7 @@ TEST(RenameRun, EachPairSeesTheFolderAsEarlierPairsLeftIt) {
        {"b.jpg"}, {"b.jpg", "n.jpg"}},
       {"target-equals-source", {"a.jpg"}, {"a.jpg", "a.jpg"}, {}, {"a.jpg"}, {"a.jpg"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunFixture run(c.files);
@@ -409,6 +413,7 @@ TEST(RenameRun, TheFolderIsTakenHoldOfAfterTheUndoQuestion) {
 }
 
 TEST(RenameRun, AnUndoFileThatTakesNoMoreEndsTheRunWithItsCause) {
+  // clang-format off
   struct Case { const char* name; unsigned writes; int error; Rows renamed; Rows cannot; };
   const Case cases[] = {
       // The header and the first pair's lines go in; the second pair's do not.
@@ -416,6 +421,7 @@ TEST(RenameRun, AnUndoFileThatTakesNoMoreEndsTheRunWithItsCause) {
       // Every pair's lines go in; the closing brace does not.
       {"final-save", 4, EFBIG, {"a", "b", "c"}, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunFixture run({"a", "b", "c"});
@@ -788,6 +794,7 @@ void subfolder_and_link(const std::filesystem::path& root, const std::filesystem
   std::filesystem::create_directory_symlink("sub", root / "folder/link");
 }
 
+// clang-format off
 const ForecastCase forecast_cases[] = {
     {"a subfolder reached through a link is the subfolder", subfolder_and_link,
      {"sub/a.jpg", "sub/c", "link/c.jpg", "d", "link/a.jpg", "e", "link/b.jpg", "sub/c"}},
@@ -840,6 +847,7 @@ const ForecastCase forecast_cases[] = {
      {"link", "moved", "link/a.jpg", "f", "moved/b.jpg", "g", "f.jpg", "h", "sub/a.jpg", "i", "k.jpg", "l"},
      {}, {"f.jpg", "link/a.jpg", "moved/b.jpg", "sub/a.jpg"}},
 };
+// clang-format on
 
 TEST(Forecast, GivesWhatTheRunGivesOnAnIdenticalCopy) {
   for (const ForecastCase& c : forecast_cases) expect_forecast_matches_run(c);
@@ -879,6 +887,7 @@ std::optional<std::filesystem::path> folder_taking_attributes() {
   return std::nullopt;
 }
 
+// clang-format off
 const ForecastCase attribute_cases[] = {
     {"an immutable or append-only file stays, and so does its name",
      [](const std::filesystem::path& root, const std::filesystem::path&) {
@@ -916,6 +925,7 @@ const ForecastCase attribute_cases[] = {
      },
      {"a.jpg", "b"}, "run.ubk"},
 };
+// clang-format on
 
 TEST(Forecast, ForeseesFilesAndFoldersTheirAttributesKeep) {
   const std::optional<std::filesystem::path> under = folder_taking_attributes();
@@ -951,11 +961,13 @@ TEST(Forecast, ForeseesTheStickyFolderRule) {
   if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root to be made";
   const Rows rows = {"theirs.jpg", "t", "mine.jpg", "theirs", "mine.jpg", "m", "drop/theirs.jpg", "drop/o",
                      "m.jpg", "drop/m", "t.jpg", "u"};
+  // clang-format off
   const ForecastCase cases[] = {
       {"a user who owns neither the file nor the folder may not take it out", sticky_folder, rows, {}, {},
        true},
       {"root may", sticky_folder, rows},
   };
+  // clang-format on
   for (const ForecastCase& c : cases) expect_forecast_matches_run(c);
 }
 

@@ -78,6 +78,7 @@ struct RoundTrip {
   Lines lines;
 };
 
+// clang-format off
 const RoundTrip kRoundTrips[] = {
     {"no-lines", {}},
     {"folder-only", {"/home/user/Фото/"}},
@@ -96,6 +97,7 @@ const RoundTrip kRoundTrips[] = {
     {"spaces", {" a ", "  ", " "}},
     {"outside-1251", {"\u0098 \u0080 \u00a0 \u00ff \ufffd \ufeff \uffff"}},
 };
+// clang-format on
 
 TEST(RtfWriter, EveryNameRoundTrips) {
   for (const auto& c : kRoundTrips) {
@@ -183,6 +185,7 @@ void expect_lines(std::span<const ReaderCase> cases) {
   }
 }
 
+// clang-format off
 const ReaderCase kReaderCases[] = {
     {"par-and-line", "{\\rtf1 a\\par b\\line c\\par}", {"a", "b", "c"}},
     {"final-mark-not-counted", "{\\rtf1\\par\\par a\\par\\par}", {"", "", "a", ""}},
@@ -235,6 +238,7 @@ const ReaderCase kReaderCases[] = {
     {"text-after-outer-group", "{\\rtf1 a\\par}b\\par}", {"a"}},
     {"missing-closing-braces", "{\\rtf1{\\b a\\par b", {"a", "b"}},
 };
+// clang-format on
 
 TEST(RtfReader, FollowsTheRulesOfARichEditControl) {
   expect_lines(kReaderCases);
@@ -275,6 +279,7 @@ TEST(RtfReader, DecodesEscapesByTheCodePageOfEachCharset) {
 }
 
 TEST(RtfReader, DecodesOtherCodePagesThroughTheSystemConverter) {
+  // clang-format off
   const ReaderCase cases[] = {
       {"ansicpg932", "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Gothic;}}\\f0 \\'93\\'fa\\'96\\'7b\\par}",
        {"日本"}},
@@ -295,6 +300,7 @@ TEST(RtfReader, DecodesOtherCodePagesThroughTheSystemConverter) {
       {"lead-at-end", "{\\rtf1\\ansi\\ansicpg65001 a\\'e6\\'97", {"a\ufffd"}},
       {"unknown-code-page-is-1252", "{\\rtf1\\ansi\\ansicpg42 \\'80\\par}", {"€"}},
   };
+  // clang-format on
   expect_lines(cases);
 }
 
@@ -395,6 +401,7 @@ TEST(RtfReader, SurvivesDeepNesting) {
 
 TEST(RtfReader, SurvivesCutOffAndOversizedControlWords) {
   const std::string digits(300, '9');
+  // clang-format off
   const ReaderCase cases[] = {
       {"huge-bin", "{\\rtf1 a\\bin" + digits + " xyz\\par}", {"a"}},
       {"negative-bin", "{\\rtf1 a\\bin-5 b\\par}", {"ab"}},
@@ -414,6 +421,7 @@ TEST(RtfReader, SurvivesCutOffAndOversizedControlWords) {
       {"cut-surrogate", "{\\rtf1 a\\u-10179?", {"a\ufffd"}},
       {"nul-bytes", std::string("{\\rtf1 a\0b\\par}", 15), {"ab"}},
   };
+  // clang-format on
   expect_lines(cases);
 }
 

@@ -58,6 +58,7 @@ TEST(UndoFile, HoldsTheFolderAndEachRenameInRunOrderAndTurnsItBack) {
 }
 
 TEST(UndoFile, TurnsBackChainsSwapsAndCycles) {
+  // clang-format off
   struct Case { const char* name; Rows files; Rows rows; };
   const Case cases[] = {
       {"chain", {"a.jpg", "b.jpg"}, {"b.jpg", "c.jpg", "a.jpg", "b.jpg"}},
@@ -66,6 +67,7 @@ TEST(UndoFile, TurnsBackChainsSwapsAndCycles) {
       {"cycle-of-three", {"a.jpg", "b.jpg", "c.jpg"},
        {"a.jpg", "t", "c.jpg", "a", "b.jpg", "c", "t.jpg", "b"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UndoRun run(c.files);
@@ -93,7 +95,9 @@ std::map<std::string, std::string> contents(const TempFolder& dir) {
 struct WatchesTheRecords : RunRecorder {
   const TempFolder* dir = nullptr;
   std::size_t from = 0;  // the first renamed count to look at
+  // clang-format off
   struct Seen { std::string old_name; bool there; };
+  // clang-format on
   std::vector<Seen> seen;
   void renamed_count_changed(std::size_t n) override {
     RunRecorder::renamed_count_changed(n);
@@ -108,6 +112,7 @@ struct WatchesTheRecords : RunRecorder {
 TEST(UndoFile, RecordsWrittenAheadOfTheRenamesChangeNoOutcome) {
   // Each shape comes after many independent pairs, so that its pairs are checked and recorded
   // while earlier ones still wait for their renames.
+  // clang-format off
   struct Case { const char* name; Rows files; Rows rows; };
   const Case cases[] = {
       {"chain-in-run-order", {"a", "b"}, {"b", "c", "a", "b"}},
@@ -120,6 +125,7 @@ TEST(UndoFile, RecordsWrittenAheadOfTheRenamesChangeNoOutcome) {
       {"brought-through-a-separator", {"a"}, {"a", "./n", "n", "m"}},
       {"into-a-subfolder-and-out", {"a", "sub/"}, {"a", "sub/a", "sub/a", "a2", "a2", "a"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rows files = c.files, rows;
@@ -183,12 +189,14 @@ TEST(UndoFile, TheFinalSaveKeepsTheFileItselfItsModeAndItsOwner) {
 }
 
 TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenames) {
+  // clang-format off
   struct Case { const char* name; bool no_file_beside; bool through_a_link; };
   const Case cases[] = {
       {"a-new-file-put-in-its-place", false, false},
       {"cut-back-where-no-file-can-be-made-beside-it", true, false},
       {"a-link-to-the-file-stays-a-link", false, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UndoRun run({"a.jpg", "b.jpg", "c.jpg"});
@@ -236,6 +244,7 @@ TEST(UndoFile, AnUndoFileThatVanishesDuringTheRunIsNeverLostSilently) {
     std::optional<Kind> error;  // nothing: the run ends as usual
     const char* records;        // where the records are, under `elsewhere` or the renamed folder
   };
+  // clang-format off
   const Case cases[] = {
       {"removed: written anew at its path",
        [](const TempFolder&, const TempFolder& e) { std::filesystem::remove(e / "sub/run.ubk"); },
@@ -254,6 +263,7 @@ TEST(UndoFile, AnUndoFileThatVanishesDuringTheRunIsNeverLostSilently) {
        [](const TempFolder&, const TempFolder& e) { std::filesystem::rename(e / "sub", e / "moved"); },
        Kind::records_elsewhere, "moved/run.ubk"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UndoRun run({"a.jpg", "b.jpg", "c.jpg"});

@@ -291,11 +291,13 @@ TEST_F(Chooser, AStartFolderThatCannotBeReadOpensTheNearestThatCan) {
     bool remove;        // removed, else left but made unreadable
     const char* reason;
   };
+  // clang-format off
   const Case cases[] = {
       {"gone", "gone", true, "No such file or directory"},
       {"gone-two-levels", "x/y", true, "No such file or directory"},
       {"unreadable", "locked", false, "Permission denied"},
   };
+  // clang-format on
   const PermissionBitsCount as_a_user;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -114,6 +114,7 @@ TEST_F(GivenFiles, RefusalsSayWhyInTheLanguageOfTheMomentAndFillNothing) {
   };
   const QString a = QString::fromStdString(photo("a.jpg"));
   const QString folders = QString::fromStdString(photos.folder() + "\n" + other.folder());
+  // clang-format off
   const Case cases[] = {
       {"several-folders", {photo("a.jpg"), other.folder() + "x.jpg"}, false,
        "The files given lie in more than one folder; only files of one folder can be renamed "
@@ -129,6 +130,7 @@ TEST_F(GivenFiles, RefusalsSayWhyInTheLanguageOfTheMomentAndFillNothing) {
       {"not-local", {"sftp://host/a.jpg"}, false, "This is not a file on this computer: sftp://host/a.jpg"},
       {"not-local-ru", {"smb://host/a.jpg"}, true, QString::fromUtf8("Это не файл на этом компьютере: smb://host/a.jpg")},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     (c.russian ? f().N7 : f().N6)->trigger();

@@ -23,11 +23,13 @@ TEST(QtPlatform, AnOpenerThatFailsOrIsMissingReportsTheLinkAsFailed) {
     const char* opener;
     bool fails;
   };
+  // clang-format off
   const Case cases[] = {
       {"exits-zero", "true", false},
       {"exits-non-zero", "false", true},
       {"missing", "/nonexistent/opener", true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ui::QtPlatform platform(QString::fromLatin1(c.opener));
@@ -56,12 +58,14 @@ TEST(QtPlatform, TheWarningCountsOnlyOkAsYes) {
     std::function<void(QWidget*)> answer;
     bool yes;
   };
+  // clang-format off
   const Case cases[] = {
       {"enter-presses-ok", [](QWidget* b) { QTest::keyClick(b, Qt::Key_Return); }, true},
       {"escape", [](QWidget* b) { QTest::keyClick(b, Qt::Key_Escape); }, false},
       {"close-box", [](QWidget* b) { b->close(); }, false},
       {"no-button", [](QWidget* b) { b->findChildren<QPushButton*>().first()->click(); }, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QStringList buttons;
