@@ -277,7 +277,9 @@ TEST(RenameRun, AFailedSyncEndsTheRunAtThePairWhoseRecordIsNotOnTheDisk) {
     TempFolder dir, elsewhere;
     Workspace ws;
     ws.folder = dir.folder();
-    for (int i = 0; i < 1000; ++i) {
+    // More pairs than the run records ahead of its renames, so that one flush cannot cover them
+    // all, however the flushes fall.
+    for (int i = 0; i < 5000; ++i) {
       dir.write("f" + std::to_string(i));
       ws.list.append("f" + std::to_string(i));
       ws.list.append("g" + std::to_string(i));
@@ -291,7 +293,7 @@ TEST(RenameRun, AFailedSyncEndsTheRunAtThePairWhoseRecordIsNotOnTheDisk) {
     });
     EXPECT_EQ(e.error_number(), EIO);
     if (syncs == 0) EXPECT_EQ(ws.renamed_count, 0u) << "no rename before its record is on the disk";
-    EXPECT_LT(ws.renamed_count, 1000u);
+    EXPECT_LT(ws.renamed_count, 5000u);
     // The pair after the last one renamed is the one that ended the run.
     ASSERT_EQ(results.cannot_rename.size(), 1u);
     EXPECT_EQ(results.cannot_rename.entries()[0].kind, ReasonKind::undo_not_written);
