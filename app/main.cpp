@@ -29,8 +29,7 @@ int main(int argc, char* argv[]) {
     case brismont::CommandLine::Action::bad_usage:
       std::cerr << "brismont: " << line.error << "\nTry 'brismont --help' for more information.\n";
       return 2;
-    case brismont::CommandLine::Action::start:
-      break;
+    case brismont::CommandLine::Action::start: break;
   }
   // Qt sees its own options only: its parser would take a file named "-style" for one of them.
   std::vector<std::string> qt_args = line.toolkit_args;

@@ -30,9 +30,13 @@ void BM_Autofill(benchmark::State& state, const char* mask) {
 }
 // Short camera names: mostly the loop itself.
 BENCHMARK_CAPTURE(BM_Autofill, ShortNames, "IMG_0000001")
-    ->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 // Names as long as holiday photos get: three times the bytes to write per name.
 BENCHMARK_CAPTURE(BM_Autofill, LongNames, "Holiday in the mountains, day 0000001")
-    ->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

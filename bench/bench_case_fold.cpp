@@ -51,6 +51,8 @@ void BM_sort(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_sort<photo_names>)->Name("BM_sort_photo_names")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_sort<mixed_case_names>)->Name("BM_sort_mixed_case_names")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sort<mixed_case_names>)
+    ->Name("BM_sort_mixed_case_names")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -67,15 +67,15 @@ double floor_pass(const std::string& folder, std::size_t& count) {
   while (const dirent* e = readdir(dir))
     if (e->d_name[0] != '.') names.emplace_back(e->d_name);
   closedir(dir);
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return less_ignoring_case(a, b);
-  });
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return less_ignoring_case(a, b); });
   count = names.size();
   return seconds_since(start);
 }
 
 // Runs `body` inside the modal showing that `show` starts, then closes the window.
-void while_shown(QDialog& window, const std::function<void()>& show, const std::function<void()>& body) {
+void while_shown(QDialog& window, const std::function<void()>& show,
+                 const std::function<void()>& body) {
   QTimer::singleShot(0, &window, [&] {
     body();
     window.reject();
@@ -92,7 +92,8 @@ void BM_ChooserListingBesideFloor(benchmark::State& state) {
   fs::enter_folder(folder.path());
   bench::BenchPlatform platform;
   auto windows = std::make_unique<ui::Windows>(platform);
-  while_shown(windows->Form3, [&] { windows->Form3.show_chooser(); }, [] {});
+  while_shown(
+      windows->Form3, [&] { windows->Form3.show_chooser(); }, [] {});
   double floor_total = 0, listing_total = 0;
   for (auto _ : state) {
     std::size_t count = 0;
@@ -100,7 +101,8 @@ void BM_ChooserListingBesideFloor(benchmark::State& state) {
     const auto start = Clock::now();
     windows->Form3.reread();
     const double listing = seconds_since(start);
-    if (static_cast<std::size_t>(windows->Form3.CheckListBox1->model()->rowCount()) != count) std::abort();
+    if (static_cast<std::size_t>(windows->Form3.CheckListBox1->model()->rowCount()) != count)
+      std::abort();
     listing_total += listing;
     state.SetIterationTime(listing);
   }
@@ -124,22 +126,37 @@ void BM_ShowResults(benchmark::State& state) {
       results.clear_lists();
       for (std::size_t i = 0; i < pairs; ++i) {
         results.handled.add(names[i]);
-        (i % 10 ? results.renamed : i % 20 ? results.not_found : results.cannot_rename).add(names[i], "name taken");
+        (i % 10   ? results.renamed
+         : i % 20 ? results.not_found
+                  : results.cannot_rename)
+            .add(names[i], "name taken");
       }
       results.set_totals();
     });
     const auto start = Clock::now();
     double shown = 0;
-    while_shown(windows.Form2, [&] { windows.Form2.show_results(QStringLiteral("Results of renaming in the folder /x/")); },
-                [&] {
-                  windows.Form2.repaint();
-                  shown = seconds_since(start);
-                });
+    while_shown(
+        windows.Form2,
+        [&] {
+          windows.Form2.show_results(QStringLiteral("Results of renaming in the folder /x/"));
+        },
+        [&] {
+          windows.Form2.repaint();
+          shown = seconds_since(start);
+        });
     state.SetIterationTime(shown);
   }
 }
 
-BENCHMARK(BM_ChooserListingBesideFloor)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ShowResults)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ChooserListingBesideFloor)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_ShowResults)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace

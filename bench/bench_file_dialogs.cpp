@@ -79,9 +79,10 @@ void pump(int ms) {
 // a marker written last tells a complete one.
 std::string photo_folder(std::size_t n) {
   const char* root = std::getenv("BRISMONT_BENCH_FOLDERS");
-  const std::filesystem::path base = root != nullptr && *root != '\0'
-                                         ? std::filesystem::path(root)
-                                         : std::filesystem::temp_directory_path() / "brismont-bench-dialogs";
+  const std::filesystem::path base =
+      root != nullptr && *root != '\0'
+          ? std::filesystem::path(root)
+          : std::filesystem::temp_directory_path() / "brismont-bench-dialogs";
   const std::filesystem::path folder = base / ("files-" + std::to_string(n));
   if (!std::filesystem::exists(folder / ".complete")) {
     std::filesystem::create_directories(folder);
@@ -98,20 +99,28 @@ std::string photo_folder(std::size_t n) {
 }
 
 ui::FileDialogSettings save_settings() {
-  return {QStringLiteral("Creating of undo file"), QStringLiteral("Undo files (*.ubk)|*.ubk"),
-          QStringLiteral("ubk"), {}, {}, 0};
+  return {QStringLiteral("Creating of undo file"),
+          QStringLiteral("Undo files (*.ubk)|*.ubk"),
+          QStringLiteral("ubk"),
+          {},
+          {},
+          0};
 }
 
 ui::FileDialogSettings open_settings() {
   return {QStringLiteral("Load files list"),
-          QStringLiteral("Text files (*.txt)|*.txt|Undo files (*.ubk)|*.ubk"), {}, {}, {}, 0};
+          QStringLiteral("Text files (*.txt)|*.txt|Undo files (*.ubk)|*.ubk"),
+          {},
+          {},
+          {},
+          0};
 }
 
 struct Showing {
-  double shown_s = 0;    ///< from the call to the dialog up and its event loop running
-  double settled_s = 0;  ///< from the call to the process idle again
-  double cpu_s = 0;      ///< processor time of the process until then
-  double growth_mib = 0; ///< resident memory grown by then
+  double shown_s = 0;     ///< from the call to the dialog up and its event loop running
+  double settled_s = 0;   ///< from the call to the process idle again
+  double cpu_s = 0;       ///< processor time of the process until then
+  double growth_mib = 0;  ///< resident memory grown by then
 };
 
 // A window of this length in which the process uses less than kIdleCpu of processor time, three
@@ -154,8 +163,8 @@ Showing show_dialog(ui::QtPlatform& platform, bool save, const std::string& fold
     s.growth_mib = (status_bytes("VmRSS") - rss0) / kMiB;
     dialog->reject();
   });
-  const std::optional<QString> chosen = save ? platform.save_file(nullptr, settings)
-                                             : platform.open_file(nullptr, settings);
+  const std::optional<QString> chosen =
+      save ? platform.save_file(nullptr, settings) : platform.open_file(nullptr, settings);
   if (chosen) std::abort();
   fs::enter_folder(before);
   return s;
@@ -182,8 +191,11 @@ void BM_FileDialog(benchmark::State& state) {
   state.counters["cpu_ms"] = median(cpu) * 1e3;
   state.counters["rss_growth_mib"] = median(growth);
 }
-BENCHMARK(BM_FileDialog)->ArgNames({"save", "files"})
-    ->ArgsProduct({{1, 0}, {0, 100000, 1000000}})->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_FileDialog)
+    ->ArgNames({"save", "files"})
+    ->ArgsProduct({{1, 0}, {0, 100000, 1000000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 // The windows over the real desktop's save dialog; the open dialog answered from a script (it
@@ -274,6 +286,11 @@ void BM_RunPeak(benchmark::State& state) {
   state.counters["base_mib"] = median(base);
   state.counters["peak_mib"] = median(peak);
 }
-BENCHMARK(BM_RunPeak)->ArgName("undo")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RunPeak)
+    ->ArgName("undo")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

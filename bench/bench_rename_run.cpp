@@ -226,7 +226,10 @@ void BM_UndoRunsSideBySide(benchmark::State& state) {
   const bool shapes = state.range(1) != 0;
   std::optional<ShapeFolder> shaped;
   Folder* plain = nullptr;
-  if (shapes) shaped.emplace(n); else plain = &Folder::of(n);
+  if (shapes)
+    shaped.emplace(n);
+  else
+    plain = &Folder::of(n);
   const std::string folder = shapes ? shaped->path() : plain->path();
   const std::string undo_path = folder + "../undo-side-by-side.ubk";
   const std::size_t kinds = shapes ? 2 : 1;
@@ -237,8 +240,9 @@ void BM_UndoRunsSideBySide(benchmark::State& state) {
     for (std::size_t j = 0; j < 3; ++j) {
       const std::size_t v = (turn + j) % 3;
       for (std::size_t kind = 0; kind < kinds; ++kind) {
-        std::vector<std::string> rows = !shapes ? plain->next_rows()
-                                        : kind == 0 ? shaped->shift_rows() : shaped->chain_rows();
+        std::vector<std::string> rows = !shapes     ? plain->next_rows()
+                                        : kind == 0 ? shaped->shift_rows()
+                                                    : shaped->chain_rows();
         const double t = timed_run(kVariants[v], folder, std::move(rows), undo_path);
         times[kind][v].push_back(t);
         if (kVariants[v] == Variant::durable) durable += t;
@@ -250,18 +254,29 @@ void BM_UndoRunsSideBySide(benchmark::State& state) {
   const char* const kind_names[] = {shapes ? "shift" : "independent", "chain"};
   for (std::size_t kind = 0; kind < kinds; ++kind) {
     for (std::size_t v = 0; v < 3; ++v)
-      state.counters[std::string(kind_names[kind]) + "_" + kVariantNames[v] + "_ms"] = median(times[kind][v]) * 1e3;
+      state.counters[std::string(kind_names[kind]) + "_" + kVariantNames[v] + "_ms"] =
+          median(times[kind][v]) * 1e3;
     state.counters[std::string(kind_names[kind]) + "_durable_vs_periodic"] =
         median(times[kind][2]) / median(times[kind][1]);
   }
 }
 
 // {files, undo file}
-BENCHMARK(BM_RunBesideFloor)->ArgsProduct({{10000, 100000}, {0, 1}})->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_RunBesideFloor)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 // {files, shapes}
-BENCHMARK(BM_UndoRunsSideBySide)->ArgsProduct({{100000}, {0, 1}})->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FloorVariants)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UndoRunsSideBySide)
+    ->ArgsProduct({{100000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_FloorVariants)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

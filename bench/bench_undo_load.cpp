@@ -47,8 +47,12 @@ void BM_read(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_read<brismont::read_undo_text>)->Name("BM_read_undo_text")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_read<brismont::split_lines>)->Name("BM_split_lines_floor")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read<brismont::read_undo_text>)
+    ->Name("BM_read_undo_text")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read<brismont::split_lines>)
+    ->Name("BM_split_lines_floor")
+    ->Unit(benchmark::kMillisecond);
 
 // The machines here slow down and speed up by up to 2x over seconds; timing the reader and the
 // floor alternately in one loop gives a ratio that such drift does not skew.

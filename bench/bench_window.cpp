@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "bench/bench_folder.hpp"
-#include "bench/process_memory.hpp"
 #include "bench/bench_platform.hpp"
 #include "bench/photo_names.hpp"
+#include "bench/process_memory.hpp"
 #include "core/files_list_load.hpp"
 #include "core/rename_run.hpp"
 #include "core/rtf_writer.hpp"
@@ -167,8 +167,10 @@ struct PairedTimes {
       core();
       took_core = seconds_since(start);
     };
-    if (window_s.size() % 2 == 0) run_window(), run_core();
-    else run_core(), run_window();
+    if (window_s.size() % 2 == 0)
+      run_window(), run_core();
+    else
+      run_core(), run_window();
     window_s.push_back(took_window);
     core_s.push_back(took_core);
     ratio.push_back(took_window / took_core);
@@ -204,7 +206,10 @@ void BM_UndoLoadWindowBesideCore(benchmark::State& state) {
   times.report_per_pair(state, static_cast<double>(pairs));
   state.counters["list_paints"] = paints;
 }
-BENCHMARK(BM_UndoLoadWindowBesideCore)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_UndoLoadWindowBesideCore)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(15);
 
 struct QuietObserver final : RunObserver {
@@ -224,7 +229,7 @@ void BM_RunWindowBesideCore(benchmark::State& state) {
   w.form.CheckBox1->setChecked(undo);
   QuietObserver observer;
   ResultLists core_results;  // kept between runs, as the results window keeps its own
-  PairedTimes times;  // making and removing the folders is not timed
+  PairedTimes times;         // making and removing the folders is not timed
   for (auto _ : state) {
     FilesFolder for_window(files), for_core(files);
     std::vector<std::string> lines{for_window.folder.path()};
@@ -251,7 +256,8 @@ void BM_RunWindowBesideCore(benchmark::State& state) {
         [&] { begin_renaming(core, undo, observer, core_results); });
 
     if (w.form.workspace().renamed_count != files || core.renamed_count != files) std::abort();
-    if (undo != std::filesystem::exists(window_undo) || undo != std::filesystem::exists(observer.undo_path))
+    if (undo != std::filesystem::exists(window_undo) ||
+        undo != std::filesystem::exists(observer.undo_path))
       std::abort();
     std::filesystem::remove(window_undo);
     std::filesystem::remove(observer.undo_path);
@@ -259,8 +265,11 @@ void BM_RunWindowBesideCore(benchmark::State& state) {
   times.report_per_pair(state, static_cast<double>(files));
 }
 // {files, undo file}
-BENCHMARK(BM_RunWindowBesideCore)->ArgsProduct({{100000}, {0, 1}})->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunWindowBesideCore)
+    ->ArgsProduct({{100000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // A rename list of n rows: "Load files list..." of a list file up to the end of the list's
 // paint, and the resident memory's peak around it (beside the peak of the core alone loading it
@@ -297,7 +306,8 @@ void BM_ListFirstPaint(benchmark::State& state) {
   load_files_list(core, path);
   PairedTimes times;
   for (auto _ : state)
-    times.time(state, [&] { w.idle(); }, [&] { w.load(path); }, [&] { load_files_list(core, path); });
+    times.time(
+        state, [&] { w.idle(); }, [&] { w.load(path); }, [&] { load_files_list(core, path); });
   state.counters["first_load_paint_ms"] = first_s * 1e3;
   state.counters["replace_paint_ms"] = median(times.window_s) * 1e3;
   state.counters["core_replace_ms"] = median(times.core_s) * 1e3;
@@ -310,7 +320,10 @@ void BM_ListFirstPaint(benchmark::State& state) {
   state.counters["core_peak_bytes_per_row"] = core_peak / static_cast<double>(rows);
   state.counters["held_bytes_per_row"] = (rss_after - rss_before) / static_cast<double>(rows);
 }
-BENCHMARK(BM_ListFirstPaint)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ListFirstPaint)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(9);
 
 }  // namespace

@@ -28,7 +28,8 @@ inline std::vector<std::string> photo_rows(std::size_t pairs) {
 inline std::vector<std::string> photo_undo_lines(std::size_t pairs) {
   std::vector<std::string> lines{"/home/user/Фото/2023/"};
   std::vector<std::string> rows = photo_rows(pairs);
-  lines.insert(lines.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  lines.insert(lines.end(), std::make_move_iterator(rows.begin()),
+               std::make_move_iterator(rows.end()));
   return lines;
 }
 

@@ -8,7 +8,8 @@
 int main(int argc, char** argv) {
   // Headless unless told otherwise; the fixed layouts are drawn at 96 dpi, scale 1.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
   brismont::ui::apply_look(app);
   benchmark::Initialize(&argc, argv);

@@ -70,7 +70,9 @@ int show(const Options& options) {
 }
 
 // True when both paths name one existing file (or are the same text).
-bool same_file(const std::string& a, const std::string& b) { return a == b || fs::same_entry(a, b); }
+bool same_file(const std::string& a, const std::string& b) {
+  return a == b || fs::same_entry(a, b);
+}
 
 // The window's questions answered from the command line, progress on the terminal.
 class CommandObserver final : public RunObserver {
@@ -155,7 +157,9 @@ int run(const Options& options) {
   ResultLists results;
   CommandObserver observer(options.undo, options.yes);
   // The forecast renames nothing, so its count is that of the pairs it would rename.
-  const auto renamed_count = [&] { return options.dry_run ? results.renamed.size() : ws.renamed_count; };
+  const auto renamed_count = [&] {
+    return options.dry_run ? results.renamed.size() : ws.renamed_count;
+  };
   try {
     // A dry run asks the same questions and meets the same errors as the run, undo file included.
     if (options.dry_run) {
@@ -169,8 +173,10 @@ int run(const Options& options) {
     throw;
   }
   if (observer.refused()) {
-    std::fprintf(stderr, "brismont-cli: the undo file %s could not be made; nothing renamed "
-                         "(--yes renames without it)\n", options.undo->c_str());
+    std::fprintf(stderr,
+                 "brismont-cli: the undo file %s could not be made; nothing renamed "
+                 "(--yes renames without it)\n",
+                 options.undo->c_str());
     return 2;
   }
   print_results(options, results, renamed_count(), nullptr);
@@ -180,7 +186,8 @@ int run(const Options& options) {
 int mask(const Options& options) {
   const std::string& count_text = options.operands[1];
   std::uint64_t count = 0;
-  const auto [end, error] = std::from_chars(count_text.data(), count_text.data() + count_text.size(), count);
+  const auto [end, error] =
+      std::from_chars(count_text.data(), count_text.data() + count_text.size(), count);
   if (error != std::errc() || end != count_text.data() + count_text.size())
     throw UsageError("COUNT must be a whole number, not '" + count_text + "'");
   if (count > (std::uint64_t{1} << 62)) throw UsageError("COUNT is too large");
@@ -195,7 +202,8 @@ int mask(const Options& options) {
 
 int ls(const Options& options) {
   const std::string folder = fs::with_separator(options.operands[0]);
-  for (const std::string& name : list_folder(folder, options.mask.value_or("*.*"))) print_line(name);
+  for (const std::string& name : list_folder(folder, options.mask.value_or("*.*")))
+    print_line(name);
   return 0;
 }
 

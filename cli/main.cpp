@@ -38,4 +38,6 @@ int run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return flushed(run(std::vector<std::string>(argv + 1, argv + argc))); }
+int main(int argc, char** argv) {
+  return flushed(run(std::vector<std::string>(argv + 1, argv + argc)));
+}

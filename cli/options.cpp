@@ -9,8 +9,8 @@ namespace brismont::cli {
 namespace {
 
 struct CommandShape {
-  std::vector<std::string> flags;    // options without a value
-  std::vector<std::string> valued;   // options taking the next argument
+  std::vector<std::string> flags;   // options without a value
+  std::vector<std::string> valued;  // options taking the next argument
   std::size_t operands;
 };
 
@@ -50,8 +50,9 @@ Options parse_options(const std::vector<std::string>& args) {
     } else if (has(shape->second.valued, arg)) {
       if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
       const std::string& value = args[++i];
-      std::optional<std::string>& slot =
-          arg == "--folder" ? options.folder : arg == "--undo" ? options.undo : options.mask;
+      std::optional<std::string>& slot = arg == "--folder" ? options.folder
+                                         : arg == "--undo" ? options.undo
+                                                           : options.mask;
       if (slot) throw UsageError(arg + " given twice");
       slot = value;
     } else {

@@ -7,7 +7,8 @@
 
 namespace brismont::cli {
 
-ProgressBar::ProgressBar(std::FILE* stream) : stream_(stream), active_(fs::is_terminal(fileno(stream))) {}
+ProgressBar::ProgressBar(std::FILE* stream)
+    : stream_(stream), active_(fs::is_terminal(fileno(stream))) {}
 
 ProgressBar::~ProgressBar() { finish(); }
 

@@ -20,7 +20,8 @@ constexpr unsigned char ascii_lower(unsigned char c) {
 
 // The C library's own table of Unicode letter case, whatever locale the process runs in.
 locale_t unicode_locale() {
-  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  static const locale_t locale =
+      newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   return locale;
 }
 
@@ -43,7 +44,8 @@ const std::array<char16_t, kTabled>& fold_table() {
   static const std::array<char16_t, kTabled> table = [] {
     std::array<char16_t, kTabled> folds{};
     for (char32_t c = 0; c < kTabled; ++c) {
-      const char32_t folded = c < 0x80 ? ascii_lower(static_cast<unsigned char>(c)) : fold_by_library(c);
+      const char32_t folded =
+          c < 0x80 ? ascii_lower(static_cast<unsigned char>(c)) : fold_by_library(c);
       folds[c] = static_cast<char16_t>(folded <= 0xFFFF ? folded : c);
     }
     return folds;

@@ -48,8 +48,10 @@ bool DialogListing::read_more(std::size_t count) {
     // kind() answers from the folder's own record for plain files and folders; only links and
     // untyped entries are looked up.
     const fs::EntryKind kind = entries_.kind();
-    if (kind == fs::EntryKind::folder) folders_.emplace_back(name);
-    else if (kind == fs::EntryKind::file && matches(name)) files_.emplace_back(name);
+    if (kind == fs::EntryKind::folder)
+      folders_.emplace_back(name);
+    else if (kind == fs::EntryKind::file && matches(name))
+      files_.emplace_back(name);
   }
   return !done_;
 }

@@ -34,13 +34,16 @@ std::string undo_file_lost_text(UndoFileLost::Kind kind, const std::string& path
   if (kind == UndoFileLost::Kind::records_elsewhere)
     return "The undo file " + path + " was replaced or moved during the run; its records are in " +
            records_path;
-  return "The undo file " + path + " was lost during the run (its folder is gone or no file can be "
+  return "The undo file " + path +
+         " was lost during the run (its folder is gone or no file can be "
          "made there): the renames cannot be turned back from it";
 }
 }  // namespace
 
 UndoFileLost::UndoFileLost(Kind kind, std::string path, std::string records_path)
-    : Error(undo_file_lost_text(kind, path, records_path)), kind_(kind), path_(std::move(path)),
+    : Error(undo_file_lost_text(kind, path, records_path)),
+      kind_(kind),
+      path_(std::move(path)),
       records_path_(std::move(records_path)) {}
 
 Error cannot_create_file(const std::string& path, int error_number) {

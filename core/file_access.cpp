@@ -11,7 +11,8 @@
 
 namespace brismont {
 
-std::unique_ptr<UndoJournal> FileAccess::start_undo(const std::string& path, std::string folder_line) {
+std::unique_ptr<UndoJournal> FileAccess::start_undo(const std::string& path,
+                                                    std::string folder_line) {
   return std::make_unique<UndoJournal>(path, std::move(folder_line));
 }
 
@@ -29,9 +30,11 @@ void FolderAccess::take_hold() {
   // One read of the folder costs less than a look per source when the list covers a good part
   // of it; a folder much larger than the list is not read.
   std::vector<std::string> folders, others;
-  if (pairs_ >= 256 && held_->read_folder_names(folders, 4 * pairs_, keep_entries_ ? &others : nullptr)) {
+  if (pairs_ >= 256 &&
+      held_->read_folder_names(folders, 4 * pairs_, keep_entries_ ? &others : nullptr)) {
     listed_ = true;
-    folders_.insert(std::make_move_iterator(folders.begin()), std::make_move_iterator(folders.end()));
+    folders_.insert(std::make_move_iterator(folders.begin()),
+                    std::make_move_iterator(folders.end()));
     present_.reserve(others.size());
     present_.insert(std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
   }
@@ -52,7 +55,8 @@ int FolderAccess::rename_no_replace(const std::string& from, const std::string& 
     // A name through a separator may be any entry of the folder under another path.
     if (source.empty()) present_stale_ = true;
     present_.erase(source);
-    if (std::string direct = folder().direct_name(to); !direct.empty()) present_.insert(std::move(direct));
+    if (std::string direct = folder().direct_name(to); !direct.empty())
+      present_.insert(std::move(direct));
   }
   return error;
 }
@@ -74,7 +78,8 @@ bool names_a_folder(const fs::Place& p) { return p.trailing_separator || dot_nam
 }  // namespace
 
 std::string ForecastAccess::key(const fs::Place& place) {
-  return std::to_string(place.folder.device) + ':' + std::to_string(place.folder.inode) + '/' + place.name;
+  return std::to_string(place.folder.device) + ':' + std::to_string(place.folder.inode) + '/' +
+         place.name;
 }
 
 std::optional<fs::Entry> ForecastAccess::entry_at(const fs::Place& place) const {
@@ -89,7 +94,8 @@ bool ForecastAccess::file_at(const fs::Folder& folder, const std::string& name) 
   return entry && !entry->folder;
 }
 
-std::optional<fs::FileId> ForecastAccess::id_at(const fs::Folder& folder, const std::string& name) const {
+std::optional<fs::FileId> ForecastAccess::id_at(const fs::Folder& folder,
+                                                const std::string& name) const {
   const fs::Place p = folder.place(name);
   if (p.reach_error || p.name_error) return std::nullopt;
   if (names_a_folder(p)) return folder.file_id(name);
@@ -100,7 +106,9 @@ std::optional<fs::FileId> ForecastAccess::id_at(const fs::Folder& folder, const 
 
 bool ForecastAccess::file_exists(const std::string& name) { return file_at(disk_.folder(), name); }
 
-std::optional<fs::FileId> ForecastAccess::file_id(const std::string& name) { return id_at(disk_.folder(), name); }
+std::optional<fs::FileId> ForecastAccess::file_id(const std::string& name) {
+  return id_at(disk_.folder(), name);
+}
 
 std::optional<fs::FileId> ForecastAccess::undo_file(const std::string& path) {
   if (!file_at(paths_, path)) return std::nullopt;
@@ -151,11 +159,14 @@ bool ForecastAccess::beyond_forecast(const std::string& source, const std::strin
   const fs::Place a = folder.place(source);
   // An empty new name is no path: the pair has no new name.
   const fs::Place b = new_name.empty() ? fs::Place{} : folder.place(new_name);
-  const auto through_folder = [&](const std::string& name) { return folder.direct_name(name).empty(); };
+  const auto through_folder = [&](const std::string& name) {
+    return folder.direct_name(name).empty();
+  };
   const bool has_new = !new_name.empty();
-  const bool unknown = a.reach_error == ENOSYS || b.reach_error == ENOSYS ||
-                       (link_moved_ && (through_folder(source) || (has_new && through_folder(new_name)))) ||
-                       uncertain_names_.contains(a.name) || (has_new && uncertain_names_.contains(b.name));
+  const bool unknown =
+      a.reach_error == ENOSYS || b.reach_error == ENOSYS ||
+      (link_moved_ && (through_folder(source) || (has_new && through_folder(new_name)))) ||
+      uncertain_names_.contains(a.name) || (has_new && uncertain_names_.contains(b.name));
   if (unknown) {
     uncertain_names_.insert(a.name);
     if (has_new) uncertain_names_.insert(b.name);

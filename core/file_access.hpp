@@ -65,7 +65,9 @@ class FolderAccess final : public FileAccess {
   bool known_no_folder(const std::string& name) override;
   bool known_present(const std::string& name) override;
   int rename_no_replace(const std::string& from, const std::string& to) override;
-  std::optional<fs::FileId> file_id(const std::string& name) override { return folder().file_id(name); }
+  std::optional<fs::FileId> file_id(const std::string& name) override {
+    return folder().file_id(name);
+  }
   void take_hold() override;
   void keep_entries() override { keep_entries_ = true; }
 
@@ -82,7 +84,7 @@ class FolderAccess final : public FileAccess {
   std::string path_;
   std::size_t pairs_;
   std::optional<fs::Folder> held_;
-  fs::Folder unheld_{path_, false};  // until then, every name by its path
+  fs::Folder unheld_{path_, false};              // until then, every name by its path
   std::set<std::string, IgnoringCase> folders_;  // the folder's subfolders
   // The other entries of the folder as read, kept up to date with the run's own renames.
   std::unordered_set<std::string> present_;
@@ -103,7 +105,8 @@ class ForecastAccess final : public FileAccess {
   int rename_no_replace(const std::string& from, const std::string& to) override;
   std::optional<fs::FileId> file_id(const std::string& name) override;
   void take_hold() override { disk_.take_hold(); }
-  std::unique_ptr<UndoJournal> start_undo(const std::string& path, std::string folder_line) override;
+  std::unique_ptr<UndoJournal> start_undo(const std::string& path,
+                                          std::string folder_line) override;
   std::optional<fs::FileId> undo_file(const std::string& path) override;
   bool beyond_forecast(const std::string& source, const std::string& new_name) override;
 

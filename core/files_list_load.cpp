@@ -23,14 +23,16 @@ void reverse_pairs(PackedLines& lines) {
 }  // namespace
 
 LoadedKind kind_of_file(const std::string& path) {
-  return compare_ignoring_case(fs::extension(path), ".txt") == 0 ? LoadedKind::list : LoadedKind::undo;
+  return compare_ignoring_case(fs::extension(path), ".txt") == 0 ? LoadedKind::list
+                                                                 : LoadedKind::undo;
 }
 
 std::string warning_text(const LoadWarning& warning) {
   switch (warning.kind) {
     case LoadWarning::Kind::chain_in_file_order:
       return "the undo file does not say in which order its renames were made, so its pairs are "
-             "taken as they stand; \"" + warning.name +
+             "taken as they stand; \"" +
+             warning.name +
              "\" is the new name of one pair and the current name of a later one, so renaming "
              "may leave files under the wrong names: check the list before renaming";
   }
@@ -64,8 +66,10 @@ LoadReport load_files_list_reporting(Workspace& workspace, const std::string& pa
   workspace.folder = lines.empty() ? std::string() : std::string(lines[0]);
   workspace.folder_chosen = true;
   const std::size_t n = lines.size();
-  if (n > 1) lines.erase(0);
-  else lines.clear();
+  if (n > 1)
+    lines.erase(0);
+  else
+    lines.clear();
   workspace.list.assign(std::move(lines));
   workspace.file_count = n == 0 ? 0 : (n - 1) / 2;
   workspace.renamed_count = 0;

@@ -57,7 +57,8 @@ std::vector<std::string_view> split_mask(std::string_view mask) {
   }
 }
 
-std::size_t matching_patterns(const std::vector<std::string_view>& patterns, std::string_view name) {
+std::size_t matching_patterns(const std::vector<std::string_view>& patterns,
+                              std::string_view name) {
   std::size_t count = 0;
   for (const std::string_view pattern : patterns)
     if (matches_pattern(pattern, name)) ++count;
@@ -130,7 +131,8 @@ std::vector<FolderRow> folder_rows(const std::string& folder) {
     }
     start = i + 1;
   }
-  if (start < folder.size()) rows.push_back({folder.substr(start), fs::with_separator(folder), depth++, true});
+  if (start < folder.size())
+    rows.push_back({folder.substr(start), fs::with_separator(folder), depth++, true});
   const std::string base = rows.empty() ? fs::with_separator(folder) : rows.back().path;
   rows.reserve(rows.size() + subfolders.size());
   for (std::string& name : subfolders) {
@@ -165,12 +167,13 @@ namespace {
 
 // File systems that hold no user's files: the kernel's views of itself and its devices.
 constexpr std::string_view kPseudoTypes[] = {
-    "autofs",  "binfmt_misc", "bpf",        "cgroup",    "cgroup2",  "configfs", "debugfs",
-    "devpts",  "devtmpfs",    "efivarfs",   "fusectl",   "hugetlbfs", "mqueue",  "nsfs",
-    "proc",    "pstore",      "rpc_pipefs", "securityfs", "selinuxfs", "sysfs",  "tracefs"};
+    "autofs", "binfmt_misc", "bpf",        "cgroup",     "cgroup2",   "configfs", "debugfs",
+    "devpts", "devtmpfs",    "efivarfs",   "fusectl",    "hugetlbfs", "mqueue",   "nsfs",
+    "proc",   "pstore",      "rpc_pipefs", "securityfs", "selinuxfs", "sysfs",    "tracefs"};
 
 bool is_pseudo(std::string_view type) {
-  return std::find(std::begin(kPseudoTypes), std::end(kPseudoTypes), type) != std::end(kPseudoTypes);
+  return std::find(std::begin(kPseudoTypes), std::end(kPseudoTypes), type) !=
+         std::end(kPseudoTypes);
 }
 
 // True when `path` (ending with a separator) lies in `root` (ending with one too) or is it.
@@ -185,7 +188,8 @@ std::vector<std::string> mounted_roots(const std::vector<fs::MountEntry>& table)
   std::vector<std::string> roots;
   for (const fs::MountEntry& m : table) {
     std::string root = fs::with_separator(m.mount_point);
-    if (std::any_of(pseudo.begin(), pseudo.end(), [&](const std::string& p) { return lies_in(root, p); }))
+    if (std::any_of(pseudo.begin(), pseudo.end(),
+                    [&](const std::string& p) { return lies_in(root, p); }))
       continue;
     roots.push_back(std::move(root));
   }

@@ -83,7 +83,7 @@ class FolderEntries {
 
  private:
   std::string folder_;
-  void* dir_;                   // the system's handle of the open folder
+  void* dir_;  // the system's handle of the open folder
   const ::dirent* entry_ = nullptr;
 };
 
@@ -127,16 +127,17 @@ struct Place {
   /// EINVAL for a path holding a NUL; ENOSYS where this system cannot tell), or 0. When set, only
   /// `name` and `trailing_separator` are known.
   int reach_error = 0;
-  int name_error = 0;   ///< why the name cannot be looked up in that folder (ENAMETOOLONG), or 0
+  int name_error = 0;  ///< why the name cannot be looked up in that folder (ENAMETOOLONG), or 0
   /// Why no entry may be added to or taken from that folder (EACCES, EPERM, EROFS), or 0.
   int write_error = 0;
-  FileId folder;        ///< the folder the entry lies in
+  FileId folder;                 ///< the folder the entry lies in
   unsigned long long mount = 0;  ///< the mount that folder lies on: a rename never leaves its mount
-  std::string name;     ///< the last name of the path, trailing separators left off
-  bool trailing_separator = false;  ///< the path ends with a separator: it names a folder or nothing
-  std::optional<Entry> entry;       ///< what the name holds, or nothing
-  unsigned folder_owner = 0;        ///< the user who owns that folder
-  bool folder_sticky = false;       ///< entries of that folder yield only to their or its owner
+  std::string name;              ///< the last name of the path, trailing separators left off
+  bool trailing_separator =
+      false;                   ///< the path ends with a separator: it names a folder or nothing
+  std::optional<Entry> entry;  ///< what the name holds, or nothing
+  unsigned folder_owner = 0;   ///< the user who owns that folder
+  bool folder_sticky = false;  ///< entries of that folder yield only to their or its owner
   bool folder_append_only = false;  ///< entries may be added to that folder, never taken out
 };
 
@@ -187,9 +188,9 @@ class Folder {
   // ENOENT when folder + name is empty, EINVAL when it holds a NUL, else 0.
   int unusable_name(const std::string& name) const;
 
-  std::string base_;  // the folder's path up to and including its last separator
+  std::string base_;   // the folder's path up to and including its last separator
   std::string glued_;  // what follows that separator: a folder given without its final one
-  int handle_ = -1;   // open handle of base_, or -1 to take base_ + glued_ + name as it stands
+  int handle_ = -1;    // open handle of base_, or -1 to take base_ + glued_ + name as it stands
 };
 
 /// A file written by appending, whose tail can be cut back; for the write-ahead undo file.

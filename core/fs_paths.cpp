@@ -26,9 +26,13 @@ std::string_view extension(std::string_view path) {
   return path.substr(dot);
 }
 
-std::string_view name_part(std::string_view path) { return path.substr(after_last_separator(path)); }
+std::string_view name_part(std::string_view path) {
+  return path.substr(after_last_separator(path));
+}
 
-std::string_view folder_part(std::string_view path) { return path.substr(0, after_last_separator(path)); }
+std::string_view folder_part(std::string_view path) {
+  return path.substr(0, after_last_separator(path));
+}
 
 std::string absolute(const std::string& path) {
   const std::filesystem::path p(path);

@@ -3,8 +3,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <mntent.h>
 #include <linux/capability.h>
+#include <mntent.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -23,7 +23,9 @@ namespace brismont::fs {
 namespace {
 
 // A path holding a NUL names no file: its C string would name a shorter one.
-bool unusable(const std::string& path) { return path.empty() || path.find('\0') != std::string::npos; }
+bool unusable(const std::string& path) {
+  return path.empty() || path.find('\0') != std::string::npos;
+}
 
 bool exists_at(int dir, const char* path) {
   if (*path == '\0') return false;
@@ -56,7 +58,9 @@ int rename_by_link(int from_dir, const char* from, int to_dir, const char* to) {
 }
 }  // namespace detail
 
-bool file_exists(const std::string& path) { return !unusable(path) && exists_at(AT_FDCWD, path.c_str()); }
+bool file_exists(const std::string& path) {
+  return !unusable(path) && exists_at(AT_FDCWD, path.c_str());
+}
 
 namespace {
 FileId id_of(const struct stat& st) {
@@ -127,7 +131,8 @@ namespace {
 }
 }  // namespace
 
-FolderEntries::FolderEntries(const std::string& folder) : folder_(folder), dir_(::opendir(folder.c_str())) {
+FolderEntries::FolderEntries(const std::string& folder)
+    : folder_(folder), dir_(::opendir(folder.c_str())) {
   if (dir_ == nullptr) cannot_read_folder(folder_, errno);
 }
 
@@ -154,8 +159,11 @@ EntryKind FolderEntries::kind() const {
   if (entry_->d_type != DT_LNK && entry_->d_type != DT_UNKNOWN) return EntryKind::other;
   // Follows links: a link counts as what it points to; a broken link fails here.
   struct stat st;
-  if (::fstatat(::dirfd(static_cast<DIR*>(dir_)), entry_->d_name, &st, 0) != 0) return EntryKind::other;
-  return S_ISREG(st.st_mode) ? EntryKind::file : S_ISDIR(st.st_mode) ? EntryKind::folder : EntryKind::other;
+  if (::fstatat(::dirfd(static_cast<DIR*>(dir_)), entry_->d_name, &st, 0) != 0)
+    return EntryKind::other;
+  return S_ISREG(st.st_mode)   ? EntryKind::file
+         : S_ISDIR(st.st_mode) ? EntryKind::folder
+                               : EntryKind::other;
 }
 
 bool same_entry(const std::string& a, const std::string& b) {
@@ -238,7 +246,8 @@ bool write_all(int fd, std::string_view bytes) {
 
 AppendFile::AppendFile(const std::string& path) {
   // O_NONBLOCK: a pipe chosen as the undo file fails at once instead of waiting for a reader.
-  if (const int injected = detail::injected_failure(Call::create)) throw cannot_create_file(path, injected);
+  if (const int injected = detail::injected_failure(Call::create))
+    throw cannot_create_file(path, injected);
   handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (handle_ < 0) throw cannot_create_file(path, errno);
   struct stat st;
@@ -306,7 +315,8 @@ std::optional<std::string> AppendFile::current_path() const {
   if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return std::nullopt;
   path.resize(static_cast<std::size_t>(n));
   struct stat st;
-  if (path.front() != '/' || ::stat(path.c_str(), &st) != 0 || !(id_of(st) == id_)) return std::nullopt;
+  if (path.front() != '/' || ::stat(path.c_str(), &st) != 0 || !(id_of(st) == id_))
+    return std::nullopt;
   return path;
 }
 
@@ -460,7 +470,8 @@ bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t li
     }
     // A type the file system does not report is looked up; a name gone meanwhile counts as a
     // folder, which only costs that name a look of its own later.
-    if (entry->d_type == DT_DIR || (entry->d_type == DT_UNKNOWN && !exists_at(handle_, entry->d_name))) {
+    if (entry->d_type == DT_DIR ||
+        (entry->d_type == DT_UNKNOWN && !exists_at(handle_, entry->d_name))) {
       folders.emplace_back(name);
     } else if (others) {
       others->emplace_back(name);
@@ -525,7 +536,8 @@ Place Folder::place(const std::string& path) const {
     } else if (errno != ENOENT) {
       p.name_error = errno;
     }
-    if (p.reach_error == 0 && ::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) p.write_error = errno;
+    if (p.reach_error == 0 && ::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0)
+      p.write_error = errno;
   }
   ::close(fd);
   return p;
@@ -556,8 +568,8 @@ int Folder::create_error(const std::string& path) const {
   const Target t = at(opened);
   if (::faccessat(t.dir, t.path(), W_OK, AT_EACCESS) != 0) return errno == ENOENT ? 0 : errno;
   struct statx sx;
-  const bool append_only =
-      ::statx(t.dir, t.path(), AT_NO_AUTOMOUNT, STATX_TYPE, &sx) == 0 && has_attribute(sx, STATX_ATTR_APPEND);
+  const bool append_only = ::statx(t.dir, t.path(), AT_NO_AUTOMOUNT, STATX_TYPE, &sx) == 0 &&
+                           has_attribute(sx, STATX_ATTR_APPEND);
   return append_only ? EPERM : 0;
 }
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "core/fs.hpp"
 
@@ -29,7 +29,9 @@ std::size_t scheme_length(std::string_view text) {
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
@@ -174,7 +176,8 @@ GivenFiles sort_given_files(const std::vector<std::string>& arguments) {
     if (!added) continue;
     // The folder ends with a separator, so the look-up follows a link at its end.
     it->second = fs::file_id(folder);
-    const bool is_new = it->second ? seen.insert({it->second->device, it->second->inode}).second : true;
+    const bool is_new =
+        it->second ? seen.insert({it->second->device, it->second->inode}).second : true;
     if (is_new) distinct.push_back(folder);
   }
   if (distinct.size() > 1) {

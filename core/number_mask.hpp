@@ -18,7 +18,8 @@ struct NumberMask {
   static NumberMask split(std::string_view mask);
 
   /// The digit run read as a decimal number, 0..2147483647 whatever its leading zeros.
-  /// Throws brismont::Error "'<digit run>' is not a valid integer value" when out of range or empty.
+  /// Throws brismont::Error "'<digit run>' is not a valid integer value" when out of range or
+  /// empty.
   std::int32_t start_number() const;
 
   /// The prefix followed by v in decimal, zero-padded to the width of the digit run (never cut).

@@ -92,7 +92,7 @@ bool names_undo_file(const std::string& name, const UndoChoice& undo, FileAccess
 // pair's record is written, which may be some pairs ahead of its rename.
 enum class Verdict : unsigned char { not_found, cannot_rename, unrecorded, rename };
 struct Decision {
-  std::string source;    // the pair's names (the buffers are reused from pair to pair)
+  std::string source;  // the pair's names (the buffers are reused from pair to pair)
   std::string new_name;
   Verdict verdict = Verdict::rename;
   bool at_once = false;  // the source is known to be no folder without a look
@@ -100,7 +100,7 @@ struct Decision {
   int error_number = 0;
   std::uint64_t record_begin = 0;  // the pair's record in the undo file
   std::uint64_t record_end = 0;
-  std::uint64_t source_key = 0;    // folded_key of the names, while the pair is in flight
+  std::uint64_t source_key = 0;  // folded_key of the names, while the pair is in flight
   std::uint64_t new_key = 0;
 };
 
@@ -135,8 +135,14 @@ class PairRun {
  public:
   PairRun(const RenameList& list, std::string_view glued, std::size_t& renamed_count,
           FileAccess& access, const UndoChoice& undo, RunObserver& observer, ResultLists& results)
-      : list_(list), glued_(glued), renamed_count_(renamed_count), access_(access), undo_(undo),
-        journal_(undo.journal.get()), observer_(observer), results_(results),
+      : list_(list),
+        glued_(glued),
+        renamed_count_(renamed_count),
+        access_(access),
+        undo_(undo),
+        journal_(undo.journal.get()),
+        observer_(observer),
+        results_(results),
         pairs_(list.pair_count()) {}
 
   void run() {
@@ -185,7 +191,8 @@ class PairRun {
       while (done_ < ahead && renamed < batch) {
         const Decision& d = decisions_[done_ % window];
         // Rather check the next pairs than wait, while there are some to check.
-        if (d.verdict == Verdict::rename && !journal_->durable(d.record_end) && (checked > 0 || renamed > 0))
+        if (d.verdict == Verdict::rename && !journal_->durable(d.record_end) &&
+            (checked > 0 || renamed > 0))
           break;
         carry_out(done_, d);
         if (d.verdict == Verdict::rename) leave_flight(done_, d);
@@ -251,7 +258,8 @@ class PairRun {
       d.verdict = v;
       d.kind = kind;
     };
-    if (access_.beyond_forecast(source, new_name)) return verdict(Verdict::cannot_rename, ReasonKind::unknown);
+    if (access_.beyond_forecast(source, new_name))
+      return verdict(Verdict::cannot_rename, ReasonKind::unknown);
     if (!d.at_once && missing()) return verdict(Verdict::not_found);
     if (new_name.empty()) {
       if (d.at_once && missing()) return verdict(Verdict::not_found);
@@ -282,9 +290,7 @@ class PairRun {
   void carry_out(std::size_t k, const Decision& d) {
     results_.handled.add(d.source);
     switch (d.verdict) {
-      case Verdict::not_found:
-        results_.not_found.add(d.source);
-        break;
+      case Verdict::not_found: results_.not_found.add(d.source); break;
       case Verdict::cannot_rename:
         results_.cannot_rename.add(d.source, d.kind, d.error_number);
         break;
@@ -397,8 +403,8 @@ std::string new_name_of(const std::string& source_row, const std::string& target
 
 void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
                     ResultLists& results, FileAccess& access) {
-  run(workspace.list, workspace.folder, workspace.renamed_count, create_undo_file, observer, results,
-      access);
+  run(workspace.list, workspace.folder, workspace.renamed_count, create_undo_file, observer,
+      results, access);
 }
 
 void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,

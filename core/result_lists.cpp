@@ -28,13 +28,16 @@ ReasonKind reason_kind_of(int error_number) {
 }
 
 std::string reason_text(ReasonKind kind, int error_number) {
-  const auto because = [&] { return error_number != 0 ? error_text(error_number) : std::string("unknown"); };
+  const auto because = [&] {
+    return error_number != 0 ? error_text(error_number) : std::string("unknown");
+  };
   switch (kind) {
     case ReasonKind::none: return {};
     case ReasonKind::empty_target: return "empty target";
     case ReasonKind::name_taken: return "name taken";
     case ReasonKind::source_is_folder: return "not found under the new name";
-    case ReasonKind::not_put_back: return "a folder took the file's place and cannot be put back: " + because();
+    case ReasonKind::not_put_back:
+      return "a folder took the file's place and cannot be put back: " + because();
     case ReasonKind::undo_file: return "the undo file of this run";
     case ReasonKind::undo_not_written: return "undo file cannot be written: " + because();
     case ReasonKind::unknown: return "unknown before the run";
@@ -63,7 +66,9 @@ void SortedRows::clear() {
 
 const std::vector<SortedRows::Entry>& SortedRows::entries() const {
   if (!sorted_) {
-    const auto less = [](const Entry& a, const Entry& b) { return less_ignoring_case(a.row, b.row); };
+    const auto less = [](const Entry& a, const Entry& b) {
+      return less_ignoring_case(a.row, b.row);
+    };
     // Rows picked in the chooser arrive in its order, which is this one: one pass then suffices.
     if (!std::is_sorted(entries_.begin(), entries_.end(), less))
       std::stable_sort(entries_.begin(), entries_.end(), less);

@@ -36,9 +36,9 @@ class SortedRows {
   /// One row with the reason it is in the list (empty where the list needs none).
   struct Entry {
     std::string row;
-    std::string reason;                   ///< the reason in English, reason_text(kind, error_number)
+    std::string reason;                  ///< the reason in English, reason_text(kind, error_number)
     ReasonKind kind = ReasonKind::none;  ///< the reason as a kind
-    int error_number = 0;                 ///< the system's error number behind it, or 0
+    int error_number = 0;                ///< the system's error number behind it, or 0
   };
 
   /// Adds a row.

@@ -864,7 +864,8 @@ class RtfReader {
         Utf8Char& c = utf8_[b];
         c = {};
         const char32_t character = page.byte(static_cast<unsigned char>(b));
-        if (character <= 0xFFFF) c.size = static_cast<std::uint8_t>(encode_utf8(character, c.bytes));
+        if (character <= 0xFFFF)
+          c.size = static_cast<std::uint8_t>(encode_utf8(character, c.bytes));
       }
       utf8_page_ = &page;
     }
@@ -899,13 +900,13 @@ class RtfReader {
   const unsigned char* after_document_ = nullptr;  // the first byte after the outer group
   bool second_document_ = false;
   std::string keywords_;  // the words of the document information's keywords
-  PackedLines lines_;  // the lines read, and the open one being read
+  PackedLines lines_;     // the lines read, and the open one being read
   std::vector<Group> stack_;
   std::size_t overflow_ = 0;
   Group state_;
   bool run_order_ = false;
-  int skip_ = 0;                        // fallback characters of the last \uN still to skip
-  char32_t high_ = 0;                   // a high surrogate waiting for its low half
+  int skip_ = 0;       // fallback characters of the last \uN still to skip
+  char32_t high_ = 0;  // a high surrogate waiting for its low half
   std::array<unsigned char, CodePage::kMaxSequence> pending_{};  // a character's first bytes
   std::size_t pending_size_ = 0;
   CodePage* pending_page_ = nullptr;    // the code page of the pending bytes
@@ -917,7 +918,7 @@ class RtfReader {
   CodePage* page_ = nullptr;  // code page of page_font_, null when to be looked up
   int page_font_ = -1;
   std::array<Utf8Char, 2 * kNoDigit> utf8_{};  // none from kNoDigit on
-  const CodePage* utf8_page_ = nullptr;  // the code page utf8_ was built from
+  const CodePage* utf8_page_ = nullptr;        // the code page utf8_ was built from
 };
 
 }  // namespace

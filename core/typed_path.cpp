@@ -50,8 +50,10 @@ TypedChoice typed_choice(const std::string& folder, const std::string& typed, bo
                          const std::string& default_suffix, const std::string& home) {
   if (typed.empty()) return {};
   std::string path = typed;
-  if (path == "~" || path.starts_with("~/")) path = fs::with_separator(home) + path.substr(std::min<std::size_t>(2, path.size()));
-  else if (!fs::is_separator(path.front())) path = folder + path;
+  if (path == "~" || path.starts_with("~/"))
+    path = fs::with_separator(home) + path.substr(std::min<std::size_t>(2, path.size()));
+  else if (!fs::is_separator(path.front()))
+    path = folder + path;
   path = clean_path(path);
   if (is_folder(path)) return {TypedChoice::Kind::enter_folder, fs::with_separator(path)};
   if (!save) {

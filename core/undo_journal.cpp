@@ -91,7 +91,8 @@ int UndoJournal::wait_durable(std::uint64_t end) {
   if (durable(end)) return 0;
   flush_written();
   std::unique_lock lock(sync_mutex_);
-  synced_more_.wait(lock, [&] { return durable(end) || sync_error_.load(std::memory_order_acquire) != 0; });
+  synced_more_.wait(
+      lock, [&] { return durable(end) || sync_error_.load(std::memory_order_acquire) != 0; });
   return durable(end) ? 0 : sync_error_.load(std::memory_order_acquire);
 }
 
@@ -177,7 +178,8 @@ void UndoJournal::save_elsewhere(Place place, std::uint64_t end, bool close) {
   }
   // The file itself may still lie under another path (a folder of its path renamed, say).
   if (const std::optional<std::string> now = file_.current_path()) {
-    if (cut_in_place(document) == 0) throw UndoFileLost(UndoFileLost::Kind::records_elsewhere, path_, *now);
+    if (cut_in_place(document) == 0)
+      throw UndoFileLost(UndoFileLost::Kind::records_elsewhere, path_, *now);
   }
   throw UndoFileLost(UndoFileLost::Kind::lost, path_, {});
 }
@@ -209,7 +211,8 @@ void UndoJournal::finish_cut_short(std::uint64_t attempted_end) {
     return;
   }
   // The outer group stays open, as after a kill: the disk may be full.
-  if (torn_ || !dropped_.empty() || attempted_end < file_.length()) save_exact(attempted_end, false);
+  if (torn_ || !dropped_.empty() || attempted_end < file_.length())
+    save_exact(attempted_end, false);
 }
 
 }  // namespace brismont

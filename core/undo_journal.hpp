@@ -102,10 +102,10 @@ class UndoJournal {
   std::condition_variable synced_more_;  // the run's thread waits for a record on the disk
   std::string queued_;                   // records handed over (under sync_mutex_)
   std::vector<std::size_t> queued_ends_;
-  bool stopping_ = false;                // (under sync_mutex_)
-  std::string writing_;                  // the records the flushing thread writes now
+  bool stopping_ = false;  // (under sync_mutex_)
+  std::string writing_;    // the records the flushing thread writes now
   std::vector<std::size_t> writing_ends_;
-  bool torn_ = false;  // a record failed to go in and may be in the file in part
+  bool torn_ = false;                     // a record failed to go in and may be in the file in part
   std::atomic<std::uint64_t> synced_{0};  // the file is on the disk up to here
   std::atomic<int> sync_error_{0};        // the first failed write or flush's error number
   std::thread syncer_;

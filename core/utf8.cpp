@@ -71,8 +71,8 @@ std::size_t decode_utf8(std::string_view bytes, char32_t& c) {
     if (!cont(1) || !cont(2) || !cont(3)) return 0;
     if (b0 == 0xF0 && s[1] < 0x90) return 0;
     if (b0 == 0xF4 && s[1] >= 0x90) return 0;
-    c = (char32_t(b0 & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) |
-        (char32_t(s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+    c = (char32_t(b0 & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) | (char32_t(s[2] & 0x3F) << 6) |
+        (s[3] & 0x3F);
     return 4;
   }
   return 0;

@@ -69,18 +69,54 @@ TEST(CaseFold, CompareTable) {
 
 TEST(CaseFold, FoldTable) {
   const std::vector<std::pair<char32_t, char32_t>> folds = {
-      {U'A', U'a'},      {U'z', U'z'},      {U'1', U'1'},      {U'À', U'à'},
-      {U'Þ', U'þ'},      {U'×', U'×'},      {U'ß', U'ß'},      {U'ÿ', U'ÿ'},
-      {U'Ā', U'ā'},      {U'ā', U'ā'},      {U'Ĳ', U'ĳ'},      {U'ĸ', U'ĸ'},
-      {U'Ĺ', U'ĺ'},      {U'Ň', U'ň'},      {U'ŉ', U'ŉ'},      {U'Ŋ', U'ŋ'},
-      {U'Ÿ', U'ÿ'},      {U'Ž', U'ž'},      {U'İ', U'İ'},      {U'ſ', U'ſ'},
-      {U'Ω', U'ω'},      {U'Ά', U'ά'},      {U'Έ', U'έ'},      {U'Ώ', U'ώ'},
-      {U'ς', U'σ'},      {U'Ѐ', U'ѐ'},      {U'Ё', U'ё'},      {U'Џ', U'џ'},
-      {U'А', U'а'},      {U'Я', U'я'},      {U'я', U'я'},      {U'Ѣ', U'ѣ'},
-      {U'Ґ', U'ґ'},      {U'Ӏ', U'ӏ'},      {U'Ӂ', U'ӂ'},      {U'Ә', U'ә'},
-      {U'Ԯ', U'ԯ'},      {U'Ա', U'ա'},      {U'Ǆ', U'ǆ'},      {U'ǅ', U'ǆ'},
-      {U'Ⴀ', U'ⴀ'},      {U'Ა', U'ა'},      {U'Ａ', U'ａ'},      {U'ẞ', U'ß'},
-      {U'𐐀', U'𐐨'},      {U'\u212A', U'\u212A'},      {U'ａ', U'ａ'},      {0xD800, 0xD800},
+      {U'A', U'a'},
+      {U'z', U'z'},
+      {U'1', U'1'},
+      {U'À', U'à'},
+      {U'Þ', U'þ'},
+      {U'×', U'×'},
+      {U'ß', U'ß'},
+      {U'ÿ', U'ÿ'},
+      {U'Ā', U'ā'},
+      {U'ā', U'ā'},
+      {U'Ĳ', U'ĳ'},
+      {U'ĸ', U'ĸ'},
+      {U'Ĺ', U'ĺ'},
+      {U'Ň', U'ň'},
+      {U'ŉ', U'ŉ'},
+      {U'Ŋ', U'ŋ'},
+      {U'Ÿ', U'ÿ'},
+      {U'Ž', U'ž'},
+      {U'İ', U'İ'},
+      {U'ſ', U'ſ'},
+      {U'Ω', U'ω'},
+      {U'Ά', U'ά'},
+      {U'Έ', U'έ'},
+      {U'Ώ', U'ώ'},
+      {U'ς', U'σ'},
+      {U'Ѐ', U'ѐ'},
+      {U'Ё', U'ё'},
+      {U'Џ', U'џ'},
+      {U'А', U'а'},
+      {U'Я', U'я'},
+      {U'я', U'я'},
+      {U'Ѣ', U'ѣ'},
+      {U'Ґ', U'ґ'},
+      {U'Ӏ', U'ӏ'},
+      {U'Ӂ', U'ӂ'},
+      {U'Ә', U'ә'},
+      {U'Ԯ', U'ԯ'},
+      {U'Ա', U'ա'},
+      {U'Ǆ', U'ǆ'},
+      {U'ǅ', U'ǆ'},
+      {U'Ⴀ', U'ⴀ'},
+      {U'Ა', U'ა'},
+      {U'Ａ', U'ａ'},
+      {U'ẞ', U'ß'},
+      {U'𐐀', U'𐐨'},
+      {U'\u212A', U'\u212A'},
+      {U'ａ', U'ａ'},
+      {0xD800, 0xD800},
       {raw_byte_key(0xC0), raw_byte_key(0xC0)},
   };
   for (const auto& [c, folded] : folds)
@@ -114,7 +150,8 @@ TEST(CaseFold, NextCharacterDecodesStrictUtf8) {
   // clang-format on
   for (const Case& c : cases) {
     std::size_t pos = 0;
-    EXPECT_EQ(static_cast<unsigned>(next_character(c.bytes, pos)), static_cast<unsigned>(c.expected))
+    EXPECT_EQ(static_cast<unsigned>(next_character(c.bytes, pos)),
+              static_cast<unsigned>(c.expected))
         << testing::PrintToString(c.bytes);
     EXPECT_EQ(pos, c.length) << testing::PrintToString(c.bytes);
   }
@@ -124,11 +161,15 @@ TEST(CaseFold, NextCharacterDecodesStrictUtf8) {
 // over a real folder misbehaves.
 TEST(CaseFold, IsStrictWeakOrderOverMixedNames) {
   const std::vector<std::string> names = {
-      "",       "a",      "A",      "ab",      "aB",     "b",        "_",        "z",     "é",
-      "É",      "e\xCC\x81", "ж",   "Ж",       "жа",     "Ё",        "я",        "\xD0",  "\xFF",
-      "\xC3",   "ÿ",      "Ÿ",      "a\xFF",   "A\xFF",  "a\xFFz",   "\xF0\x9F\x98\x80", "σ", "ς",
-      "İ",      "i",      "ı",      "file10",  "File2",  "file.TXT", "file.txt", "FILE",
-      "\xD0\x90", "\xD0x",  "a\xE2\x82", "a€",    "a\xE2\x82\xAD", "ж\x80", "ж\x80\x80",
+      "",          "a",         "A",         "ab",       "aB",
+      "b",         "_",         "z",         "é",        "É",
+      "e\xCC\x81", "ж",         "Ж",         "жа",       "Ё",
+      "я",         "\xD0",      "\xFF",      "\xC3",     "ÿ",
+      "Ÿ",         "a\xFF",     "A\xFF",     "a\xFFz",   "\xF0\x9F\x98\x80",
+      "σ",         "ς",         "İ",         "i",        "ı",
+      "file10",    "File2",     "file.TXT",  "file.txt", "FILE",
+      "\xD0\x90",  "\xD0x",     "a\xE2\x82", "a€",       "a\xE2\x82\xAD",
+      "ж\x80",     "ж\x80\x80",
 
   };
   for (const std::string& a : names) {
@@ -139,9 +180,9 @@ TEST(CaseFold, IsStrictWeakOrderOverMixedNames) {
           << testing::PrintToString(a) << " " << testing::PrintToString(b);
       for (const std::string& c : names) {
         if (ab <= 0 && sign(compare_ignoring_case(b, c)) <= 0) {
-          ASSERT_LE(sign(compare_ignoring_case(a, c)), 0) << testing::PrintToString(a) << " "
-                                                          << testing::PrintToString(b) << " "
-                                                          << testing::PrintToString(c);
+          ASSERT_LE(sign(compare_ignoring_case(a, c)), 0)
+              << testing::PrintToString(a) << " " << testing::PrintToString(b) << " "
+              << testing::PrintToString(c);
         }
       }
     }

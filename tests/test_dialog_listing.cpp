@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/typed_path.hpp"
-#include "tests/expect_error.hpp"
 #include "temp_folder.hpp"
+#include "tests/expect_error.hpp"
 
 namespace brismont {
 namespace {
@@ -23,7 +23,8 @@ using test::TempFolder;
 void fill(const TempFolder& dir) {
   for (const char* name : {"b.ubk", "A.UBK", "c.txt", ".hidden.ubk", "photo.jpg"}) dir.write(name);
   std::filesystem::create_directory(dir / "Sub");
-  std::filesystem::create_directory(dir / "album.ubk");  // a folder whose name the filter lets through
+  std::filesystem::create_directory(dir /
+                                    "album.ubk");  // a folder whose name the filter lets through
   std::filesystem::create_directory(dir / ".cache");
   std::filesystem::create_symlink("Sub", dir / "to-sub");
   std::filesystem::create_symlink("b.ubk", dir / "link.ubk");

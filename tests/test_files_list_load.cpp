@@ -8,8 +8,8 @@
 
 #include "core/error.hpp"
 #include "core/rtf_writer.hpp"
-#include "tests/temp_folder.hpp"
 #include "tests/expect_error.hpp"
+#include "tests/temp_folder.hpp"
 
 namespace brismont {
 namespace {
@@ -31,9 +31,9 @@ TEST(LoadFilesList, TheExtensionDecidesTheKind) {
   // clang-format off
   struct Case { const char* name; LoadedKind kind; };
   // clang-format on
-  const Case cases[] = {{"LIST.TXT", LoadedKind::list}, {"list.txt", LoadedKind::list},
+  const Case cases[] = {{"LIST.TXT", LoadedKind::list},  {"list.txt", LoadedKind::list},
                         {"list.text", LoadedKind::undo}, {"list", LoadedKind::undo},
-                        {"run.ubk", LoadedKind::undo}, {"a.txt/list", LoadedKind::undo}};
+                        {"run.ubk", LoadedKind::undo},   {"a.txt/list", LoadedKind::undo}};
   for (const Case& c : cases) EXPECT_EQ(kind_of_file(c.name), c.kind) << c.name;
 }
 
@@ -109,7 +109,8 @@ TEST(LoadFilesList, PairsTakenInFileOrderThatChainAreWarnedAbout) {
     } else {
       ASSERT_TRUE(report.warning);
       EXPECT_EQ(report.warning->name, c.chained);
-      EXPECT_NE(warning_text(*report.warning).find(std::string("\"") + c.chained + "\""), std::string::npos);
+      EXPECT_NE(warning_text(*report.warning).find(std::string("\"") + c.chained + "\""),
+                std::string::npos);
     }
   }
 }
@@ -144,7 +145,8 @@ TEST(LoadFilesList, Failures) {
   {
     Workspace ws = before_load();
     const std::string path = (dir / "none.txt").string();
-    EXPECT_STREQ(test::error_of([&] { load_files_list(ws, path); }).what(), ("Cannot open file " + path).c_str());
+    EXPECT_STREQ(test::error_of([&] { load_files_list(ws, path); }).what(),
+                 ("Cannot open file " + path).c_str());
     EXPECT_EQ(ws.list.rows(), (Rows{"old"}));
   }
   // Anything that is no regular file is refused as a file that cannot be opened, without
@@ -156,7 +158,8 @@ TEST(LoadFilesList, Failures) {
     SCOPED_TRACE(name);
     Workspace ws = before_load();
     const std::string path = (dir / name).string();
-    EXPECT_STREQ(test::error_of([&] { load_files_list(ws, path); }).what(), ("Cannot open file " + path).c_str());
+    EXPECT_STREQ(test::error_of([&] { load_files_list(ws, path); }).what(),
+                 ("Cannot open file " + path).c_str());
     EXPECT_EQ(ws.list.rows(), kind_of_file(path) == LoadedKind::list ? Rows{"old"} : Rows{});
   }
   // An undo file that opens but cannot be read (the kernel answers EIO at address 0): rows

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "tests/expect_error.hpp"
 #include "temp_folder.hpp"
+#include "tests/expect_error.hpp"
 
 namespace brismont {
 namespace {
@@ -58,7 +58,8 @@ TEST(FolderListing, PatternTable) {
 
 TEST(FolderListing, ListsOnlyVisibleFiles) {
   test::TempFolder dir;
-  for (const char* name : {"b.txt", "A.txt", "c.DAT", "noext", ".hidden", ".hidden.txt", "ro.txt"}) dir.write(name);
+  for (const char* name : {"b.txt", "A.txt", "c.DAT", "noext", ".hidden", ".hidden.txt", "ro.txt"})
+    dir.write(name);
   std::filesystem::permissions(dir / "ro.txt", std::filesystem::perms::owner_read |
                                                    std::filesystem::perms::group_read |
                                                    std::filesystem::perms::others_read);
@@ -69,15 +70,18 @@ TEST(FolderListing, ListsOnlyVisibleFiles) {
   std::filesystem::create_symlink("missing.txt", dir / "dangling.txt");
   std::filesystem::create_symlink("sub.txt", dir / "dirlink.txt");
 
-  EXPECT_EQ(list_folder(dir.folder(), "*.*"), (Names{"A.txt", "b.txt", "c.DAT", "link.txt", "noext", "ro.txt"}));
+  EXPECT_EQ(list_folder(dir.folder(), "*.*"),
+            (Names{"A.txt", "b.txt", "c.DAT", "link.txt", "noext", "ro.txt"}));
   // The folder as the chooser may hand it over, without its separator.
-  EXPECT_EQ(list_folder(dir.path().string(), "*.txt"), (Names{"A.txt", "b.txt", "link.txt", "ro.txt"}));
+  EXPECT_EQ(list_folder(dir.path().string(), "*.txt"),
+            (Names{"A.txt", "b.txt", "link.txt", "ro.txt"}));
 }
 
 TEST(FolderListing, MaskTable) {
   test::TempFolder dir;
-  for (const char* name : {"b.txt", "A.txt", "C.TXT", "x.jpg", "Y.JPG", " z.jpg", "readme", "readme.md",
-                           "арбуз.txt", "Борщ.txt", "вода.JPG", "ж.txt", "жж.txt", "été.txt", "Zeta.txt"})
+  for (const char* name :
+       {"b.txt", "A.txt", "C.TXT", "x.jpg", "Y.JPG", " z.jpg", "readme", "readme.md", "арбуз.txt",
+        "Борщ.txt", "вода.JPG", "ж.txt", "жж.txt", "été.txt", "Zeta.txt"})
     dir.write(name);
   struct Case {
     const char* mask;
@@ -98,14 +102,15 @@ TEST(FolderListing, MaskTable) {
       {"*.none", {}},
   };
   // clang-format on
-  for (const Case& c : cases) EXPECT_EQ(list_folder(dir.folder(), c.mask), c.expected) << '"' << c.mask << '"';
+  for (const Case& c : cases)
+    EXPECT_EQ(list_folder(dir.folder(), c.mask), c.expected) << '"' << c.mask << '"';
 }
 
 TEST(FolderListing, NamesEqualIgnoringCaseKeepOneOrder) {
   test::TempFolder dir;
   for (const char* name : {"b.txt", "B.txt", "a.txt", "Ж.txt", "ж.txt"}) dir.write(name);
-  EXPECT_EQ(list_folder(dir.folder(), "*;*"),
-            (Names{"a.txt", "a.txt", "B.txt", "B.txt", "b.txt", "b.txt", "Ж.txt", "Ж.txt", "ж.txt", "ж.txt"}));
+  EXPECT_EQ(list_folder(dir.folder(), "*;*"), (Names{"a.txt", "a.txt", "B.txt", "B.txt", "b.txt",
+                                                     "b.txt", "Ж.txt", "Ж.txt", "ж.txt", "ж.txt"}));
 }
 
 TEST(FolderListing, UnreadableFolderThrows) {
@@ -119,7 +124,8 @@ TEST(FolderListing, UnreadableFolderThrows) {
 
 TEST(FolderListing, SubfoldersAreTheVisibleFoldersSorted) {
   test::TempFolder dir;
-  for (const char* name : {"b", "A", "ж", "Я", ".hidden", "c.d"}) std::filesystem::create_directory(dir / name);
+  for (const char* name : {"b", "A", "ж", "Я", ".hidden", "c.d"})
+    std::filesystem::create_directory(dir / name);
   dir.write("file");
   std::filesystem::create_symlink("b", dir / "link");
   std::filesystem::create_symlink("missing", dir / "dangling");
@@ -150,7 +156,8 @@ TEST(FolderListing, FolderRowsAreThePathLevelsThenTheSubfolders) {
   const auto as_text = [](const std::vector<FolderRow>& rows) {
     std::vector<std::string> text;
     for (const FolderRow& r : rows)
-      text.push_back(r.name + "|" + r.path + "|" + std::to_string(r.depth) + (r.level ? "|level" : ""));
+      text.push_back(r.name + "|" + r.path + "|" + std::to_string(r.depth) +
+                     (r.level ? "|level" : ""));
     return text;
   };
   // The same rows whether the folder ends with its separator or not.
@@ -180,18 +187,30 @@ TEST(FolderListing, FallbackFoldersAreTheParentsThenHomeThenTheRoot) {
   };
   // clang-format on
   for (const Case& c : cases)
-    EXPECT_EQ(fallback_folders(c.folder, c.home), c.expected) << '"' << c.folder << "\" home \"" << c.home << '"';
+    EXPECT_EQ(fallback_folders(c.folder, c.home), c.expected)
+        << '"' << c.folder << "\" home \"" << c.home << '"';
 }
 
 TEST(FolderListing, MountedRootsLeaveOutPseudoFileSystems) {
   const std::vector<fs::MountEntry> table = {
-      {"/proc", "proc"},          {"/sys", "sysfs"},           {"/dev", "devtmpfs"},
-      {"/dev/shm", "tmpfs"},      {"/dev/pts", "devpts"},      {"/", "ext4"},
-      {"/sys/fs/cgroup", "tmpfs"}, {"/sys/fs/cgroup/cpu", "cgroup"}, {"/media/USB Stick", "vfat"},
-      {"/home", "ext4"},          {"/tmp", "tmpfs"},           {"/home", "ext4"},
-      {"/proc/sys/fs/binfmt_misc", "binfmt_misc"}, {"/boot/efi", "vfat"}, {"/Backup", "xfs"},
+      {"/proc", "proc"},
+      {"/sys", "sysfs"},
+      {"/dev", "devtmpfs"},
+      {"/dev/shm", "tmpfs"},
+      {"/dev/pts", "devpts"},
+      {"/", "ext4"},
+      {"/sys/fs/cgroup", "tmpfs"},
+      {"/sys/fs/cgroup/cpu", "cgroup"},
+      {"/media/USB Stick", "vfat"},
+      {"/home", "ext4"},
+      {"/tmp", "tmpfs"},
+      {"/home", "ext4"},
+      {"/proc/sys/fs/binfmt_misc", "binfmt_misc"},
+      {"/boot/efi", "vfat"},
+      {"/Backup", "xfs"},
   };
-  EXPECT_EQ(mounted_roots(table), (Names{"/", "/Backup/", "/boot/efi/", "/home/", "/media/USB Stick/", "/tmp/"}));
+  EXPECT_EQ(mounted_roots(table),
+            (Names{"/", "/Backup/", "/boot/efi/", "/home/", "/media/USB Stick/", "/tmp/"}));
   EXPECT_EQ(mounted_roots({}), Names{});
 
   const Names system = mounted_roots();
@@ -209,8 +228,9 @@ TEST(FolderListing, RootOfAFolderIsTheLongestRootItLiesIn) {
     const char* folder;
     const char* root;
   };
-  for (const Case c : {Case{"/", "/"}, Case{"/etc/", "/"}, Case{"/home", "/home/"}, Case{"/home/u/", "/home/"},
-                       Case{"/home/u/usb/x/", "/home/u/usb/"}, Case{"/homework/", "/"}, Case{"/media/ab/", "/"}})
+  for (const Case c :
+       {Case{"/", "/"}, Case{"/etc/", "/"}, Case{"/home", "/home/"}, Case{"/home/u/", "/home/"},
+        Case{"/home/u/usb/x/", "/home/u/usb/"}, Case{"/homework/", "/"}, Case{"/media/ab/", "/"}})
     EXPECT_EQ(root_of(c.folder, roots), c.root) << c.folder;
   EXPECT_EQ(root_of("/x/", {}), "");
 }

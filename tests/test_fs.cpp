@@ -13,9 +13,9 @@
 #include <future>
 
 #include "core/error.hpp"
+#include "tests/expect_error.hpp"
 #include "tests/failing_call.hpp"
 #include "tests/temp_folder.hpp"
-#include "tests/expect_error.hpp"
 
 namespace brismont {
 namespace {
@@ -56,9 +56,9 @@ TEST(FileExists, FilesAndLinksButNeverFolders) {
   // clang-format off
   struct Case { std::string name; bool exists; };
   // clang-format on
-  const Case cases[] = {{"f", true},     {"d", false},    {"broken", true},
-                        {"to-d", true},  {"none", false}, {"", false},
-                        {"/f", true},    {std::string("f\0x", 3), false}};
+  const Case cases[] = {
+      {"f", true},     {"d", false}, {"broken", true}, {"to-d", true},
+      {"none", false}, {"", false},  {"/f", true},     {std::string("f\0x", 3), false}};
   for (const Case& c : cases) {
     EXPECT_EQ(fs::file_exists(dir.folder() + c.name), c.exists) << c.name;
     EXPECT_EQ(folder.file_exists(c.name), c.exists) << c.name;
@@ -118,7 +118,8 @@ TEST(FailingCall, FailsTheChosenCallAfterTheGivenSuccesses) {
     EXPECT_EQ(fs::rename_no_replace(dir.folder() + "b", dir.folder() + "c"), EACCES);
     EXPECT_EQ(fs::rename_no_replace(dir.folder() + "b", dir.folder() + "c"), EACCES);
     test::FailingCall create(fs::Call::create, ENOSPC);
-    EXPECT_EQ(test::error_of([&] { fs::AppendFile file((dir / "u").string()); }).error_number(), ENOSPC);
+    EXPECT_EQ(test::error_of([&] { fs::AppendFile file((dir / "u").string()); }).error_number(),
+              ENOSPC);
   }
   EXPECT_EQ(fs::rename_no_replace(dir.folder() + "b", dir.folder() + "c"), 0);
   fs::AppendFile file((dir / "u").string());
@@ -132,16 +133,20 @@ TEST(FailingCall, FailsTheChosenCallAfterTheGivenSuccesses) {
 
 TEST(ReadFile, NamesTheErrorOfEachFailure) {
   TempFolder dir;
-  EXPECT_STREQ(test::error_of([&] { fs::read_file((dir / "none").string(), "Failed to Load Stream"); }).what(),
+  EXPECT_STREQ(test::error_of([&] {
+                 fs::read_file((dir / "none").string(), "Failed to Load Stream");
+               }).what(),
                ("Cannot open file " + (dir / "none").string()).c_str());
   // A folder is no file to read.
-  const Error folder = test::error_of([&] { fs::read_file(dir.path().string(), "Failed to Load Stream"); });
+  const Error folder =
+      test::error_of([&] { fs::read_file(dir.path().string(), "Failed to Load Stream"); });
   EXPECT_STREQ(folder.what(), ("Cannot open file " + dir.path().string()).c_str());
   EXPECT_EQ(folder.error_number(), EISDIR);
   // A regular file that opens but cannot be read: the kernel answers EIO at address 0.
   if (std::filesystem::is_regular_file("/proc/self/mem")) {
-    EXPECT_STREQ(test::error_of([&] { fs::read_file("/proc/self/mem", "Failed to Load Stream"); }).what(),
-                 "Failed to Load Stream");
+    EXPECT_STREQ(
+        test::error_of([&] { fs::read_file("/proc/self/mem", "Failed to Load Stream"); }).what(),
+        "Failed to Load Stream");
   }
 }
 
@@ -173,7 +178,6 @@ TEST(ReadFile, RefusesPipesAndDevicesWithoutWaiting) {
   EXPECT_EQ(fs::read_file((dir / "link-to-file").string(), "Failed to Load Stream"), "bytes");
 }
 
-
 TEST(AppendFile, ALinkOrAPipeIsWrittenThroughNeverReplaced) {
   test::TempFolder dir;
   dir.write("real", "old");
@@ -196,7 +200,8 @@ TEST(WorkingFolder, EnteredFolderIsReadBackAndAFailureChangesNothing) {
   dir.write("file");
   fs::enter_folder(dir.folder());
   EXPECT_EQ(fs::current_folder(), dir.folder());
-  for (const std::string& folder : {dir.folder() + "missing", dir.folder() + "file", std::string()}) {
+  for (const std::string& folder :
+       {dir.folder() + "missing", dir.folder() + "file", std::string()}) {
     const std::string text = test::error_of([&] { fs::enter_folder(folder); }).what();
     EXPECT_TRUE(text.starts_with("Cannot enter folder " + folder + ": ")) << text;
     EXPECT_EQ(fs::current_folder(), dir.folder());
@@ -209,8 +214,9 @@ TEST(WorkingFolder, EnteredFolderIsReadBackAndAFailureChangesNothing) {
 TEST(MountTable, HoldsTheFileSystemItIsReadFrom) {
   if (!std::filesystem::exists("/proc/self/mounts")) GTEST_SKIP() << "no /proc mounted here";
   const std::vector<fs::MountEntry> table = fs::mount_table();
-  EXPECT_TRUE(std::any_of(table.begin(), table.end(),
-                          [](const fs::MountEntry& m) { return m.mount_point == "/proc" && m.type == "proc"; }));
+  EXPECT_TRUE(std::any_of(table.begin(), table.end(), [](const fs::MountEntry& m) {
+    return m.mount_point == "/proc" && m.type == "proc";
+  }));
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ class GivenFilesTest : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directory(root / "photos");
     std::filesystem::create_directory(root / "other");
-    for (const char* name : {"a.jpg", "b c.jpg", "\xff\xfe.jpg", "%41.jpg"}) root.write(std::string("photos/") + name);
+    for (const char* name : {"a.jpg", "b c.jpg", "\xff\xfe.jpg", "%41.jpg"})
+      root.write(std::string("photos/") + name);
     root.write("other/x.jpg");
     std::filesystem::create_symlink(root / "other/x.jpg", root / "photos/link.jpg");
     std::filesystem::create_directory_symlink(root / "photos", root / "shortcut");
@@ -31,7 +32,9 @@ class GivenFilesTest : public ::testing::Test {
   }
 
   std::string photos() const { return root.folder() + "photos/"; }
-  std::string uri(const std::string& escaped_tail) const { return "file://" + root.folder() + escaped_tail; }
+  std::string uri(const std::string& escaped_tail) const {
+    return "file://" + root.folder() + escaped_tail;
+  }
 
   TempFolder root;
 };
@@ -81,13 +84,15 @@ TEST_F(GivenFilesTest, RelativePathsAreTakenFromTheWorkingDirectory) {
 }
 
 TEST_F(GivenFilesTest, AFolderGivenAloneIsTheFolderToChooseIn) {
-  for (const std::string& arg : {root.folder() + "photos", photos(), uri("photos/"), root.folder() + "shortcut/."}) {
+  for (const std::string& arg :
+       {root.folder() + "photos", photos(), uri("photos/"), root.folder() + "shortcut/."}) {
     SCOPED_TRACE(arg);
     const GivenFiles given = sort_given_files({arg});
     EXPECT_EQ(given.refusal, GivenRefusal::none);
     EXPECT_TRUE(given.folder_alone);
     EXPECT_TRUE(given.names.empty());
-    EXPECT_EQ(given.folder, arg.find("shortcut") != std::string::npos ? root.folder() + "shortcut/" : photos());
+    EXPECT_EQ(given.folder,
+              arg.find("shortcut") != std::string::npos ? root.folder() + "shortcut/" : photos());
   }
 }
 
@@ -131,18 +136,25 @@ TEST_F(GivenFilesTest, RefusalsNameWhatIsWrong) {
 }
 
 TEST(Uri, WhatIsAUriAndWhereALocalOneLeads) {
-  for (const char* arg : {"file:///a", "file:/a", "FILE:///a", "sftp://h/a", "smb://h", "x-y.z+1://"})
+  for (const char* arg :
+       {"file:///a", "file:/a", "FILE:///a", "sftp://h/a", "smb://h", "x-y.z+1://"})
     EXPECT_TRUE(is_uri(arg)) << arg;
   for (const char* arg : {"/a", "a:b", "photo:/x", "1x://a", "://a", "", "file:a"})
     EXPECT_FALSE(is_uri(arg)) << arg;
 
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"file:///a%20b/c", "/a b/c"},  {"file:///%FF%fe", "/\xff\xfe"},
-      {"file://localhost/a", "/a"},   {"file://LocalHost/a", "/a"},
-      {"File:/a", "/a"},              {"file:///50%", "/50%"},
-      {"file:///%4x%41", "/%4xA"},    {"file:///a%2Fb", "/a/b"},
-      {"file://host/a", std::nullopt}, {"sftp://h/a", std::nullopt},
-      {"file://", std::nullopt},      {"file://localhost", std::nullopt},
+      {"file:///a%20b/c", "/a b/c"},
+      {"file:///%FF%fe", "/\xff\xfe"},
+      {"file://localhost/a", "/a"},
+      {"file://LocalHost/a", "/a"},
+      {"File:/a", "/a"},
+      {"file:///50%", "/50%"},
+      {"file:///%4x%41", "/%4xA"},
+      {"file:///a%2Fb", "/a/b"},
+      {"file://host/a", std::nullopt},
+      {"sftp://h/a", std::nullopt},
+      {"file://", std::nullopt},
+      {"file://localhost", std::nullopt},
   };
   for (const auto& [uri, path] : cases) EXPECT_EQ(local_path(uri), path) << uri;
 }

@@ -37,8 +37,8 @@ struct MaskCase {
   std::string mask;
   std::string prefix;
   std::string digit_run;
-  std::string preview;               // "..." for no digit run
-  std::string error;                 // non-empty: the autofill (and the preview, with a digit run) throws it
+  std::string preview;  // "..." for no digit run
+  std::string error;    // non-empty: the autofill (and the preview, with a digit run) throws it
   std::vector<std::string> targets;  // the target rows after an autofill of as many pairs
 };
 
@@ -108,7 +108,8 @@ TEST(NumberMask, AutofillWritesOnlyWholePairs) {
   autofill(five, "n01");
   EXPECT_EQ(rows_of(five), (std::vector<std::string>{"r0", "n01", "r2", "n02", "r4"}));
 
-  for (const std::vector<std::string>& rows : {std::vector<std::string>{}, std::vector<std::string>{"lone.txt"}}) {
+  for (const std::vector<std::string>& rows :
+       {std::vector<std::string>{}, std::vector<std::string>{"lone.txt"}}) {
     RenameList list;
     for (const std::string& row : rows) list.append(row);
     autofill(list, "n01");

@@ -15,17 +15,17 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "core/error.hpp"
-#include "core/fs.hpp"
 #include "core/files_list_load.hpp"
+#include "core/fs.hpp"
+#include "tests/expect_error.hpp"
 #include "tests/failing_call.hpp"
 #include "tests/run_recorder.hpp"
 #include "tests/temp_folder.hpp"
-#include "tests/expect_error.hpp"
 
 namespace brismont {
 namespace {
@@ -116,8 +116,8 @@ TEST(RenameRun, SubfoldersFoldersAndOddRows) {
   std::filesystem::create_directory(run.dir / "old");
   std::filesystem::create_directory(run.dir / "taken.jpg");
   std::filesystem::create_directory(run.dir / "dir");
-  run.go({"a.jpg", "old/a2", "b.jpg", "nosuchdir/b", "c.jpg", "taken", "dir", "e", "d.jpg", "../escaped",
-          "odd.jpg"});
+  run.go({"a.jpg", "old/a2", "b.jpg", "nosuchdir/b", "c.jpg", "taken", "dir", "e", "d.jpg",
+          "../escaped", "odd.jpg"});
   // An odd last row belongs to no pair: the run neither handles nor touches it.
   EXPECT_EQ(run.results.handled_total, 5u);
   EXPECT_EQ(run.dir.read("odd.jpg"), "odd.jpg");
@@ -138,7 +138,8 @@ TEST(RenameRun, RowsOfAnyBytesNeverCrash) {
   run.go({"a.jpg", std::string(5000, 'x'), "b.jpg", invalid_utf8, "", "y", "c.jpg", "/", "d.jpg",
           std::string("n\0ul", 4), "..", "z"});
   EXPECT_TRUE(run.dir.has(invalid_utf8));
-  EXPECT_TRUE(run.dir.has(".jpg"));  // "/" adds nothing to the folder: the new name is the extension
+  EXPECT_TRUE(
+      run.dir.has(".jpg"));  // "/" adds nothing to the folder: the new name is the extension
   EXPECT_EQ(run.results.renamed.rows(), (Rows{"b.jpg", "c.jpg"}));
   // Too long for the file system, and a NUL that no path can hold.
   EXPECT_EQ(run.results.cannot_rename.rows(), (Rows{"a.jpg", "d.jpg"}));
@@ -169,7 +170,8 @@ TEST(RenameRun, ProgressGoesThroughThePairsAndBackToZero) {
     RunFixture run({});
     run.go({});
     EXPECT_EQ(run.results.handled_total + run.results.renamed_total + run.results.not_found_total +
-                  run.results.cannot_rename_total, 0u);
+                  run.results.cannot_rename_total,
+              0u);
   }
 }
 
@@ -189,7 +191,9 @@ class LookEveryTime : public FileAccess {
   int rename_no_replace(const std::string& from, const std::string& to) override {
     return folder_.rename_no_replace(from, to);
   }
-  std::optional<fs::FileId> file_id(const std::string& name) override { return folder_.file_id(name); }
+  std::optional<fs::FileId> file_id(const std::string& name) override {
+    return folder_.file_id(name);
+  }
 
  protected:
   std::string path(const std::string& name) const { return path_ + name; }
@@ -241,7 +245,8 @@ TEST(RenameRun, AFailedCleanUpIsReportedNeverDropped) {
       run.go({"a", "b", "c", "d"}, true);
     });
     EXPECT_EQ(e.error_number(), EIO);
-    EXPECT_EQ(std::string(e.what()), "Cannot write file " + *run.recorder.undo_path + ": " + error_text(EIO));
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot write file " + *run.recorder.undo_path + ": " + error_text(EIO));
     EXPECT_EQ(run.results.cannot_rename.rows(), Rows{"a"});
     EXPECT_EQ(run.results.renamed.rows(), Rows{"c"});
     // The lines left in the file still turn back only what the run moved.
@@ -321,7 +326,8 @@ TEST(RenameRun, ATestSaveThatLeftNoFileAsksTheQuestion) {
     run.workspace.list.assign({"a.jpg", "b"});
     TestSaveLeavesNoFile access(run.dir.folder());
     begin_renaming(run.workspace, true, run.recorder, run.results, access);
-    EXPECT_EQ(run.recorder.questions, (std::vector<UndoQuestion>{UndoQuestion::test_save_left_no_file}));
+    EXPECT_EQ(run.recorder.questions,
+              (std::vector<UndoQuestion>{UndoQuestion::test_save_left_no_file}));
     EXPECT_EQ(run.dir.has("b.jpg"), ok);
     EXPECT_EQ(run.results.handled_total, ok ? 1u : 0u);
   }
@@ -345,7 +351,8 @@ TEST(RenameRun, UndoChoice) {
     RunFixture run({"a.jpg"});
     run.recorder.answer_ok = true;
     run.go({"a.jpg", "b"}, true);
-    EXPECT_EQ(run.recorder.questions, (std::vector<UndoQuestion>{UndoQuestion::save_dialog_cancelled}));
+    EXPECT_EQ(run.recorder.questions,
+              (std::vector<UndoQuestion>{UndoQuestion::save_dialog_cancelled}));
     EXPECT_TRUE(run.dir.has("b.jpg"));
   }
   {  // dialog cancelled, "No": nothing renamed, the end of the run still happens
@@ -362,8 +369,10 @@ TEST(RenameRun, UndoChoice) {
     run.recorder.undo_path = (run.dir / "no/such/dir/run.ubk").string();
     run.results.handled_total = 7;
     run.workspace.list.assign({"a.jpg", "b"});
-    const Error e = test::error_of([&] { begin_renaming(run.workspace, true, run.recorder, run.results); });
-    EXPECT_EQ(std::string(e.what()), "Cannot create file " + *run.recorder.undo_path + ": " + error_text(ENOENT));
+    const Error e =
+        test::error_of([&] { begin_renaming(run.workspace, true, run.recorder, run.results); });
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot create file " + *run.recorder.undo_path + ": " + error_text(ENOENT));
     EXPECT_EQ(e.error_number(), ENOENT);
     EXPECT_TRUE(run.dir.has("a.jpg"));
     EXPECT_EQ(run.results.handled_total, 7u);  // totals keep the previous run's numbers
@@ -373,7 +382,9 @@ TEST(RenameRun, UndoChoice) {
     RunFixture run({"a.jpg"});
     run.recorder.undo_path = (run.dir / "run.ubk").string();
     test::FailingCall full(fs::Call::write, ENOSPC);
-    EXPECT_EQ(std::string(test::error_of([&] { run.go({"a.jpg", "b"}, true); }).what()),
+    EXPECT_EQ(std::string(test::error_of([&] {
+                            run.go({"a.jpg", "b"}, true);
+                          }).what()),
               "Cannot create file " + *run.recorder.undo_path + ": " + error_text(ENOSPC));
     EXPECT_TRUE(run.dir.has("a.jpg"));
   }
@@ -436,7 +447,8 @@ TEST(RenameRun, AnUndoFileThatTakesNoMoreEndsTheRunWithItsCause) {
       begin_renaming(run.workspace, true, run.recorder, run.results);
     });
     EXPECT_EQ(e.error_number(), c.error);
-    EXPECT_EQ(std::string(e.what()), "Cannot write file " + *run.recorder.undo_path + ": " + error_text(c.error));
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot write file " + *run.recorder.undo_path + ": " + error_text(c.error));
     EXPECT_EQ(run.results.renamed.rows(), c.renamed);
     EXPECT_EQ(run.results.cannot_rename.rows(), c.cannot);
     for (const auto& e : run.results.cannot_rename.entries()) {
@@ -487,7 +499,6 @@ TEST(Forecast, SimulatesEarlierPairsWithoutTouchingTheDisk) {
   EXPECT_EQ(run.workspace.renamed_count, 0u);
 }
 
-
 std::string numbered(const char* prefix, int i, const char* suffix = "") {
   std::string name = prefix;
   name += std::to_string(i);
@@ -499,7 +510,9 @@ std::vector<std::string> folder_contents(const std::filesystem::path& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
     names.push_back(e.path().lexically_relative(dir).string() + "=" +
-                    (e.is_symlink() ? "link" : e.is_directory() ? "dir" : TempFolder::read_path(e.path())));
+                    (e.is_symlink()     ? "link"
+                     : e.is_directory() ? "dir"
+                                        : TempFolder::read_path(e.path())));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -516,23 +529,23 @@ void stage_long_run(TempFolder& dir, Workspace& ws) {
     rows.push_back(std::move(a));
     rows.push_back(std::move(b));
   };
-  pair("f1.jpg", "f0");           // taken
-  pair("f0.jpg", "g0");           // frees f0.jpg
-  pair("f1.jpg", "f0");           // now free
-  pair("folder.jpg", "x");        // a folder is never renamed
-  pair("folder.jpg", "f3");       // ... also when the new name is taken
+  pair("f1.jpg", "f0");      // taken
+  pair("f0.jpg", "g0");      // frees f0.jpg
+  pair("f1.jpg", "f0");      // now free
+  pair("folder.jpg", "x");   // a folder is never renamed
+  pair("folder.jpg", "f3");  // ... also when the new name is taken
   pair("missing.jpg", "y");
   pair("missing.jpg", "");
   pair("f4.jpg", "");
-  pair("g0.jpg", "f1");           // f1 was freed above
-  pair("F2.JPG", "case");         // another spelling of a listed name
-  pair("f5.jpg", "nowhere/f5");   // no such subfolder
+  pair("g0.jpg", "f1");          // f1 was freed above
+  pair("F2.JPG", "case");        // another spelling of a listed name
+  pair("f5.jpg", "nowhere/f5");  // no such subfolder
   for (int i = 6; i < 200; ++i) pair(numbered("f", i, ".jpg"), numbered("h", i));
   pair("f200.jpg", "sub/moved");
   pair("h6.jpg", "f200");
-  pair("f201.jpg", "m201");       // renamed on at once by the next pair
+  pair("f201.jpg", "m201");  // renamed on at once by the next pair
   pair("m201.jpg", "n201");
-  pair("f202.jpg", "m202");       // its old name is taken at once by the next pair
+  pair("f202.jpg", "m202");  // its old name is taken at once by the next pair
   pair("f203.jpg", "f202");
   for (int i = 204; i < 400; ++i) pair(numbered("f", i, ".jpg"), numbered("k", i));
   ws.list.assign(std::move(rows));
@@ -580,7 +593,8 @@ TEST(RenameRun, ALongRunGivesWhatALookPerPairGives) {
     return text.substr(text.find("\\par\r\n"));
   };
   EXPECT_TRUE(undo_lines("listed.ubk") == undo_lines("looked.ubk"));
-  EXPECT_EQ(listed.not_found.rows(), (Rows{"F2.JPG", "folder.jpg", "folder.jpg", "missing.jpg", "missing.jpg"}));
+  EXPECT_EQ(listed.not_found.rows(),
+            (Rows{"F2.JPG", "folder.jpg", "folder.jpg", "missing.jpg", "missing.jpg"}));
   EXPECT_EQ(listed.cannot_rename.rows(), (Rows{"f1.jpg", "f4.jpg", "f5.jpg"}));
   EXPECT_EQ(listed_ws.renamed_count, 399u);
   EXPECT_EQ(r1.counts.back(), 399u);
@@ -629,7 +643,6 @@ TEST(RenameRun, AFolderPutInAListedFilesPlaceIsPutBackAndNotCounted) {
   EXPECT_EQ(undo_dir.read("run.ubk").find("k390"), std::string::npos);
 }
 
-
 // Runs as an ordinary user while it lives, so that a folder's permissions count also when the
 // tests run as root (who may write anywhere).
 class AsOrdinaryUser {
@@ -637,7 +650,8 @@ class AsOrdinaryUser {
   static constexpr uid_t nobody = 65534;
   AsOrdinaryUser() {
     if (::geteuid() != 0) return;
-    if (::setegid(nobody) != 0 || ::seteuid(nobody) != 0) throw std::runtime_error("seteuid failed");
+    if (::setegid(nobody) != 0 || ::seteuid(nobody) != 0)
+      throw std::runtime_error("seteuid failed");
     switched_ = true;
   }
   ~AsOrdinaryUser() {
@@ -723,7 +737,8 @@ class Released {
       entries.push_back(it->path());
     for (const std::filesystem::path& entry : entries) {
       struct statx sx;
-      if (::statx(AT_FDCWD, entry.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) != 0 || S_ISLNK(sx.stx_mode))
+      if (::statx(AT_FDCWD, entry.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) != 0 ||
+          S_ISLNK(sx.stx_mode))
         continue;
       if (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) ::umount2(entry.c_str(), MNT_DETACH);
       if (sx.stx_attributes & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND))
@@ -739,17 +754,17 @@ class Released {
 
 // The forecast on one copy and the run on another give the same lists, reasons and error; the
 // forecast's copy is left as it was. Both copies lie under `under`.
-void expect_forecast_matches_run(const ForecastCase& c, const std::filesystem::path& other_fs = {},
-                                 const std::filesystem::path& under =
-                                     std::filesystem::temp_directory_path()) {
+void expect_forecast_matches_run(
+    const ForecastCase& c, const std::filesystem::path& other_fs = {},
+    const std::filesystem::path& under = std::filesystem::temp_directory_path()) {
   SCOPED_TRACE(c.name);
   TempFolder forecast_root(under), run_root(under);
   const Released forecast_released(forecast_root.path()), run_released(run_root.path());
   std::optional<TempFolder> forecast_other, run_other;
   if (!other_fs.empty()) forecast_other.emplace(other_fs), run_other.emplace(other_fs);
   Outcome forecast, run;
-  const auto go = [&](const TempFolder& root, const std::optional<TempFolder>& other, Outcome& outcome,
-                      bool real) {
+  const auto go = [&](const TempFolder& root, const std::optional<TempFolder>& other,
+                      Outcome& outcome, bool real) {
     std::filesystem::create_directory(root / "folder");
     c.stage(root.path(), other ? other->path() : std::filesystem::path());
     Workspace ws;
@@ -785,7 +800,8 @@ void expect_forecast_matches_run(const ForecastCase& c, const std::filesystem::p
   EXPECT_EQ(forecast.results.handled.rows(), run.results.handled.rows());
   EXPECT_EQ(listed(forecast.results.renamed, unknown), listed(run.results.renamed, unknown));
   EXPECT_EQ(listed(forecast.results.not_found, unknown), listed(run.results.not_found, unknown));
-  EXPECT_EQ(listed(forecast.results.cannot_rename, unknown), listed(run.results.cannot_rename, unknown));
+  EXPECT_EQ(listed(forecast.results.cannot_rename, unknown),
+            listed(run.results.cannot_rename, unknown));
 }
 
 // sub/a.jpg, sub/b.jpg, k.jpg and the link "link" to sub.
@@ -857,9 +873,10 @@ TEST(Forecast, GivesWhatTheRunGivesOnAnIdenticalCopy) {
 
 TEST(Forecast, AMoveOntoAnotherFileSystemIsRefused) {
   const std::filesystem::path shm = "/dev/shm";
-  struct stat here {}, there {};
-  if (::stat(std::filesystem::temp_directory_path().c_str(), &here) != 0 || ::stat(shm.c_str(), &there) != 0 ||
-      here.st_dev == there.st_dev)
+  struct stat here {
+  }, there{};
+  if (::stat(std::filesystem::temp_directory_path().c_str(), &here) != 0 ||
+      ::stat(shm.c_str(), &there) != 0 || here.st_dev == there.st_dev)
     GTEST_SKIP() << "no file system beside the temporary directory's at " << shm;
   expect_forecast_matches_run(
       {"a move onto another file system",
@@ -932,8 +949,9 @@ const ForecastCase attribute_cases[] = {
 TEST(Forecast, ForeseesFilesAndFoldersTheirAttributesKeep) {
   const std::optional<std::filesystem::path> under = folder_taking_attributes();
   if (!under)
-    GTEST_SKIP() << "the immutable and append-only attributes need root and a file system that keeps "
-                    "them, under the temporary directory or the working one";
+    GTEST_SKIP()
+        << "the immutable and append-only attributes need root and a file system that keeps "
+           "them, under the temporary directory or the working one";
   for (const ForecastCase& c : attribute_cases) expect_forecast_matches_run(c, {}, *under);
 }
 
@@ -961,8 +979,8 @@ void sticky_folder(const std::filesystem::path& root, const std::filesystem::pat
 
 TEST(Forecast, ForeseesTheStickyFolderRule) {
   if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root to be made";
-  const Rows rows = {"theirs.jpg", "t", "mine.jpg", "theirs", "mine.jpg", "m", "drop/theirs.jpg", "drop/o",
-                     "m.jpg", "drop/m", "t.jpg", "u"};
+  const Rows rows = {"theirs.jpg",      "t",      "mine.jpg", "theirs", "mine.jpg", "m",
+                     "drop/theirs.jpg", "drop/o", "m.jpg",    "drop/m", "t.jpg",    "u"};
   // clang-format off
   const ForecastCase cases[] = {
       {"a user who owns neither the file nor the folder may not take it out", sticky_folder, rows, {}, {},
@@ -981,7 +999,8 @@ void in_own_mount_namespace(const std::function<void()>& body) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       ::_exit(cannot);
     body();
     std::fflush(stdout);
@@ -1002,8 +1021,8 @@ TEST(Forecast, ForeseesThatAMountPointIsBusy) {
            write_at(root / "mounted.jpg");
            write_at(root / "folder/mnt.jpg");
            write_at(root / "folder/b.jpg");
-           if (::mount((root / "mounted.jpg").c_str(), (root / "folder/mnt.jpg").c_str(), nullptr, MS_BIND,
-                       nullptr) != 0)
+           if (::mount((root / "mounted.jpg").c_str(), (root / "folder/mnt.jpg").c_str(), nullptr,
+                       MS_BIND, nullptr) != 0)
              throw std::runtime_error("bind mount failed");
          },
          {"mnt.jpg", "n", "b.jpg", "mnt", "n.jpg", "o", "b.jpg", "p"}});

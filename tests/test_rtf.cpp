@@ -240,9 +240,7 @@ const ReaderCase kReaderCases[] = {
 };
 // clang-format on
 
-TEST(RtfReader, FollowsTheRulesOfARichEditControl) {
-  expect_lines(kReaderCases);
-}
+TEST(RtfReader, FollowsTheRulesOfARichEditControl) { expect_lines(kReaderCases); }
 
 TEST(RtfReader, DecodesEscapesByTheCodePageOfEachCharset) {
   // Each font as a writer on that system names it; the document's own code page is another.
@@ -263,7 +261,7 @@ TEST(RtfReader, DecodesEscapesByTheCodePageOfEachCharset) {
       {163, "Arial (Vietnamese)", "\\'c3", "Ă"},
       {222, "Tahoma", "\\'a1", "ก"},
       {128, "MS Gothic", "\\'93\\'fa\\'96\\'7b", "日本"},
-      {128, "MS Gothic", "\\'83A\\'b1", "アｱ"},  // a literal trail byte; a one-byte kana
+      {128, "MS Gothic", "\\'83A\\'b1", "アｱ"},           // a literal trail byte; a one-byte kana
       {128, "MS Mincho", "\\'95\\'5c\\'95\\\\", "表表"},  // trail byte 0x5C, escaped too
       {134, "SimSun", "\\'d6\\'d0\\'ce\\'c4", "中文"},
       {136, "PMingLiU", "\\'a4\\'a4\\'a4\\'e5", "中文"},
@@ -345,13 +343,17 @@ TEST(RtfReader, FindsTheRunOrderMarkInTheKeywordsOrInTheOldDestination) {
       {"keywords", "{\\rtf1{\\info{\\title T}{\\keywords brismont-run-order}}/p/\\par}", true},
       // A user may add keywords of their own; word processors put commas or spaces between them.
       {"among-keywords", "{\\rtf1{\\info{\\keywords photos, brismont-run-order;x}}/p/\\par}", true},
-      {"a-second-keywords-group", "{\\rtf1{\\info{\\keywords a}{\\keywords brismont-run-order}}}", true},
+      {"a-second-keywords-group", "{\\rtf1{\\info{\\keywords a}{\\keywords brismont-run-order}}}",
+       true},
       {"keywords-across-lines", "{\\rtf1{\\info{\\keywords brismont-run\r\n-order}}}", true},
       {"no-mark", "{\\rtf1{\\info{\\keywords photos}}/p/\\par}", false},
-      {"part-of-a-word", "{\\rtf1{\\info{\\keywords brismont-run-orders xbrismont-run-order}}}", false},
-      {"in-the-title", "{\\rtf1{\\info{\\title brismont-run-order}{\\doccomm brismont-run-order}}}", false},
+      {"part-of-a-word", "{\\rtf1{\\info{\\keywords brismont-run-orders xbrismont-run-order}}}",
+       false},
+      {"in-the-title", "{\\rtf1{\\info{\\title brismont-run-order}{\\doccomm brismont-run-order}}}",
+       false},
       {"keywords-outside-info", "{\\rtf1{\\*\\keywords brismont-run-order}}", false},
-      {"info-in-another-destination", "{\\rtf1{\\*\\x{\\info{\\keywords brismont-run-order}}}}", false},
+      {"info-in-another-destination", "{\\rtf1{\\*\\x{\\info{\\keywords brismont-run-order}}}}",
+       false},
       {"a-line-of-text", "{\\rtf1 brismont-run-order\\par}", false},
       {"plain-text", "/p/\nbrismont-run-order\n", false},
   };

@@ -50,7 +50,8 @@ int run_child(const TempFolder& dir, const std::string& undo, std::chrono::micro
   return status;
 }
 
-void expect_turned_back(const char* label, std::chrono::microseconds delay, std::size_t kill_after) {
+void expect_turned_back(const char* label, std::chrono::microseconds delay,
+                        std::size_t kill_after) {
   SCOPED_TRACE(label);
   TempFolder dir, elsewhere;
   for (std::size_t i = 0; i < files; ++i) dir.write(name('f', i));

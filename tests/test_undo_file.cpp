@@ -76,9 +76,10 @@ TEST(UndoFile, TurnsBackChainsSwapsAndCycles) {
     run.turn_back();
     EXPECT_EQ(run.results.renamed_total, c.rows.size() / 2);
     for (const std::string& f : c.files) EXPECT_EQ(run.dir.read(f), f);
-    EXPECT_EQ(static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(run.dir.path()),
-                                                     std::filesystem::directory_iterator())),
-              c.files.size());
+    EXPECT_EQ(
+        static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(run.dir.path()),
+                                               std::filesystem::directory_iterator())),
+        c.files.size());
   }
 }
 
@@ -86,7 +87,8 @@ TEST(UndoFile, TurnsBackChainsSwapsAndCycles) {
 std::map<std::string, std::string> contents(const TempFolder& dir) {
   std::map<std::string, std::string> out;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
-    out[e.path().lexically_relative(dir.path()).string()] = e.is_regular_file() ? TempFolder::read_path(e.path()) : "/";
+    out[e.path().lexically_relative(dir.path()).string()] =
+        e.is_regular_file() ? TempFolder::read_path(e.path()) : "/";
   return out;
 }
 
@@ -104,8 +106,10 @@ struct WatchesTheRecords : RunRecorder {
     if (n == 0 || n < from) return;
     const std::string bytes = TempFolder::read_path(*undo_path);
     Rows lines = read_undo_text(bytes).to_strings();
-    if (!bytes.ends_with("\\par\r\n") && lines.size() > 1) lines.pop_back();  // a record half written
-    for (std::size_t i = 2; i < lines.size(); i += 2) seen.push_back({lines[i], dir->has(lines[i])});
+    if (!bytes.ends_with("\\par\r\n") && lines.size() > 1)
+      lines.pop_back();  // a record half written
+    for (std::size_t i = 2; i < lines.size(); i += 2)
+      seen.push_back({lines[i], dir->has(lines[i])});
   }
 };
 
@@ -142,8 +146,10 @@ TEST(UndoFile, RecordsWrittenAheadOfTheRenamesChangeNoOutcome) {
     }
     const auto stage = [&](TempFolder& dir) {
       for (const std::string& f : files) {
-        if (f.ends_with('/')) std::filesystem::create_directory(dir / f);
-        else dir.write(f);
+        if (f.ends_with('/'))
+          std::filesystem::create_directory(dir / f);
+        else
+          dir.write(f);
       }
     };
     UndoRun with_undo({});
@@ -161,12 +167,15 @@ TEST(UndoFile, RecordsWrittenAheadOfTheRenamesChangeNoOutcome) {
     // A record whose rename never happened names a file that was there: turning back leaves it.
     const Rows renamed = with_undo.results.renamed.rows();
     for (const WatchesTheRecords::Seen& s : watch.seen)
-      if (std::find(renamed.begin(), renamed.end(), s.old_name) == renamed.end()) EXPECT_TRUE(s.there) << s.old_name;
-    for (SortedRows ResultLists::*list : {&ResultLists::handled, &ResultLists::renamed, &ResultLists::not_found})
+      if (std::find(renamed.begin(), renamed.end(), s.old_name) == renamed.end())
+        EXPECT_TRUE(s.there) << s.old_name;
+    for (SortedRows ResultLists::*list :
+         {&ResultLists::handled, &ResultLists::renamed, &ResultLists::not_found})
       EXPECT_EQ((with_undo.results.*list).rows(), (without.results.*list).rows());
     ASSERT_EQ(with_undo.results.cannot_rename.rows(), without.results.cannot_rename.rows());
     for (std::size_t i = 0; i < without.results.cannot_rename.size(); ++i)
-      EXPECT_EQ(with_undo.results.cannot_rename.entries()[i].reason, without.results.cannot_rename.entries()[i].reason);
+      EXPECT_EQ(with_undo.results.cannot_rename.entries()[i].reason,
+                without.results.cannot_rename.entries()[i].reason);
     EXPECT_EQ(contents(with_undo.dir), contents(without.dir));
     // The file names exactly the renames done, and turns them back.
     EXPECT_EQ(with_undo.undo_lines().size(), 1 + 2 * with_undo.results.renamed_total);
@@ -181,7 +190,8 @@ TEST(UndoFile, TheFinalSaveKeepsTheFileItselfItsModeAndItsOwner) {
   ASSERT_EQ(::chmod(run.recorder.undo_path->c_str(), 0640), 0);
   const auto before = fs::file_id(*run.recorder.undo_path);
   run.go({"a.jpg", "b"});
-  EXPECT_EQ(fs::file_id(*run.recorder.undo_path), before) << "the same file, not one put in its place";
+  EXPECT_EQ(fs::file_id(*run.recorder.undo_path), before)
+      << "the same file, not one put in its place";
   struct stat st {};
   ASSERT_EQ(::stat(run.recorder.undo_path->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -215,7 +225,8 @@ TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenames) {
     ASSERT_EQ(run.results.renamed.rows(), (Rows{"c.jpg"}));  // b.jpg is taken
     EXPECT_EQ(read_undo_text(run.elsewhere.read("run.ubk")).to_strings(),
               (Rows{run.dir.folder(), "d.jpg", "c.jpg"}));
-    EXPECT_EQ(fs::file_id((run.elsewhere / "run.ubk").string()) == before, c.no_file_beside || c.through_a_link);
+    EXPECT_EQ(fs::file_id((run.elsewhere / "run.ubk").string()) == before,
+              c.no_file_beside || c.through_a_link);
     if (c.through_a_link) EXPECT_TRUE(std::filesystem::is_symlink(run.elsewhere / "link.ubk"));
     struct stat st {};
     ASSERT_EQ(::stat((run.elsewhere / "run.ubk").c_str(), &st), 0);
@@ -271,7 +282,8 @@ TEST(UndoFile, AnUndoFileThatVanishesDuringTheRunIsNeverLostSilently) {
     ActsDuringTheRun acts;
     acts.undo_path = (run.elsewhere / "sub/run.ubk").string();
     acts.act = [&] { c.act(run.dir, run.elsewhere); };
-    run.workspace.list.assign({"a.jpg", "x", "b.jpg", "c.jpg", "c.jpg", "y"});  // b.jpg: c.jpg is taken
+    run.workspace.list.assign(
+        {"a.jpg", "x", "b.jpg", "c.jpg", "c.jpg", "y"});  // b.jpg: c.jpg is taken
     std::optional<UndoFileLost> lost;
     try {
       begin_renaming(run.workspace, true, acts, run.results);
@@ -286,7 +298,8 @@ TEST(UndoFile, AnUndoFileThatVanishesDuringTheRunIsNeverLostSilently) {
       EXPECT_NE(std::string(lost->what()).find(*acts.undo_path), std::string::npos) << lost->what();
       if (c.records) EXPECT_EQ(lost->records_path(), (run.elsewhere / c.records).string());
     }
-    if (c.name == cases[1].name) EXPECT_EQ(run.elsewhere.read("sub/run.ubk"), "another program's file");
+    if (c.name == cases[1].name)
+      EXPECT_EQ(run.elsewhere.read("sub/run.ubk"), "another program's file");
     if (!c.records) continue;
     // The file named turns back exactly the renames done.
     run.recorder.undo_path = (run.elsewhere / c.records).string();
@@ -354,8 +367,13 @@ TEST(UndoFile, AMoveIntoASubfolderTurnsBackThatVeryFile) {
 }
 
 TEST(UndoFile, NamesOfAnyBytesRoundTripOnTheDisk) {
-  const Rows names = {"Фото 01.jpg", "café.png", "写真.gif", "🎉.txt", "back\\slash{}.x",
-                      "tab\tand\rcr\nlf.y", std::string("\xff\xfe raw.z")};
+  const Rows names = {"Фото 01.jpg",
+                      "café.png",
+                      "写真.gif",
+                      "🎉.txt",
+                      "back\\slash{}.x",
+                      "tab\tand\rcr\nlf.y",
+                      std::string("\xff\xfe raw.z")};
   UndoRun run(names);
   Rows rows;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -401,7 +419,8 @@ TEST(UndoFile, TheRunNeverMovesItsUndoFileNorAnythingOntoItsName) {
   EXPECT_EQ(run.dir.read("photo.jpg"), "photo.jpg");
   EXPECT_FALSE(run.dir.has("v.ubk"));
   ASSERT_EQ(run.results.cannot_rename.size(), 2u);
-  for (const auto& e : run.results.cannot_rename.entries()) EXPECT_EQ(e.kind, ReasonKind::undo_file) << e.row;
+  for (const auto& e : run.results.cannot_rename.entries())
+    EXPECT_EQ(e.kind, ReasonKind::undo_file) << e.row;
   // A name that only looks like the undo file's is an ordinary file.
   EXPECT_EQ(run.results.renamed.rows(), (Rows{"other.jpg"}));
   EXPECT_EQ(read_undo_text(run.dir.read("u.ubk")), (Rows{run.dir.folder(), "U.UBK", "other.jpg"}));
@@ -431,8 +450,8 @@ TEST(UndoFile, AnEmptyRunLeavesTheFolderLineAlone) {
 // The files of tests/data/resaved (tools/make-resaved-undo-files.sh) come from one real run: each
 // file of its folder afterwards, and the name it had, which is also its content.
 const std::pair<const char*, const char*> kAfterTheResavedRun[] = {
-    {"c.txt", "b.txt"}, {"b.txt", "a.txt"},      // a chain: b.txt -> c.txt, then a.txt -> b.txt
-    {"y.txt", "x.txt"}, {"x.txt", "y.txt"},      // a swap through t.txt
+    {"c.txt", "b.txt"},     {"b.txt", "a.txt"},  // a chain: b.txt -> c.txt, then a.txt -> b.txt
+    {"y.txt", "x.txt"},     {"x.txt", "y.txt"},  // a swap through t.txt
     {"Ёлка.txt", "ёж.txt"}, {"один.txt", "{1}.txt"},
 };
 
@@ -471,8 +490,9 @@ TEST(UndoFile, FilesSavedAgainWithoutTheMarkLoadAsTheyStandAndWarnOfTheChain) {
     ASSERT_TRUE(report.warning);
     EXPECT_EQ(report.warning->kind, LoadWarning::Kind::chain_in_file_order);
     EXPECT_EQ(report.warning->name, "b.txt");
-    EXPECT_EQ(ws.list.rows(), (Rows{"c.txt", "b.txt", "b.txt", "a.txt", "t.txt", "x.txt", "x.txt", "y.txt",
-                                    "y.txt", "t.txt", "Ёлка.txt", "ёж.txt", "один.txt", "{1}.txt"}));
+    EXPECT_EQ(ws.list.rows(),
+              (Rows{"c.txt", "b.txt", "b.txt", "a.txt", "t.txt", "x.txt", "x.txt", "y.txt", "y.txt",
+                    "t.txt", "Ёлка.txt", "ёж.txt", "один.txt", "{1}.txt"}));
   }
 }
 

@@ -68,20 +68,17 @@ QString given_files_message(const GivenFiles& given, Language language) {
       for (std::size_t i = 0; i < given.named.size() && i < kFoldersNamed; ++i)
         folders << from_bytes(given.named[i]);
       if (given.named.size() > kFoldersNamed)
-        folders << message(Message::given_more_folders, language).arg(given.named.size() - kFoldersNamed);
+        folders << message(Message::given_more_folders, language)
+                       .arg(given.named.size() - kFoldersNamed);
       return message(Message::given_several_folders, language).arg(folders.join(QLatin1Char('\n')));
     }
-    case GivenRefusal::missing:
-      return message(Message::given_missing, language).arg(first);
+    case GivenRefusal::missing: return message(Message::given_missing, language).arg(first);
     case GivenRefusal::unreachable:
       return message(Message::given_unreachable, language)
           .arg(first, QString::fromStdString(error_text(given.error_number)));
-    case GivenRefusal::not_regular:
-      return message(Message::given_not_regular, language).arg(first);
-    case GivenRefusal::not_local:
-      return message(Message::given_not_local, language).arg(first);
-    case GivenRefusal::none:
-      break;
+    case GivenRefusal::not_regular: return message(Message::given_not_regular, language).arg(first);
+    case GivenRefusal::not_local: return message(Message::given_not_local, language).arg(first);
+    case GivenRefusal::none: break;
   }
   return {};
 }
@@ -223,8 +220,10 @@ void TForm1::build_layout() {
   }
   Label4 = auto_label(new QLabel(client), "Label4", {144, 248});
   Label6 = auto_label(new QLabel(client), "Label6", {24, 248});
-  Label7 = place(new CountLabel(QStringLiteral("0"), {160, 248, 25, 13}, client), "Label7", {160, 248, 25, 13});
-  Label9 = place(new CountLabel(QStringLiteral("0"), {112, 248, 25, 13}, client), "Label9", {112, 248, 25, 13});
+  Label7 = place(new CountLabel(QStringLiteral("0"), {160, 248, 25, 13}, client), "Label7",
+                 {160, 248, 25, 13});
+  Label9 = place(new CountLabel(QStringLiteral("0"), {112, 248, 25, 13}, client), "Label9",
+                 {112, 248, 25, 13});
   Label14 = auto_label(new QLabel(client), "Label14", {208, 248});
 
   for (LinkLabel** link : {&Label16, &Label17}) {
@@ -410,8 +409,9 @@ void TForm1::N4Click() {
     Button5->setEnabled(false);
     // The list stays as loaded; the warning says why it may not turn the run back.
     if (report.warning)
-      platform_.show_warning(this, message(Message::chain_in_file_order, language())
-                                       .arg(from_bytes(report.warning->name)));
+      platform_.show_warning(
+          this,
+          message(Message::chain_in_file_order, language()).arg(from_bytes(report.warning->name)));
   }
 }
 
@@ -467,8 +467,8 @@ void TForm1::Button5Click() {
 
 void TForm1::Edit2Change() {
   guarded(platform_, this, [&] {
-    const MaskPreview preview =
-        preview_mask(Edit2->text().toStdString(), workspace_.list.row_count(), Button4->isEnabled());
+    const MaskPreview preview = preview_mask(Edit2->text().toStdString(),
+                                             workspace_.list.row_count(), Button4->isEnabled());
     Label10->setText(from_bytes(preview.next_name));
     Button4->setEnabled(preview.fill_enabled);
   });

@@ -38,7 +38,8 @@ TForm2::TForm2(LanguageQuery language, QWidget* parent)
   setObjectName(QStringLiteral("Form2"));
   // A sizeable border with the maximise box and no minimise box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+                 Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   build_layout();
   apply_captions(Language::english);
   fit_to_frame();
@@ -68,16 +69,21 @@ void TForm2::build_layout() {
   // In the order of the stored layout, which is the tab order; on the screen "Can not to
   // rename" stands third.
   const Group groups[] = {
-      {"GroupBox2", "ListBox2", "Label2", "Label6", 8, 140, 70, &handled_model_, &GroupBox2, &ListBox2, &Label2, &Label6},
-      {"GroupBox3", "ListBox3", "Label3", "Label7", 152, 140, 70, &renamed_model_, &GroupBox3, &ListBox3, &Label3, &Label7},
-      {"GroupBox4", "ListBox4", "Label4", "Label8", 437, 140, 70, &not_found_model_, &GroupBox4, &ListBox4, &Label4, &Label8},
-      {"GroupBox5", "ListBox5", "Label9", "Label10", 296, 137, 65, &cannot_rename_model_, &GroupBox5, &ListBox5, &Label9, &Label10},
+      {"GroupBox2", "ListBox2", "Label2", "Label6", 8, 140, 70, &handled_model_, &GroupBox2,
+       &ListBox2, &Label2, &Label6},
+      {"GroupBox3", "ListBox3", "Label3", "Label7", 152, 140, 70, &renamed_model_, &GroupBox3,
+       &ListBox3, &Label3, &Label7},
+      {"GroupBox4", "ListBox4", "Label4", "Label8", 437, 140, 70, &not_found_model_, &GroupBox4,
+       &ListBox4, &Label4, &Label8},
+      {"GroupBox5", "ListBox5", "Label9", "Label10", 296, 137, 65, &cannot_rename_model_,
+       &GroupBox5, &ListBox5, &Label9, &Label10},
   };
   for (std::size_t i = 0; i < std::size(groups); ++i) {
     const Group& s = groups[i];
     auto* box = place(new QGroupBox(this), s.box, {s.left, kGroupTop, s.width, kGroupHeight});
     auto* caption = auto_label(new QLabel(box), s.caption, {8, kTotalTop});
-    auto* total = place(new QLabel(QStringLiteral("0"), box), s.total, {48, kTotalTop, s.total_width, 13});
+    auto* total =
+        place(new QLabel(QStringLiteral("0"), box), s.total, {48, kTotalTop, s.total_width, 13});
     auto* list = place(new QListView(box), s.list, {8, 24, 121, kListHeight});
     as_list_box(list, s.model, new ClippedRowDelegate(13, list));
     *s.box_out = box;
@@ -90,12 +96,14 @@ void TForm2::build_layout() {
 }
 
 void TForm2::begin_change() {
-  for (ResultRowsModel* m : {&handled_model_, &renamed_model_, &cannot_rename_model_, &not_found_model_})
+  for (ResultRowsModel* m :
+       {&handled_model_, &renamed_model_, &cannot_rename_model_, &not_found_model_})
     m->begin_change();
 }
 
 void TForm2::end_change() {
-  for (ResultRowsModel* m : {&handled_model_, &renamed_model_, &cannot_rename_model_, &not_found_model_})
+  for (ResultRowsModel* m :
+       {&handled_model_, &renamed_model_, &cannot_rename_model_, &not_found_model_})
     m->end_change();
   Label6->setText(QString::number(results_.handled_total));
   Label7->setText(QString::number(results_.renamed_total));

@@ -58,8 +58,10 @@ void TForm3::build_layout() {
   const int frame = 2 * CheckListBox1->frameWidth();
   CheckListBox1->resize(217, frame + (186 - frame) / 13 * 13);
 
-  DirectoryListBox1 = place(new DirectoryListBox(*FileListBox1, this), "DirectoryListBox1", {8, 32, 145, 121});
-  DriveComboBox1 = place(new DriveComboBox(*DirectoryListBox1, this), "DriveComboBox1", {8, 8, 145, 19});
+  DirectoryListBox1 =
+      place(new DirectoryListBox(*FileListBox1, this), "DirectoryListBox1", {8, 32, 145, 121});
+  DriveComboBox1 =
+      place(new DriveComboBox(*DirectoryListBox1, this), "DriveComboBox1", {8, 8, 145, 19});
 
   GroupBox5 = place(new QGroupBox(this), "GroupBox5", {8, 155, 145, 63});
   Edit4 = place(new QLineEdit(QStringLiteral("*.*"), GroupBox5), "Edit4", {8, 16, 129, 21});
@@ -91,8 +93,9 @@ void TForm3::connect_handlers() {
   connect(&marks_, &CheckListModel::clickCheck, this, &TForm3::CheckListBox1ClickCheck);
   connect(DirectoryListBox1, &DirectoryListBox::openRequested, this,
           [this](int row) { guarded(platform_, this, [&] { DirectoryListBox1->open_row(row); }); });
-  connect(DriveComboBox1, &QComboBox::activated, this,
-          [this](int index) { guarded(platform_, this, [&] { DriveComboBox1->open_root(index); }); });
+  connect(DriveComboBox1, &QComboBox::activated, this, [this](int index) {
+    guarded(platform_, this, [&] { DriveComboBox1->open_root(index); });
+  });
 }
 
 void TForm3::show_chooser() {
@@ -112,7 +115,9 @@ void TForm3::show_chooser() {
 
 void TForm3::open_next_at(const std::string& folder) { next_folder_ = folder; }
 
-void TForm3::apply_captions(Language language) { ui::apply_captions(*this, Window::Form3, language); }
+void TForm3::apply_captions(Language language) {
+  ui::apply_captions(*this, Window::Form3, language);
+}
 
 bool TForm3::open_first_folder() {
   std::string folder = std::exchange(next_folder_, std::string());
@@ -178,8 +183,9 @@ void TForm3::CheckListBox1ClickCheck() { edit_hint(); }
 
 void TForm3::edit_hint() {
   const Language language = language_();
-  const QString hint = message(Message::count_total, language) + QString::number(marks_.rowCount()) +
-                       QStringLiteral("\r\n") + message(Message::count_checked, language) +
+  const QString hint = message(Message::count_total, language) +
+                       QString::number(marks_.rowCount()) + QStringLiteral("\r\n") +
+                       message(Message::count_checked, language) +
                        QString::number(marks_.checked_count());
   CheckListBox1->setToolTip(hint);
   // A list view does not hand its tooltip on to a screen reader.

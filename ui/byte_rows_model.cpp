@@ -13,7 +13,8 @@ constexpr std::size_t kShownBytes = 1024;
 }  // namespace
 
 QString shown_text(std::string_view row) {
-  if (row.size() <= kShownBytes) return QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size()));
+  if (row.size() <= kShownBytes)
+    return QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size()));
   return QString::fromUtf8(row.data(), kShownBytes) + QChar(0x2026);
 }
 
@@ -32,14 +33,12 @@ QVariant ByteRowsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || static_cast<std::size_t>(index.row()) >= row_count()) return {};
   const auto i = static_cast<std::size_t>(index.row());
   switch (role) {
-    case Qt::DisplayRole:
-      return shown_text(row_at(i));
+    case Qt::DisplayRole: return shown_text(row_at(i));
     case Qt::ToolTipRole: {
       QString tip = tooltip_at(i);
       return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 

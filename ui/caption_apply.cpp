@@ -15,8 +15,8 @@ namespace {
 
 QObject* find_below(QObject* parent, const QString& name) {
   for (QObject* child : parent->children()) {
-    if (auto* w = qobject_cast<QWidget*>(child); w != nullptr && w->isWindow() &&
-                                                 qobject_cast<QMenu*>(w) == nullptr)
+    if (auto* w = qobject_cast<QWidget*>(child);
+        w != nullptr && w->isWindow() && qobject_cast<QMenu*>(w) == nullptr)
       continue;
     if (child->objectName() == name) return child;
     if (QObject* found = find_below(child, name)) return found;

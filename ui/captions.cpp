@@ -90,9 +90,10 @@ static_assert(each_window_together(kAccessibleNames));
 
 template <class Table>
 auto slice_of(const Table& table, Window window) {
-  const auto first = std::find_if(table.begin(), table.end(),
-                                  [&](const auto& e) { return e.window == window; });
-  const auto last = std::find_if(first, table.end(), [&](const auto& e) { return e.window != window; });
+  const auto first =
+      std::find_if(table.begin(), table.end(), [&](const auto& e) { return e.window == window; });
+  const auto last =
+      std::find_if(first, table.end(), [&](const auto& e) { return e.window != window; });
   return std::span(first, last);
 }
 
@@ -137,7 +138,8 @@ constexpr std::array<MessageTexts, 16> kMessages = {{
      "Файл отката %1 был заменён или перемещён во время переименования; его записи находятся в %2"},
     {"The undo file %1 was lost during the run (its folder is gone or no file can be made there): "
      "the renames cannot be turned back from it",
-     "Файл отката %1 потерян во время переименования (его папки больше нет или в ней нельзя создать "
+     "Файл отката %1 потерян во время переименования (его папки больше нет или в ней нельзя "
+     "создать "
      "файл): отменить переименования по нему нельзя"},
 }};
 
@@ -175,7 +177,8 @@ QString system_error_text(int error_number, Language language) {
       // The LANGUAGE variable steers the C library's catalogues over the locale, so the text may
       // come in a third language: only a Russian one is taken.
       const QString russian = QString::fromStdString(*text);
-      if (std::any_of(russian.begin(), russian.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; }))
+      if (std::any_of(russian.begin(), russian.end(),
+                      [](QChar c) { return c.script() == QChar::Script_Cyrillic; }))
         return russian;
     }
   }

@@ -12,7 +12,9 @@ namespace {
 // Below this a digit is no longer read at a glance; a count that needs less is not to be had.
 constexpr int kSmallestPixels = 6;
 
-int width_of(const QFont& font, const QString& text) { return QFontMetrics(font).horizontalAdvance(text); }
+int width_of(const QFont& font, const QString& text) {
+  return QFontMetrics(font).horizontalAdvance(text);
+}
 
 }  // namespace
 
@@ -51,15 +53,17 @@ void CountLabel::paintEvent(QPaintEvent* /*event*/) {
     return;
   }
   // Centred on the place, moved inside the room where it would stand out of it.
-  const int left = std::clamp(place.left() + (place.width() - needed) / 2, 0, std::max(0, width() - needed));
+  const int left =
+      std::clamp(place.left() + (place.width() - needed) / 2, 0, std::max(0, width() - needed));
   if (shown == font()) {
-    style()->drawItemText(&painter, {left, 0, needed, height()}, Qt::AlignLeft | Qt::AlignTop, palette(),
-                          isEnabled(), text(), foregroundRole());
+    style()->drawItemText(&painter, {left, 0, needed, height()}, Qt::AlignLeft | Qt::AlignTop,
+                          palette(), isEnabled(), text(), foregroundRole());
     return;
   }
   // A smaller font stands on the line the label's own font stands on.
   painter.setFont(shown);
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
   painter.drawText(QPoint(left, QFontMetrics(font()).ascent()), text());
 }
 

@@ -108,7 +108,8 @@ void DirectoryListBox::set_directory(const std::string& folder) {
 }
 
 void DirectoryListBox::open_row(int row) {
-  if (row >= 0 && static_cast<std::size_t>(row) < rows_.size()) set_directory(rows_[static_cast<std::size_t>(row)].path);
+  if (row >= 0 && static_cast<std::size_t>(row) < rows_.size())
+    set_directory(rows_[static_cast<std::size_t>(row)].path);
 }
 
 void DirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -129,7 +130,8 @@ void DirectoryListBox::keyPressEvent(QKeyEvent* event) {
 
 DriveComboBox::DriveComboBox(DirectoryListBox& directories, QWidget* parent)
     : QComboBox(parent), directories_(directories) {
-  connect(&directories_, &DirectoryListBox::directoryChanged, this, &DriveComboBox::show_root_of_folder);
+  connect(&directories_, &DirectoryListBox::directoryChanged, this,
+          &DriveComboBox::show_root_of_folder);
 }
 
 void DriveComboBox::read_roots() {

@@ -41,7 +41,9 @@ constexpr std::size_t kBatch = 64;
 QString qt_text(const char* text) { return QCoreApplication::translate("QFileDialog", text); }
 
 std::string bytes_of(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString text_of(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString text_of(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
 
 // The list: Return or a double-click opens the current row (enters a folder, takes a file),
 // Backspace goes up; Return never reaches the dialog's default button as well.
@@ -102,7 +104,8 @@ class DialogRowsModel final : public ByteRowsModel {
   std::string_view row_at(std::size_t i) const override {
     if (up && i == 0) return "..";
     i -= up ? 1 : 0;
-    return i < folders.size() ? std::string_view(folders[i]) : std::string_view(files[i - folders.size()]);
+    return i < folders.size() ? std::string_view(folders[i])
+                              : std::string_view(files[i - folders.size()]);
   }
 
  private:
@@ -155,11 +158,13 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   if (settings.filter_index >= 0 && settings.filter_index < file_type_->count())
     file_type_->setCurrentIndex(settings.filter_index);
 
-  auto* buttons = new QDialogButtonBox(
-      (mode == Mode::save ? QDialogButtonBox::Save : QDialogButtonBox::Open) | QDialogButtonBox::Cancel,
-      Qt::Vertical);
+  auto* buttons =
+      new QDialogButtonBox((mode == Mode::save ? QDialogButtonBox::Save : QDialogButtonBox::Open) |
+                               QDialogButtonBox::Cancel,
+                           Qt::Vertical);
   buttons->setObjectName(QStringLiteral("buttonBox"));
-  QPushButton* take = buttons->button(mode == Mode::save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+  QPushButton* take =
+      buttons->button(mode == Mode::save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
   take->setDefault(true);
 
   auto* grid = new QGridLayout(this);
@@ -231,8 +236,10 @@ void FileDialog::go_to(const std::string& folder) {
   } catch (const Error&) {
     // A folder that cannot be read shows empty, as Qt's dialog shows it.
   }
-  if (listing_) slices_.start();
-  else slices_.stop();
+  if (listing_)
+    slices_.start();
+  else
+    slices_.stop();
 }
 
 void FileDialog::read_slice() {
@@ -263,12 +270,8 @@ void FileDialog::row_became_current(int row) {
 void FileDialog::open_row(int row) {
   const auto i = static_cast<std::size_t>(row);
   switch (model_->kind(i)) {
-    case DialogRowsModel::Kind::up:
-      go_to(parent_folder(folder_));
-      break;
-    case DialogRowsModel::Kind::folder:
-      go_to(folder_ + model_->name(i) + "/");
-      break;
+    case DialogRowsModel::Kind::up: go_to(parent_folder(folder_)); break;
+    case DialogRowsModel::Kind::folder: go_to(folder_ + model_->name(i) + "/"); break;
     case DialogRowsModel::Kind::file:
       file_name_->setText(text_of(model_->name(i)));
       accept();
@@ -277,19 +280,20 @@ void FileDialog::open_row(int row) {
 }
 
 void FileDialog::accept() {
-  const TypedChoice choice = typed_choice(folder_, bytes_of(file_name_->text()), mode_ == Mode::save,
-                                          default_suffix_, bytes_of(QDir::homePath()));
+  const TypedChoice choice =
+      typed_choice(folder_, bytes_of(file_name_->text()), mode_ == Mode::save, default_suffix_,
+                   bytes_of(QDir::homePath()));
   switch (choice.kind) {
-    case TypedChoice::Kind::none:
-      return;
+    case TypedChoice::Kind::none: return;
     case TypedChoice::Kind::enter_folder:
       go_to(choice.path);
       file_name_->clear();
       return;
     case TypedChoice::Kind::not_found:
-      QMessageBox::warning(this, windowTitle(),
-                           qt_text("%1\nFile not found.\nPlease verify the correct file name was given.")
-                               .arg(text_of(std::string(fs::name_part(choice.path)))));
+      QMessageBox::warning(
+          this, windowTitle(),
+          qt_text("%1\nFile not found.\nPlease verify the correct file name was given.")
+              .arg(text_of(std::string(fs::name_part(choice.path)))));
       file_name_->setFocus();
       return;
     case TypedChoice::Kind::choose:

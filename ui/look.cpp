@@ -7,8 +7,8 @@
 #include <QIcon>
 #include <QLayout>
 #include <QScreen>
-#include <QWidget>
 #include <QStyleFactory>
+#include <QWidget>
 
 // The resource file is compiled into the static UI library, where nothing else refers to it: the
 // linker would drop it, and the windows would go without their icon. Q_INIT_RESOURCE must stand

@@ -16,10 +16,10 @@ namespace brismont::ui {
 struct FileDialogSettings {
   QString title;
   QString filter;
-  QString default_suffix;   ///< added to a chosen name without an extension (save dialog only)
-  QString directory;        ///< the folder it opens in; empty: the working directory
-  QString file;             ///< the file name it opens with
-  int filter_index = 0;     ///< the filter chosen last, from 0
+  QString default_suffix;  ///< added to a chosen name without an extension (save dialog only)
+  QString directory;       ///< the folder it opens in; empty: the working directory
+  QString file;            ///< the file name it opens with
+  int filter_index = 0;    ///< the filter chosen last, from 0
 };
 
 /// Everything the windows ask of the desktop: file dialogs, message boxes, links. The windows get

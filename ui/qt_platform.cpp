@@ -55,9 +55,8 @@ bool message_box(QWidget* parent, const QString& title, QStyle::StandardPixmap i
     auto* b = new QPushButton(buttons[i].text);
     b->setMinimumWidth(75);
     const bool accepts = buttons[i].accepts;
-    QObject::connect(b, &QPushButton::clicked, &box, [&box, accepts] {
-      accepts ? box.accept() : box.reject();
-    });
+    QObject::connect(b, &QPushButton::clicked, &box,
+                     [&box, accepts] { accepts ? box.accept() : box.reject(); });
     if (i + 1 == buttons.size()) {
       b->setDefault(true);
       b->setFocus();
@@ -100,7 +99,7 @@ QStringList name_filters(const QString& filter) {
     const QString& description = parts[i];
     const QString& pattern = parts[i + 1];
     filters << (description.contains(QLatin1Char('(')) ? description
-                                                        : description + " (" + pattern + ")");
+                                                       : description + " (" + pattern + ")");
   }
   return filters;
 }

@@ -31,10 +31,8 @@ bool acts(QEvent::Type type) {
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
     case QEvent::TabletMove:
-    case QEvent::NativeGesture:
-      return true;
-    default:
-      return false;
+    case QEvent::NativeGesture: return true;
+    default: return false;
   }
 }
 

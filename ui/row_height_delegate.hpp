@@ -22,7 +22,8 @@ class RowHeightDelegate : public QStyledItemDelegate {
 class ClippedRowDelegate : public RowHeightDelegate {
  public:
   using RowHeightDelegate::RowHeightDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& /*option*/, const QModelIndex& /*index*/) const override {
+  QSize sizeHint(const QStyleOptionViewItem& /*option*/,
+                 const QModelIndex& /*index*/) const override {
     return {0, height_};
   }
 };

@@ -39,14 +39,16 @@ class Chooser : public WindowTest {
   TForm3& f() { return windows->Form3; }
   /// Runs `body` while the chooser is shown by its menu command.
   void shown(const std::function<void()>& body) {
-    while_shown(f(), [&] { windows->Form1.N3->trigger(); }, body);
+    while_shown(
+        f(), [&] { windows->Form1.N3->trigger(); }, body);
   }
   QStringList rows() { return shown_rows(f().CheckListBox1); }
   QStringList checked() {
     QStringList names;
     const QAbstractItemModel* m = f().CheckListBox1->model();
     for (int i = 0; i < m->rowCount(); ++i)
-      if (m->index(i, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked) names << m->index(i, 0).data().toString();
+      if (m->index(i, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+        names << m->index(i, 0).data().toString();
     return names;
   }
   QString hint(int total, int checked) {
@@ -56,7 +58,8 @@ class Chooser : public WindowTest {
   void click_row(int row, bool on_box) {
     QListView* list = f().CheckListBox1;
     const QRect r = list->visualRect(list->model()->index(row, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, {r.left() + (on_box ? 8 : 100), r.center().y()});
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      {r.left() + (on_box ? 8 : 100), r.center().y()});
   }
   int folder_row(const char* name) {
     const QStringList names = shown_rows(f().DirectoryListBox1);
@@ -67,7 +70,9 @@ class Chooser : public WindowTest {
     const QRect r = list->visualRect(list->model()->index(folder_row(name), 0));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
   }
-  std::vector<std::string> rename_rows() { return windows->Form1.workspace().list.rows().to_strings(); }
+  std::vector<std::string> rename_rows() {
+    return windows->Form1.workspace().list.rows().to_strings();
+  }
 
   TempFolder dir;
 
@@ -80,23 +85,36 @@ TEST_F(Chooser, FirstShowingListsTheStartFolderAtTheLayoutsPlaces) {
     EXPECT_EQ(f().windowTitle(), "Choose files for renaming");
     EXPECT_EQ(f().size(), QSize(386, 290));
     EXPECT_FALSE(f().windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
-    const std::pair<const char*, QRect> places[] = {
-        {"FileListBox1", {176, 16, 81, 105}}, {"DriveComboBox1", {8, 8, 145, 19}},
-        {"DirectoryListBox1", {8, 32, 145, 121}}, {"GroupBox5", {8, 155, 145, 63}},
-        {"Edit4", {8, 16, 129, 21}}, {"Button4", {8, 40, 129, 17}}, {"Button1", {160, 200, 89, 17}},
-        {"Button2", {256, 200, 121, 17}}, {"Button3", {112, 264, 75, 17}}, {"Button5", {192, 264, 75, 17}},
-        {"CheckBox1", {48, 232, 289, 17}}, {"Bevel1", {8, 224, 369, 3}}, {"Bevel2", {8, 256, 369, 3}}};
-    for (auto [name, place] : places) EXPECT_EQ(find<QWidget>(&f(), name)->geometry(), place) << name;
+    const std::pair<const char*, QRect> places[] = {{"FileListBox1", {176, 16, 81, 105}},
+                                                    {"DriveComboBox1", {8, 8, 145, 19}},
+                                                    {"DirectoryListBox1", {8, 32, 145, 121}},
+                                                    {"GroupBox5", {8, 155, 145, 63}},
+                                                    {"Edit4", {8, 16, 129, 21}},
+                                                    {"Button4", {8, 40, 129, 17}},
+                                                    {"Button1", {160, 200, 89, 17}},
+                                                    {"Button2", {256, 200, 121, 17}},
+                                                    {"Button3", {112, 264, 75, 17}},
+                                                    {"Button5", {192, 264, 75, 17}},
+                                                    {"CheckBox1", {48, 232, 289, 17}},
+                                                    {"Bevel1", {8, 224, 369, 3}},
+                                                    {"Bevel2", {8, 256, 369, 3}}};
+    for (auto [name, place] : places)
+      EXPECT_EQ(find<QWidget>(&f(), name)->geometry(), place) << name;
     // The check list shows whole rows only, and covers the file list.
     EXPECT_EQ(f().CheckListBox1->geometry().topLeft(), QPoint(160, 8));
     EXPECT_EQ(f().CheckListBox1->viewport()->height() % 13, 0);
     EXPECT_TRUE(f().CheckListBox1->geometry().contains(f().FileListBox1->geometry()));
     const std::pair<const char*, const char*> captions[] = {
-        {"GroupBox5", "Set filter"}, {"Button4", "Apply filter"}, {"Button1", "Select all"},
-        {"Button2", "Turn selection"}, {"Button3", "OK"}, {"Button5", "cancel"},
+        {"GroupBox5", "Set filter"},
+        {"Button4", "Apply filter"},
+        {"Button1", "Select all"},
+        {"Button2", "Turn selection"},
+        {"Button3", "OK"},
+        {"Button5", "cancel"},
         {"CheckBox1", "duplicate names of files at filling the list"}};
     for (auto [name, caption] : captions)
-      EXPECT_EQ(ui::caption_text(ui::find_in_window(&f(), QString::fromLatin1(name))), caption) << name;
+      EXPECT_EQ(ui::caption_text(ui::find_in_window(&f(), QString::fromLatin1(name))), caption)
+          << name;
     EXPECT_EQ(f().Button4->toolTip(), QString::fromUtf8("Произвести фильтрацию файлов"));
     EXPECT_EQ(f().Edit4->text(), "*.*");
     EXPECT_TRUE(f().Button3->isDefault());
@@ -201,7 +219,8 @@ TEST_F(Chooser, OkFillsTheMainWindowWithTheCheckedNames) {
     f().Button3->click();
   });
   EXPECT_FALSE(f().isVisible());
-  EXPECT_EQ(rename_rows(), (std::vector<std::string>{"b.jpg", "b.jpg", "b.jpg", "b.jpg", "d.jpg", "d.jpg"}));
+  EXPECT_EQ(rename_rows(),
+            (std::vector<std::string>{"b.jpg", "b.jpg", "b.jpg", "b.jpg", "d.jpg", "d.jpg"}));
   EXPECT_EQ(windows->Form1.workspace().folder, dir.folder());
   EXPECT_TRUE(windows->Form1.Button1->isEnabled());
 
@@ -255,7 +274,8 @@ TEST_F(Chooser, FolderListEntersAFolderByDoubleClickOrByEnterWhileOkIsDisabled) 
     double_click_folder(dir.path().filename().c_str());
     double_click_folder("empty");
     ASSERT_FALSE(f().Button3->isEnabled());
-    f().DirectoryListBox1->setCurrentIndex(f().DirectoryListBox1->model()->index(folder_row("deeper"), 0));
+    f().DirectoryListBox1->setCurrentIndex(
+        f().DirectoryListBox1->model()->index(folder_row("deeper"), 0));
     f().DirectoryListBox1->setFocus();
     QTest::keyClick(f().DirectoryListBox1, Qt::Key_Return);
     EXPECT_TRUE(f().isVisible());
@@ -272,8 +292,8 @@ TEST_F(Chooser, AFolderThatCannotBeEnteredChangesNothing) {
     double_click_folder("gone");
     ASSERT_EQ(platform.errors.size(), 1u);
     EXPECT_EQ(platform.errors[0].title, "Brismont 2.0e");
-    EXPECT_EQ(platform.errors[0].text,
-              QString::fromStdString("Cannot read folder " + dir.folder() + "gone/: No such file or directory."));
+    EXPECT_EQ(platform.errors[0].text, QString::fromStdString("Cannot read folder " + dir.folder() +
+                                                              "gone/: No such file or directory."));
     EXPECT_EQ(rows(), (QStringList{"A.JPG", "b.jpg", "c.txt"}));
     EXPECT_EQ(checked(), QStringList{"b.jpg"});
     EXPECT_EQ(f().CheckListBox1->toolTip(), hint(3, 1));
@@ -372,7 +392,8 @@ TEST_F(Chooser, TheEndOfARunRereadsOnceTheChooserHasBeenShown) {
   std::filesystem::remove_all(dir / "sub");
   main.Button1->click();
   ASSERT_EQ(platform.errors.size(), 1u);
-  EXPECT_TRUE(platform.errors[0].text.startsWith("Cannot read folder " + QString::fromStdString(dir.folder()) + "sub/"));
+  EXPECT_TRUE(platform.errors[0].text.startsWith("Cannot read folder " +
+                                                 QString::fromStdString(dir.folder()) + "sub/"));
   EXPECT_FALSE(main.Button5->isEnabled());
 }
 

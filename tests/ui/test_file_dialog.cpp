@@ -22,13 +22,21 @@ namespace brismont::test {
 namespace {
 
 ui::FileDialogSettings save_settings(const TempFolder& dir) {
-  return {"Creating of undo file", "Undo files (*.ubk)|*.ubk", "ubk",
-          QString::fromStdString(dir.path().string()), {}, 0};
+  return {"Creating of undo file",
+          "Undo files (*.ubk)|*.ubk",
+          "ubk",
+          QString::fromStdString(dir.path().string()),
+          {},
+          0};
 }
 
 ui::FileDialogSettings open_settings(const TempFolder& dir) {
-  return {"Load files list", "Text files (*.txt)|*.txt|Undo files (*.ubk)|*.ubk", {},
-          QString::fromStdString(dir.path().string()), {}, 0};
+  return {"Load files list",
+          "Text files (*.txt)|*.txt|Undo files (*.ubk)|*.ubk",
+          {},
+          QString::fromStdString(dir.path().string()),
+          {},
+          0};
 }
 
 QString path_of(const TempFolder& dir, const char* name) {
@@ -46,7 +54,9 @@ QStringList rows_of(ui::FileDialog* d) {
   return rows;
 }
 
-void wait_listed(ui::FileDialog* d) { ASSERT_TRUE(QTest::qWaitFor([d] { return d->listed(); }, 5000)); }
+void wait_listed(ui::FileDialog* d) {
+  ASSERT_TRUE(QTest::qWaitFor([d] { return d->listed(); }, 5000));
+}
 
 // Types into "File name:" and presses Return there, as a person does.
 void type_and_return(ui::FileDialog* d, const QString& text) {
@@ -167,10 +177,12 @@ TEST(FileDialog, FoldersAreEnteredFromTheListAndLeftByTheParentRow) {
   EXPECT_TRUE(d.chosen().isEmpty());
   EXPECT_TRUE(d.isVisible());
   wait_listed(&d);
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                     list->visualRect(list->model()->index(1, 0)).center());
   EXPECT_EQ(d.folder(), dir.folder() + "Photos/2024/");
   wait_listed(&d);
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                     list->visualRect(list->model()->index(0, 0)).center());
   EXPECT_EQ(d.folder(), dir.folder() + "Photos/");
   QTest::keyClick(list, Qt::Key_Backspace);
   EXPECT_EQ(d.folder(), dir.folder());

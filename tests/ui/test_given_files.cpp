@@ -86,19 +86,23 @@ TEST_F(GivenFiles, FillTheListAsTheChoosersOkDoes) {
   windows->Form3.CheckBox1->setChecked(true);
   f().open_given_files({photo("a.jpg")});
   EXPECT_EQ(rows(), (Rows{"a.jpg", "a.jpg"}));
-  while_shown(windows->Form3, [&] { f().N3->trigger(); }, [&] {
-    EXPECT_EQ(windows->Form3.DirectoryListBox1->directory(), photos.folder());
-    EXPECT_EQ(shown_rows(windows->Form3.CheckListBox1).size(), 4);
-  });
+  while_shown(
+      windows->Form3, [&] { f().N3->trigger(); },
+      [&] {
+        EXPECT_EQ(windows->Form3.DirectoryListBox1->directory(), photos.folder());
+        EXPECT_EQ(shown_rows(windows->Form3.CheckListBox1).size(), 4);
+      });
 }
 
 TEST_F(GivenFiles, AFolderAloneOpensTheChooserAtIt) {
   bool shown = false;
-  while_shown(windows->Form3, [&] { f().open_given_files({"file://" + other.folder()}); }, [&] {
-    shown = true;
-    EXPECT_EQ(windows->Form3.DirectoryListBox1->directory(), other.folder());
-    EXPECT_EQ(shown_rows(windows->Form3.CheckListBox1), QStringList{"x.jpg"});
-  });
+  while_shown(
+      windows->Form3, [&] { f().open_given_files({"file://" + other.folder()}); },
+      [&] {
+        shown = true;
+        EXPECT_EQ(windows->Form3.DirectoryListBox1->directory(), other.folder());
+        EXPECT_EQ(shown_rows(windows->Form3.CheckListBox1), QStringList{"x.jpg"});
+      });
   EXPECT_TRUE(shown);
   EXPECT_TRUE(rows().empty());
   EXPECT_FALSE(f().Button1->isEnabled());
@@ -199,7 +203,8 @@ TEST_F(GivenFiles, DropsAreRefusedDuringTheEditorAModalWindowAndARun) {
   f().Edit1KeyDown(Qt::Key_Escape);
 
   // The chooser is shown.
-  while_shown(windows->Form3, [&] { f().N3->trigger(); }, [&] { EXPECT_FALSE(drop(*data)); });
+  while_shown(
+      windows->Form3, [&] { f().N3->trigger(); }, [&] { EXPECT_FALSE(drop(*data)); });
 
   // A run asks for its undo file.
   f().Edit2->setText("new1");
@@ -221,10 +226,12 @@ TEST_F(GivenFiles, DropsAreRefusedDuringTheEditorAModalWindowAndARun) {
   platform.during_save = nullptr;
   EXPECT_TRUE(drop(*uri_list({"file://" + other.folder() + "x.jpg"})));
   EXPECT_EQ(rows(), (Rows{"x.jpg", ""}));
-  while_shown(windows->Form3, [&] { f().N3->trigger(); }, [&] {
-    EXPECT_EQ(windows->Form3.DirectoryListBox1->directory(), other.folder());
-    EXPECT_EQ(shown_rows(windows->Form3.CheckListBox1), QStringList{"x.jpg"});
-  });
+  while_shown(
+      windows->Form3, [&] { f().N3->trigger(); },
+      [&] {
+        EXPECT_EQ(windows->Form3.DirectoryListBox1->directory(), other.folder());
+        EXPECT_EQ(shown_rows(windows->Form3.CheckListBox1), QStringList{"x.jpg"});
+      });
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "tests/ui/window_fixture.hpp"
 #include "core/error.hpp"
+#include "tests/ui/window_fixture.hpp"
 #include "ui/captions.hpp"
 
 #include <cerrno>
@@ -62,7 +62,8 @@ class Languages : public WindowTest {
     }
     for (const ui::AccessibleNameEntry& e : ui::accessible_names()) {
       SCOPED_TRACE(e.object);
-      auto* w = qobject_cast<QWidget*>(ui::find_in_window(window_of(e.window), QString::fromLatin1(e.object)));
+      auto* w = qobject_cast<QWidget*>(
+          ui::find_in_window(window_of(e.window), QString::fromLatin1(e.object)));
       ASSERT_NE(w, nullptr);
       EXPECT_EQ(w->accessibleName(), e.text(language));
     }
@@ -135,7 +136,8 @@ TEST_F(Languages, BuiltTextsFollowTheLanguageOfTheMomentTheyAreBuilt) {
 }
 
 TEST(ReasonTooltips, EveryKindHasATextInBothLanguagesWithTheSystemsCause) {
-  for (int k = static_cast<int>(ReasonKind::empty_target); k <= static_cast<int>(ReasonKind::system_error); ++k) {
+  for (int k = static_cast<int>(ReasonKind::empty_target);
+       k <= static_cast<int>(ReasonKind::system_error); ++k) {
     SCOPED_TRACE(k);
     for (Language language : {Language::english, Language::russian})
       EXPECT_FALSE(ui::reason_tooltip(static_cast<ReasonKind>(k), ENOSPC, language).isEmpty());
@@ -143,14 +145,16 @@ TEST(ReasonTooltips, EveryKindHasATextInBothLanguagesWithTheSystemsCause) {
   EXPECT_TRUE(ui::reason_tooltip(ReasonKind::none, 0, Language::english).isEmpty());
   EXPECT_EQ(ui::reason_tooltip(ReasonKind::no_space, ENOSPC, Language::english),
             "No space left on the disk: " + QString::fromStdString(error_text(ENOSPC)));
-  EXPECT_EQ(ui::reason_tooltip(ReasonKind::name_taken, 0, Language::russian), QString::fromUtf8("Новое имя уже занято"));
+  EXPECT_EQ(ui::reason_tooltip(ReasonKind::name_taken, 0, Language::russian),
+            QString::fromUtf8("Новое имя уже занято"));
 }
 
 // A Russian locale for the test: the installed one, else one built by localedef into a folder of
 // the test's own (LOCPATH) from the locale sources of Debian's "locales" package.
 bool have_russian_locale(const TempFolder& dir) {
   if (error_text_in(ENOENT, "ru_RU.UTF-8")) return true;
-  const std::string build = "localedef -i ru_RU -f UTF-8 '" + dir.folder() + "ru_RU.UTF-8' >/dev/null 2>&1";
+  const std::string build =
+      "localedef -i ru_RU -f UTF-8 '" + dir.folder() + "ru_RU.UTF-8' >/dev/null 2>&1";
   if (std::system(build.c_str()) == -1) return false;
   setenv("LOCPATH", dir.folder().c_str(), 1);
   return error_text_in(ENOENT, "ru_RU.UTF-8").has_value();
@@ -169,8 +173,9 @@ TEST(SystemErrorTexts, RussianOnlyInTheRussianInterfaceAndOnlyFromTheSystem) {
   EXPECT_TRUE(russian.contains(QRegularExpression("^[А-Яа-яЁё ]+$"))) << russian.toStdString();
   EXPECT_EQ(ui::reason_tooltip(ReasonKind::system_error, ENOENT, Language::russian),
             QString::fromUtf8("Системная ошибка: ") + russian);
-  EXPECT_EQ(ui::reason_tooltip(ReasonKind::no_space, ENOSPC, Language::russian),
-            QString::fromUtf8("Нет места на диске: ") + ui::system_error_text(ENOSPC, Language::russian));
+  EXPECT_EQ(
+      ui::reason_tooltip(ReasonKind::no_space, ENOSPC, Language::russian),
+      QString::fromUtf8("Нет места на диске: ") + ui::system_error_text(ENOSPC, Language::russian));
 
   // The English interface stays English, also where the program runs in a Russian locale.
   const std::string before = setlocale(LC_ALL, nullptr);

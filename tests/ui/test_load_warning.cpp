@@ -23,7 +23,8 @@ class LoadWarning : public WindowTest {
 TEST_F(LoadWarning, AChainInFileOrderIsWarnedAboutInTheLanguageOfTheMomentAndStillLoads) {
   TempFolder dir;
   // b.jpg -> c.jpg, then a.jpg -> b.jpg, as a file without the mark of run order gives it.
-  dir.write("chain.ubk", "{\\rtf1 " + dir.folder() + "\\par c.jpg\\par b.jpg\\par b.jpg\\par a.jpg\\par}");
+  dir.write("chain.ubk",
+            "{\\rtf1 " + dir.folder() + "\\par c.jpg\\par b.jpg\\par b.jpg\\par a.jpg\\par}");
   for (const ui::Language language : {ui::Language::english, ui::Language::russian}) {
     const bool russian = language == ui::Language::russian;
     SCOPED_TRACE(russian ? "Russian" : "English");
@@ -31,7 +32,8 @@ TEST_F(LoadWarning, AChainInFileOrderIsWarnedAboutInTheLanguageOfTheMomentAndSti
     platform.notices.clear();
     load(dir, "chain.ubk");
     ASSERT_EQ(platform.notices.size(), 1u);
-    EXPECT_EQ(platform.notices[0], ui::message(ui::Message::chain_in_file_order, language).arg("b.jpg"));
+    EXPECT_EQ(platform.notices[0],
+              ui::message(ui::Message::chain_in_file_order, language).arg("b.jpg"));
     EXPECT_TRUE(platform.notices[0].contains(QString::fromUtf8(russian ? "«b.jpg»" : "\"b.jpg\"")));
     // The list loads as it stands.
     EXPECT_EQ(shown_rows(f().ListBox1), (QStringList{"c.jpg", "b.jpg", "b.jpg", "a.jpg"}));

@@ -3,17 +3,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QToolTip>
-#include <QCloseEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <cerrno>
 #include <filesystem>
@@ -85,13 +85,22 @@ TEST_F(MainWindow, FreshStartShowsTheLayoutsInitialState) {
   EXPECT_FALSE(f().Edit1->isVisible());
   EXPECT_EQ(f().ListBox1->model()->rowCount(), 0);
   // Every control is found under its designer name, with its English caption.
-  const std::pair<const char*, const char*> captions[] = {
-      {"Button1", "Begin renaming"}, {"Button5", "Details..."}, {"Button4", "fill in the list"},
-      {"CheckBox1", "create undo file"}, {"GroupBox1", "Mask for autofilling"},
-      {"Label4", "of"}, {"Label6", "Renamed:"}, {"Label11", "Next name:"},
-      {"Label14", "Developer:"}, {"N1", "Files"}, {"N2", "Language"},
-      {"N3", "Choose files for renaming..."}, {"N4", "Load files list..."},
-      {"N5", "Close the program"}, {"N6", "English"}, {"N7", "Russian"}};
+  const std::pair<const char*, const char*> captions[] = {{"Button1", "Begin renaming"},
+                                                          {"Button5", "Details..."},
+                                                          {"Button4", "fill in the list"},
+                                                          {"CheckBox1", "create undo file"},
+                                                          {"GroupBox1", "Mask for autofilling"},
+                                                          {"Label4", "of"},
+                                                          {"Label6", "Renamed:"},
+                                                          {"Label11", "Next name:"},
+                                                          {"Label14", "Developer:"},
+                                                          {"N1", "Files"},
+                                                          {"N2", "Language"},
+                                                          {"N3", "Choose files for renaming..."},
+                                                          {"N4", "Load files list..."},
+                                                          {"N5", "Close the program"},
+                                                          {"N6", "English"},
+                                                          {"N7", "Russian"}};
   for (auto [name, caption] : captions) EXPECT_EQ(text1(name), caption) << name;
   EXPECT_TRUE(f().Button1->font().bold() && f().Button1->font().underline());
   EXPECT_EQ(f().Button1->geometry(), QRect(200, 152, 169, 57));
@@ -154,7 +163,8 @@ TEST_F(MainWindow, AnUndoFileThatFailsToLoadEmptiesTheListAndKeepsTheRest) {
   f().N4Click();
   ASSERT_EQ(platform.errors.size(), 1u);
   EXPECT_EQ(platform.errors[0].title, "Brismont 2.0e");
-  EXPECT_TRUE(platform.errors[0].text.startsWith("Cannot open file ")) << platform.errors[0].text.toStdString();
+  EXPECT_TRUE(platform.errors[0].text.startsWith("Cannot open file "))
+      << platform.errors[0].text.toStdString();
   EXPECT_TRUE(platform.errors[0].text.endsWith("."));
   EXPECT_EQ(f().ListBox1->model()->rowCount(), 0);
   EXPECT_EQ(state(), (State{true, false, false, "0", "0"}));
@@ -182,7 +192,8 @@ TEST_F(MainWindow, TheUndoQuestionAnsweredEitherWay) {
     platform.warnings.clear();
     f().Button1->click();
     ASSERT_EQ(platform.warnings.size(), 1u);
-    EXPECT_EQ(platform.warnings[0], ui::message(ui::Message::undo_dialog_cancelled, ui::Language::english));
+    EXPECT_EQ(platform.warnings[0],
+              ui::message(ui::Message::undo_dialog_cancelled, ui::Language::english));
     EXPECT_EQ(dir.has("b.jpg"), c.renamed);
     EXPECT_TRUE(f().Button5->isEnabled());  // a declined run reaches its end too
     EXPECT_EQ(f().Label9->text(), c.renamed ? "1" : "0");
@@ -230,7 +241,8 @@ TEST_F(MainWindow, InputMadeDuringARunIsDroppedAndInputAfterItCounts) {
                                                              Qt::LeftButton, Qt::NoModifier));
   f().Button1->setFocus();
   for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-    QCoreApplication::postEvent(f().Button1, new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, " "));
+    QCoreApplication::postEvent(f().Button1,
+                                new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, " "));
   QCoreApplication::postEvent(&f(), new QCloseEvent);
   f().Button1Click();
   QCoreApplication::processEvents();
@@ -264,7 +276,8 @@ TEST_F(MainWindow, AnErrorThatEndsARunShowsTheTrueCounts) {
     f().Button1->click();
   }
   ASSERT_EQ(platform.errors.size(), 1u);
-  EXPECT_TRUE(platform.errors[0].text.startsWith("Cannot write file ")) << platform.errors[0].text.toStdString();
+  EXPECT_TRUE(platform.errors[0].text.startsWith("Cannot write file "))
+      << platform.errors[0].text.toStdString();
   EXPECT_EQ(count_shown, "200");
   EXPECT_EQ(progress_shown, 199 * 100 / 299);  // the last pair done, pair 199 of 0..299
   EXPECT_EQ(f().Label9->text(), "200");
@@ -287,9 +300,10 @@ TEST_F(MainWindow, AnUndoFileThatLeftItsPathEndsTheRunWithAnErrorInTheLanguageOf
     f().Button1->click();
     EXPECT_TRUE(dir.has("link2"));
     ASSERT_EQ(platform.errors.size(), 1u);
-    EXPECT_EQ(platform.errors[0].text,
-              ui::with_full_stop(ui::message(ui::Message::undo_records_elsewhere, language)
-                                     .arg(path_of(dir, "link/run.ubk"), path_of(target, "run.ubk"))));
+    EXPECT_EQ(
+        platform.errors[0].text,
+        ui::with_full_stop(ui::message(ui::Message::undo_records_elsewhere, language)
+                               .arg(path_of(dir, "link/run.ubk"), path_of(target, "run.ubk"))));
     EXPECT_EQ(platform.errors[0].title, ui::kAppTitle);
   }
 }
@@ -368,10 +382,12 @@ TEST_F(MainWindow, NamesThatLookLikeMarkupShowAsTheyAre) {
   QToolTip::hideText();
 
   f().Button1->click();
-  while_shown(windows->Form2, [&] { f().Button5->click(); }, [&] {
-    EXPECT_EQ(read_out(windows->Form2.Label11),
-              QString::fromStdString("Results of renaming in the folder " + folder));
-  });
+  while_shown(
+      windows->Form2, [&] { f().Button5->click(); },
+      [&] {
+        EXPECT_EQ(read_out(windows->Form2.Label11),
+                  QString::fromStdString("Results of renaming in the folder " + folder));
+      });
   // Every label of the three windows: all show a name, a count or a caption as it stands.
   for (QLabel* label : f().findChildren<QLabel*>()) {
     if (!label->isWindow()) {  // a tooltip is a window of its own
@@ -424,7 +440,8 @@ TEST_F(MainWindow, LongCountsShowAllTheirDigitsInsideTheirFrame) {
     alone.setFont(label->font());
     alone.resize(label->place().size());
     const QImage drawn = label->grab().toImage().copy(label->place().translated(-label->pos()));
-    EXPECT_EQ(drawn.convertToFormat(QImage::Format_RGB32), alone.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_RGB32),
+              alone.grab().toImage().convertToFormat(QImage::Format_RGB32));
   }
 }
 

@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -102,8 +102,12 @@ TEST(QtPlatform, TheSaveDialogAddsTheExtensionAsksNothingAndRemembersThePath) {
   TempFolder dir;
   dir.write("old.ubk");
   ui::QtPlatform platform;
-  ui::FileDialogSettings save{"Creating of undo file", "Undo files (*.ubk)|*.ubk", "ubk",
-                              QString::fromStdString(dir.path().string()), {}, 0};
+  ui::FileDialogSettings save{"Creating of undo file",
+                              "Undo files (*.ubk)|*.ubk",
+                              "ubk",
+                              QString::fromStdString(dir.path().string()),
+                              {},
+                              0};
   for (const char* typed : {"new", "old.ubk"}) {
     SCOPED_TRACE(typed);
     QString title;
@@ -135,10 +139,11 @@ TEST(DefaultErrorDisplay, AddsAFullStopAfterALetterOrDigitOnly) {
     const char* in;
     const char* out;
   };
-  for (const Case c : {Case{"Unable to insert a line", "Unable to insert a line."},
-                       Case{"'99' is not a valid integer value", "'99' is not a valid integer value."},
-                       Case{"Disk full 7", "Disk full 7."}, Case{"Done.", "Done."},
-                       Case{"Really?", "Really?."}, Case{"(x)", "(x)"}, Case{"", ""}}) {
+  for (const Case c :
+       {Case{"Unable to insert a line", "Unable to insert a line."},
+        Case{"'99' is not a valid integer value", "'99' is not a valid integer value."},
+        Case{"Disk full 7", "Disk full 7."}, Case{"Done.", "Done."}, Case{"Really?", "Really?."},
+        Case{"(x)", "(x)"}, Case{"", ""}}) {
     EXPECT_EQ(ui::with_full_stop(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
   }
 }

@@ -26,7 +26,8 @@ class ResultsWindow : public WindowTest {
     for (const auto& p : pairs) entries.push_back({p.first, true});
     main().fill_from_chooser(entries, dir.folder() + "x", false);
     for (std::size_t k = 0; k < pairs.size(); ++k) {
-      main().ListBox1->setCurrentIndex(main().ListBox1->model()->index(static_cast<int>(2 * k + 1), 0));
+      main().ListBox1->setCurrentIndex(
+          main().ListBox1->model()->index(static_cast<int>(2 * k + 1), 0));
       main().ListBox1KeyDown(Qt::Key_Return);
       main().Edit1->setText(QString::fromStdString(pairs[k].second));
       main().Edit1KeyDown(Qt::Key_Return);
@@ -36,13 +37,16 @@ class ResultsWindow : public WindowTest {
   /// Runs `body` while "Details..." shows the window.
   void details(const std::function<void()>& body) {
     ASSERT_TRUE(main().Button5->isEnabled());
-    while_shown(f(), [&] { main().Button5->click(); }, body);
+    while_shown(
+        f(), [&] { main().Button5->click(); }, body);
   }
   /// Each list's rows and total, in the order of the groups on the screen.
   std::vector<std::pair<QStringList, QString>> lists() {
     std::vector<std::pair<QStringList, QString>> out;
-    for (auto [list, total] : {std::pair{f().ListBox2, f().Label6}, {f().ListBox3, f().Label7},
-                               {f().ListBox5, f().Label10}, {f().ListBox4, f().Label8}})
+    for (auto [list, total] : {std::pair{f().ListBox2, f().Label6},
+                               {f().ListBox3, f().Label7},
+                               {f().ListBox5, f().Label10},
+                               {f().ListBox4, f().Label8}})
       out.emplace_back(shown_rows(list), total->text());
     return out;
   }
@@ -64,7 +68,8 @@ TEST_F(ResultsWindow, LayoutAndSizeLimits) {
     EXPECT_EQ(f().Label11->geometry(), QRect(8, 8, 569, 13));
     // The groups from left to right, each a list with "Total:" and its number under it.
     const char* order[] = {"GroupBox2", "GroupBox3", "GroupBox5", "GroupBox4"};
-    const char* captions[] = {"Files for renaming", "Renamed files", "Can not to rename", "Files do not exist"};
+    const char* captions[] = {"Files for renaming", "Renamed files", "Can not to rename",
+                              "Files do not exist"};
     const int lefts[] = {8, 152, 296, 437};
     for (int i = 0; i < 4; ++i) {
       auto* box = find<QGroupBox>(&f(), order[i]);
@@ -108,12 +113,18 @@ TEST_F(ResultsWindow, ListsAfterRunsThatRenamedAllSomeOrNothing) {
 
   run(dir, {{"b.jpg", "b2"}, {"A.jpg", "a2"}});
   details([&] {
-    EXPECT_EQ(lists(), (Lists{{{"A.jpg", "b.jpg"}, "2"}, {{"A.jpg", "b.jpg"}, "2"}, {{}, "0"}, {{}, "0"}}));
-    EXPECT_EQ(f().Label11->text(), "Results of renaming in the folder " + QString::fromStdString(dir.folder()));
+    EXPECT_EQ(lists(),
+              (Lists{{{"A.jpg", "b.jpg"}, "2"}, {{"A.jpg", "b.jpg"}, "2"}, {{}, "0"}, {{}, "0"}}));
+    EXPECT_EQ(f().Label11->text(),
+              "Results of renaming in the folder " + QString::fromStdString(dir.folder()));
   });
 
   // Sorted ignoring case, equal rows kept; a row that could not be renamed says why.
-  run(dir, {{"c.jpg", "taken"}, {"missing.jpg", "m"}, {"B.jpg", "x"}, {"b2.jpg", "a2"}, {"missing.jpg", "n"}});
+  run(dir, {{"c.jpg", "taken"},
+            {"missing.jpg", "m"},
+            {"B.jpg", "x"},
+            {"b2.jpg", "a2"},
+            {"missing.jpg", "n"}});
   details([&] {
     EXPECT_EQ(lists(), (Lists{{{"B.jpg", "b2.jpg", "c.jpg", "missing.jpg", "missing.jpg"}, "5"},
                               {{}, "0"},
@@ -122,7 +133,8 @@ TEST_F(ResultsWindow, ListsAfterRunsThatRenamedAllSomeOrNothing) {
     const QAbstractItemModel* m = f().ListBox5->model();
     EXPECT_EQ(m->index(1, 0).data(Qt::ToolTipRole).toString(), "The new name is taken");
     main().N7->trigger();  // worded in the language of the moment it shows
-    EXPECT_EQ(m->index(1, 0).data(Qt::ToolTipRole).toString(), QString::fromUtf8("Новое имя уже занято"));
+    EXPECT_EQ(m->index(1, 0).data(Qt::ToolTipRole).toString(),
+              QString::fromUtf8("Новое имя уже занято"));
     main().N6->trigger();
     EXPECT_FALSE(f().ListBox2->model()->index(0, 0).data(Qt::ToolTipRole).isValid());
   });
@@ -135,8 +147,8 @@ TEST_F(ResultsWindow, ListsAfterRunsThatRenamedAllSomeOrNothing) {
   main().N7->trigger();
   details([&] {
     EXPECT_EQ(lists(), (Lists{{{}, "0"}, {{}, "0"}, {{}, "0"}, {{}, "0"}}));
-    EXPECT_EQ(f().Label11->text(),
-              QString::fromUtf8("Результаты переименования по директории ") + QString::fromStdString(dir.folder()));
+    EXPECT_EQ(f().Label11->text(), QString::fromUtf8("Результаты переименования по директории ") +
+                                       QString::fromStdString(dir.folder()));
     EXPECT_EQ(f().GroupBox5->title(), QString::fromUtf8("Нельзя переименовать"));
     EXPECT_EQ(f().Label9->text(), QString::fromUtf8("Всего:"));
     // A screen reader announces each list by its group's caption, in the language shown.

@@ -59,8 +59,8 @@ TEST_F(TargetEditor, OpensOverTheRowWithItsTextSelectedAndCommitsIt) {
   ASSERT_TRUE(open());
   const QRect row = f().ListBox1->visualRect(f().ListBox1->model()->index(3, 0));
   const QPoint client = f().ListBox1->pos() + f().ListBox1->viewport()->pos();
-  EXPECT_EQ(f().Edit1->geometry(), QRect(client.x() + row.left() + 3, client.y() + row.top(),
-                                         row.width(), row.height()));
+  EXPECT_EQ(f().Edit1->geometry(),
+            QRect(client.x() + row.left() + 3, client.y() + row.top(), row.width(), row.height()));
   EXPECT_EQ(f().Edit1->text(), "x");
   EXPECT_EQ(f().Edit1->selectedText(), "x");
   EXPECT_TRUE(f().Edit1->hasFocus());

@@ -29,7 +29,8 @@ TEST_F(WindowIcon, HasAPictureForTwiceTheDensity) {
   const QImage large = icon.pixmap(64, 64).toImage();
   const QImage small_scaled = icon.pixmap(32, 32).toImage().scaled(64, 64);
   ASSERT_EQ(large.size(), QSize(64, 64));
-  EXPECT_NE(large.convertToFormat(QImage::Format_ARGB32), small_scaled.convertToFormat(QImage::Format_ARGB32));
+  EXPECT_NE(large.convertToFormat(QImage::Format_ARGB32),
+            small_scaled.convertToFormat(QImage::Format_ARGB32));
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ class WindowTest : public ::testing::Test {
     return w;
   }
   template <class W>
-  W* form1(const char* name) { return find<W>(&windows->Form1, name); }
+  W* form1(const char* name) {
+    return find<W>(&windows->Form1, name);
+  }
 
   /// The text of a label or button of the main window.
   QString text1(const char* name) {
