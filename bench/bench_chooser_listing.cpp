@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.hpp"
 #include "bench/bench_folder.hpp"
 #include "bench/bench_platform.hpp"
 #include "core/case_fold.hpp"
@@ -28,11 +29,8 @@
 namespace {
 
 using namespace brismont;
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::seconds_since;
 
 // Camera names in a shuffled order, so that neither the folder nor the sort gets them sorted.
 std::vector<std::string> camera_names(std::size_t n) {

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.hpp"
 #include "bench/bench_folder.hpp"
 #include "bench/process_memory.hpp"
 #include "core/fs.hpp"
@@ -45,21 +46,12 @@
 namespace {
 
 using namespace brismont;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::kMiB;
+using bench::median;
 using bench::reset_peak;
+using bench::seconds_since;
 using bench::status_bytes;
-
-constexpr double kMiB = 1024.0 * 1024.0;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Processor time of every thread of the process.
 double process_cpu_s() {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.hpp"
 #include "bench/bench_folder.hpp"
 #include "bench/floor_loop.hpp"
 #include "bench/periodic_sync_run.hpp"
@@ -26,6 +27,7 @@
 namespace {
 
 using namespace brismont;
+using bench::median;
 
 struct QuietObserver final : RunObserver {
   std::string undo_path;
@@ -210,12 +212,6 @@ double timed_run(Variant v, const std::string& folder, std::vector<std::string> 
   if (renamed != pairs) std::abort();
   std::remove(undo_path.c_str());
   return took.count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 // Every iteration times each variant back to back (in a turning order, so that a drift of the

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.hpp"
 #include "bench/bench_folder.hpp"
 #include "bench/bench_platform.hpp"
 #include "bench/photo_names.hpp"
@@ -38,19 +39,12 @@
 namespace {
 
 using namespace brismont;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::kMiB;
+using bench::median;
 using bench::reset_peak;
+using bench::seconds_since;
 using bench::status_bytes;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 using TempFolder = bench::BenchFolder;
 
@@ -144,8 +138,6 @@ struct ShownWindows {
     return settle();
   }
 };
-
-constexpr double kMiB = 1024.0 * 1024.0;
 
 // The window and the core alone, timed back to back in every iteration and in alternating order,
 // so that neither side always runs on what the other left in the caches. The window's untimed
