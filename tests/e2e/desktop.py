@@ -897,6 +897,7 @@ class WaylandDesktop(Desktop):
         if xwayland:
             self.platform = "xcb"
         self._weston = None
+        self._held_locks = []  # lock files of ours that keep weston off taken X displays
 
     def _start_display(self, env):
         weston = _tool("weston", "weston")
@@ -913,7 +914,6 @@ class WaylandDesktop(Desktop):
                 "--use-pixman", f"--config={config}", "--idle-time=0", "--debug", f"--log={log}"]
         if self.xwayland:
             argv.append("--xwayland")
-        self._weston = _spawn(argv, env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         path = os.path.join(env["XDG_RUNTIME_DIR"], socket)
 
         def ready():
@@ -921,7 +921,21 @@ class WaylandDesktop(Desktop):
                 raise Failure(f"weston ended at start ({self._weston.returncode}): "
                               + self._file("weston.log")[-2000:])
             return os.path.exists(path) and (not self.xwayland or self._x_display())
-        wait_until(ready, "weston to start")
+        while True:
+            if os.path.exists(log):
+                os.unlink(log)  # each start read on its own
+            self._weston = _spawn(argv, env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_until(ready, "weston to start")
+            # Weston looks only at the lock files before it takes an X display, and goes on when
+            # the display's abstract socket is another server's (an Xvfb started with
+            # -displayfd, which writes no lock file): its X clients would then reach that
+            # server. Such a display gets a lock file of ours, and weston starts again.
+            taken = re.search(r"failed to bind to @/tmp/\.X11-unix/X(\d+)",
+                              self._file("weston.log"))
+            if not self.xwayland or not taken:
+                break
+            _stop(self._weston)
+            self._hold_display(int(taken.group(1)))
         # The whole path: each program started here has a runtime folder of its own.
         env["WAYLAND_DISPLAY"] = path
         if self.xwayland:
@@ -932,8 +946,20 @@ class WaylandDesktop(Desktop):
         found = re.search(r"xserver listening on display (:\d+)", self._file("weston.log"))
         return found.group(1) if found else None
 
+    def _hold_display(self, number):
+        lock = f"/tmp/.X{number}-lock"
+        try:
+            fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+        except FileExistsError:
+            raise Failure(f"weston took X display :{number}, whose lock file it had seen")
+        with os.fdopen(fd, "w") as f:
+            f.write(f"{os.getpid():10d}\n")
+        self._held_locks.append(lock)
+
     def _stop_display(self):
         _stop(self._weston)
+        for lock in self._held_locks:
+            os.unlink(lock)
 
     def screenshot(self, path, region=None):
         """The whole output as weston draws it (in real pixels: scale times its size)."""
