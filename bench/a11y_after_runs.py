@@ -57,22 +57,27 @@ def screen_reader(title):
     from gi.repository import GLib  # noqa: PLC0415
     kinds = collections.Counter()
     took = {"busy": 0.0, "errors": 0, "slowest": 0.0}
+    slow = []  # the handlings over 200 ms: what was read, for how long
 
     def on_event(event):
         started = time.monotonic()
         kinds[":".join(event.type.split(":")[:2])] += 1
+        what = event.type
         try:
             source = event.source
             _ = (source.name, source.getRole(), source.getState().getStates(), source.childCount)
+            what = f"{event.type} on {source.getRoleName()} {source.name!r}"
             child = event.any_data
             if (event.type.startswith(("object:children-changed", "object:active-descendant"))
                     and child is not None and hasattr(child, "getRole")):
                 _ = (child.name, child.getRole(), child.getState().getStates())
-        except Exception:  # noqa: BLE001 - a source gone while read, as a screen reader meets
+        except Exception:  # noqa: BLE001 - a source gone, or no answer in the library's time
             took["errors"] += 1
         spent = time.monotonic() - started
         took["busy"] += spent
         took["slowest"] = max(took["slowest"], spent)
+        if spent > 0.2:
+            slow.append(f"{what} {spent * 1000:.0f} ms")
 
     for kind in SCREEN_READER_EVENTS:
         pyatspi.Registry.registerEventListener(on_event, kind)
@@ -95,8 +100,9 @@ def screen_reader(title):
         print(json.dumps({"wait": done - asked, "query": done - started, "found": top is not None,
                           "events": sum(kinds.values()), "busy": took["busy"],
                           "slowest": took["slowest"], "errors": took["errors"],
-                          "kinds": kinds.most_common(6)}), flush=True)
+                          "kinds": kinds.most_common(6), "slow": slow[:8]}), flush=True)
         kinds.clear()
+        slow.clear()
         took.update(busy=0.0, errors=0, slowest=0.0)
         return False
 
@@ -214,8 +220,10 @@ def scenario(desk, args, files, queries, with_reader, interact):
                 print(f"  screen reader: answered after {said['wait'] * 1000:.1f} ms (its query "
                       f"{said['query'] * 1000:.1f} ms); since the last step {said['events']} "
                       f"events handled in {said['busy']:.2f} s, slowest "
-                      f"{said['slowest'] * 1000:.1f} ms, {said['errors']} sources gone; "
+                      f"{said['slowest'] * 1000:.1f} ms, {said['errors']} reads failed; "
                       f"{said['kinds']}", flush=True)
+                for line in said["slow"]:
+                    print(f"    slow: {line}", flush=True)
         events.clear()
         return times[0]
 
@@ -235,6 +243,15 @@ def scenario(desk, args, files, queries, with_reader, interact):
         if prefix:
             wait_until(lambda: count_starting(folder, prefix) == files, "the run's end", SLOW)
         main.find("push button", "Details...").wait_enabled(timeout=SLOW)
+        if reader:
+            # Asked at once: the events the run sent and the reader has not handled yet are
+            # what keeps its user waiting now.
+            said = reader.ask()
+            wait = said["wait"] if said else SLOW
+            reader_waits.append(wait)
+            print(f"  screen reader asked at the run's end: answered after {wait * 1000:.1f} ms"
+                  + (f", {said['events']} events handled in {said['busy']:.2f} s before it, "
+                     f"{said['errors']} reads failed" if said else ""), flush=True)
 
     def select_rows():
         """Focus in the rename list and a few selection moves, as a user reading it makes."""
