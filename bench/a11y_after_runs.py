@@ -15,10 +15,11 @@ kinds a screen reader listens for and, on each event, reads the source's name, r
 child count (and the child or descendant the event names), all the time the bench runs. After
 each step it is asked for the main window's child count once it has handled what it was sent:
 that wait is what its user waits. With --interact the bench focuses the rename list and moves
-its selection after each load and each run.
+its selection after each load and each run. --reader-timeout sets how long each of the
+reader's reads may wait for the program (the accessibility library's default otherwise).
 
     bench/a11y_after_runs.py --program build/app/brismont [--files 100000] [--queries 5]
-                             [--screen-reader] [--interact]
+                             [--screen-reader [--reader-timeout MS]] [--interact]
 """
 
 import argparse
@@ -49,12 +50,15 @@ SCREEN_READER_EVENTS = (
     "document:load-complete", "mouse:button")
 
 
-def screen_reader(title):
+def screen_reader(title, timeout_ms):
     """The stand-in screen reader: handles every event as it comes; on a line on its input,
     answers with how long it took to read the window `title` once the events sent before it
     were handled, and what it handled since the last answer."""
     import pyatspi  # noqa: PLC0415
-    from gi.repository import GLib  # noqa: PLC0415
+    from gi.repository import Atspi, GLib  # noqa: PLC0415
+    if timeout_ms:
+        # How long a read waits for the program (the library's own default is under a second).
+        Atspi.set_timeout(timeout_ms, max(timeout_ms, 15000))
     kinds = collections.Counter()
     took = {"busy": 0.0, "errors": 0, "slowest": 0.0}
     slow = []  # the handlings over 200 ms: what was read, for how long
@@ -138,9 +142,10 @@ def count_starting(folder, prefix):
 class ScreenReader:
     """This script run as the stand-in screen reader, in the session of the bench."""
 
-    def __init__(self):
+    def __init__(self, timeout_ms):
         self.proc = subprocess.Popen([sys.executable, os.path.abspath(__file__),
-                                      "--as-screen-reader", TITLE], stdin=subprocess.PIPE,
+                                      "--as-screen-reader", TITLE,
+                                      "--reader-timeout", str(timeout_ms)], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True)
         if self._line(60) != "ready":
             raise RuntimeError("the stand-in screen reader did not start")
@@ -164,7 +169,7 @@ class ScreenReader:
             self.proc.kill()
 
 
-def scenario(desk, args, files, queries, with_reader, interact):
+def scenario(desk, args, files, queries, with_reader, interact, reader_timeout):
     from gi.repository import GLib  # noqa: PLC0415 - after the harness set up the session
     pyatspi = desk.pyatspi
     events = collections.Counter()
@@ -188,7 +193,7 @@ def scenario(desk, args, files, queries, with_reader, interact):
     write_undo_file(forward, folder, [(a, "b" + a[1:]) for a in names])
     write_undo_file(back, folder, [("b" + a[1:], a) for a in names])
 
-    reader = ScreenReader() if with_reader else None
+    reader = ScreenReader(reader_timeout) if with_reader else None
     app = desk.start(args.program)
     main = app.window(TITLE)
     reader_waits = []
@@ -307,13 +312,15 @@ def main(argv=None):
     parser.add_argument("--queries", type=int, default=5)
     parser.add_argument("--screen-reader", action="store_true")
     parser.add_argument("--interact", action="store_true")
+    parser.add_argument("--reader-timeout", type=int, default=0, metavar="MS")
     parser.add_argument("--as-screen-reader", metavar="TITLE")
     own, rest = parser.parse_known_args(argv)
     if own.as_screen_reader:
-        screen_reader(own.as_screen_reader)
+        screen_reader(own.as_screen_reader, own.reader_timeout)
         return 0
     return desktop.main(lambda desk, args: scenario(desk, args, own.files, own.queries,
-                                                    own.screen_reader, own.interact),
+                                                    own.screen_reader, own.interact,
+                                                    own.reader_timeout),
                         __doc__, rest)
 
 
