@@ -123,12 +123,13 @@ rm -rf "$test_root/root/brismont/.git"
 in_root "$test_root" sh -ec 'apt-get update -q >/dev/null
   autopkgtest --output-dir /root/autopkgtest /root/brismont_*.deb /root/brismont -- null' \
   > "$work/autopkgtest.log" 2>&1 || { tail -40 "$work/autopkgtest.log"; echo "autopkgtest failed: $work/autopkgtest.log"; exit 1; }
-sed -n '/^@@@@.*summary/,$p' "$work/autopkgtest.log"
+verdicts() { grep -E '^[[:alnum:]-]+ +(PASS|FAIL|SKIP|FLAKY|NEUTRAL)' "$work/autopkgtest.log"; }
+verdicts
 
 echo "== figures"
 echo "build-dep: $((deps - start)) s, dpkg-buildpackage: $((built - deps)) s"
 ls -l "$work"/*.deb | awk '{print $5, $9}'
 echo "installed size: $(dpkg-deb -f "$deb" Installed-Size) KiB"
 echo "lintian: $(wc -l < "$work/lintian.txt") tag(s), none an error or a warning"
-echo "autopkgtest: $(sed -n '/^@@@@.*summary/,$p' "$work/autopkgtest.log" | grep -c ' PASS') test(s) passed"
+echo "autopkgtest: $(verdicts | grep -c ' PASS') of $(verdicts | wc -l) test(s) passed"
 echo "screenshot of the installed program: $work/screen.xwd"
