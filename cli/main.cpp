@@ -9,6 +9,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "core/version.hpp"
 
 namespace {
 
@@ -22,6 +23,10 @@ int flushed(int status) {
 }
 
 int run(const std::vector<std::string>& args) {
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("brismont-cli %s\n", brismont::kVersion);
+    return 0;
+  }
   if (brismont::cli::asks_for_help(args)) {
     std::fputs(brismont::cli::usage_text(), stdout);
     return 0;

@@ -77,6 +77,7 @@ const char* usage_text() {
   return R"(Usage: brismont-cli COMMAND [OPTIONS] OPERANDS
 
 brismont-cli --help, or COMMAND --help: this text.
+brismont-cli --version: the version.
 
 Commands:
   show [--json] FILE

@@ -30,6 +30,8 @@ expect "usage: list file without folder" 2 "" -- "$cli" run "$tmp/list.txt"
 expect "usage: undo file is the list file" 2 "" -- "$cli" run --folder "$tmp/photos" --undo "$tmp/list.txt" "$tmp/list.txt"
 "$cli" --help | grep -q "brismont-cli COMMAND" || fail "--help"
 expect "run --help" 0 "$("$cli" --help)" -- "$cli" run --help
+expect "help" 0 "$("$cli" --help)" -- "$cli" help
+expect "--version" 0 "brismont-cli 2.0e" -- "$cli" --version
 expect "usage: --folder twice" 2 "" -- "$cli" run --folder "$tmp/photos" --folder "$tmp" "$tmp/list.txt"
 grep -q -- "--folder given twice" "$tmp/stderr" || fail "--folder twice: message"
 # An empty, missing or non-folder --folder touches nothing.

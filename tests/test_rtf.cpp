@@ -39,6 +39,40 @@ Lines expected_lines(const std::string& text) {
 
 // ---- Documents of other writers -----------------------------------------------------------
 
+// NAME.rtf of `folder` reads as the lines of NAME.expected.txt.
+void expect_document_lines(const fs::path& folder, const std::string& name) {
+  const fs::path rtf = folder / (name + ".rtf");
+  const fs::path expected = folder / (name + ".expected.txt");
+  ASSERT_TRUE(fs::exists(rtf)) << rtf;
+  ASSERT_TRUE(fs::exists(expected)) << expected;
+  EXPECT_EQ(read_undo_text(read_bytes(rtf)), expected_lines(read_bytes(expected)));
+}
+
+std::string test_name_of(const testing::TestParamInfo<const char*>& info) {
+  std::string name = info.param;
+  for (char& c : name) {
+    if (c == '-') c = '_';
+  }
+  return name;
+}
+
+// The project's own documents (tools/make-writer-documents.sh): known text written by the
+// word processors and converters Debian has.
+class WriterDocument : public testing::TestWithParam<const char*> {};
+
+TEST_P(WriterDocument, ReadsTheTextTheWriterWasGiven) {
+  expect_document_lines(fs::path(BRISMONT_TEST_DATA) / "writers", GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rtf, WriterDocument,
+    testing::Values("01-libreoffice-text", "02-libreoffice-html", "03-abiword-text",
+                    "04-pandoc-markdown", "05-latex2rtf-cp1251", "06-libreoffice-cut-final-brace",
+                    "07-abiword-extra-brace", "08-not-rtf"),
+    test_name_of);
+
+// Documents from the test corpora of other RTF readers, where a developer's checkout has them
+// beside it (they are not ours to ship).
 class SharedDocument : public testing::TestWithParam<const char*> {};
 
 TEST_P(SharedDocument, ReadsTheLinesOfARichEditControl) {
@@ -46,12 +80,7 @@ TEST_P(SharedDocument, ReadsTheLinesOfARichEditControl) {
   if (!fs::is_directory(folder)) {
     GTEST_SKIP() << "folder of shared RTF documents is absent: " << folder;
   }
-  const std::string name = GetParam();
-  const fs::path rtf = folder / (name + ".rtf");
-  const fs::path expected = folder / (name + ".expected.txt");
-  ASSERT_TRUE(fs::exists(rtf)) << rtf;
-  ASSERT_TRUE(fs::exists(expected)) << expected;
-  EXPECT_EQ(read_undo_text(read_bytes(rtf)), expected_lines(read_bytes(expected)));
+  expect_document_lines(folder, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,13 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "09-word2003-empty-paragraphs", "10-richedit30-ukrainian-court",
                     "11-pandoc-unicode-uc", "12-libreoffice-extra-brace",
                     "13-libreoffice-bin-skipping", "14-missing-final-brace", "15-not-rtf-plain"),
-    [](const testing::TestParamInfo<const char*>& info) {
-      std::string name = info.param;
-      for (char& c : name) {
-        if (c == '-') c = '_';
-      }
-      return name;
-    });
+    test_name_of);
 
 // ---- Writer: every name comes back byte for byte ----------------------------------------
 

@@ -3,11 +3,14 @@
 # Builds the Debian package as README's "Installing" says and checks what a user gets, each in a
 # fresh Debian 12 root made with mmdebstrap and entered with a plain chroot:
 #   1. a clean clone of the committed tree; apt-get build-dep; dpkg-buildpackage with its tests
-#      and no network; lintian, which must name no error and no warning;
+#      and no network, then the source package; lintian on both, which must name no error and
+#      no warning; the package's version must be the one the programs give;
 #   2. apt-get install of the package; brismont started as its desktop entry's Exec line says,
 #      under Xvfb, with the window class the entry names and its icon; both manual pages; the
 #      bash completion; a screenshot of the main window; apt-get purge, which must leave none of
-#      the package's files.
+#      the package's files;
+#   3. autopkgtest (debian/tests) against the built package, in a third fresh root, with the
+#      null virtualisation server inside it.
 #   tools/check-package.sh [WORK_DIR]      (root: it makes the roots; default build-package/)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,6 +37,9 @@ fresh_root() {
   mmdebstrap --quiet --variant=apt --include="$include" bookworm "$root" >&2
   mount -t proc proc "$root/proc"
   mounted+=("$root/proc")
+  # apt and dpkg log through a pseudo-terminal where one can be had.
+  mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
+  mounted+=("$root/dev/pts")
 }
 mkdir -p "$work"
 
@@ -50,11 +56,14 @@ unshare --net chroot "$build" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dum
   sh -ec 'cd /src/brismont && dpkg-buildpackage -us -uc -b' > "$work/build.log" 2>&1 ||
   { tail -50 "$work/build.log"; echo "dpkg-buildpackage failed: $work/build.log"; exit 1; }
 built=$(date +%s)
-grep -E '^[0-9]+% tests passed' "$work/build.log"
+grep -E '^[0-9]+% tests passed|tests failed out of' "$work/build.log"
+unshare --net chroot "$build" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb \
+  sh -ec 'cd /src/brismont && dpkg-buildpackage -us -uc -S' > "$work/source.log" 2>&1 ||
+  { tail -50 "$work/source.log"; echo "the source package failed: $work/source.log"; exit 1; }
 in_root "$build" apt-get install -y -q --no-install-recommends lintian >/dev/null
-echo "== lintian"
-in_root "$build" sh -c 'cd /src && lintian --pedantic -I --fail-on error,warning brismont_*.changes' |
-  tee "$work/lintian.txt"
+echo "== lintian (binary and source)"
+in_root "$build" sh -c 'cd /src && lintian --pedantic -I --fail-on error,warning \
+  brismont_*_amd64.changes brismont_*_source.changes brismont_*.dsc' | tee "$work/lintian.txt"
 deb=$(ls "$build"/src/brismont_*.deb)
 cp "$deb" "$build"/src/brismont-dbgsym_*.deb "$work/"
 
@@ -64,15 +73,21 @@ fresh_root "$inst" xvfb,xauth,x11-utils,xdotool,man-db,bash-completion
 cp "$deb" "$inst/root/"
 in_root "$inst" sh -ec 'cd /root && apt-get update -q && apt-get install -y -q --no-install-recommends ./brismont_*.deb' >&2
 in_root "$inst" sh -ec '
+  version=$(dpkg-query -W -f="\${Version}" brismont)
+  [ "$(brismont --version)" = "brismont $version" ] && [ "$(brismont-cli --version)" = "brismont-cli $version" ] ||
+    { echo "the programs do not give the package version $version"; exit 1; }
+  echo "brismont --version, brismont-cli --version: $version"
   dpkg -L brismont > /root/files.txt
   entry=/usr/share/applications/org.example.brismont.desktop
   command=$(sed -n "s/^Exec=//p" $entry | sed "s/ *%[fFuU]//g")
   class=$(sed -n "s/^StartupWMClass=//p" $entry)
-  export XDG_RUNTIME_DIR=$(mktemp -d) DISPLAY=:7
+  export XDG_RUNTIME_DIR=$(mktemp -d)
   chmod 700 "$XDG_RUNTIME_DIR"
   mkdir -p /tmp/fb
-  Xvfb :7 -screen 0 640x480x24 -dpi 96 -nolisten tcp -fbdir /tmp/fb & xvfb=$!
-  sleep 1
+  # A free display, whatever other X servers this machine runs: Xvfb picks it and names it.
+  Xvfb -displayfd 3 -screen 0 640x480x24 -dpi 96 -nolisten tcp -fbdir /tmp/fb 3>/tmp/display & xvfb=$!
+  for i in $(seq 50); do [ -s /tmp/display ] && break; sleep 0.1; done
+  export DISPLAY=:$(cat /tmp/display)
   $command > /tmp/brismont.log 2>&1 & program=$!
   window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Brismont 2\.0e\$" | head -1)
   echo "started by the Exec line \"$command\": window $window"
@@ -98,9 +113,23 @@ in_root "$inst" sh -ec '
   echo "apt-get purge brismont: none of its $(wc -l < /root/files.txt) paths left but shared folders"'
 cp "$inst/root/screen.xwd" "$work/screen.xwd"
 
+echo "== autopkgtest root"
+test_root=$work/test-root
+fresh_root "$test_root" autopkgtest,ca-certificates
+cp "$deb" "$test_root/root/"
+git clone -q --no-checkout "$repo" "$test_root/root/brismont"
+git -C "$test_root/root/brismont" checkout -q "$commit"
+rm -rf "$test_root/root/brismont/.git"
+in_root "$test_root" sh -ec 'apt-get update -q >/dev/null
+  autopkgtest --output-dir /root/autopkgtest /root/brismont_*.deb /root/brismont -- null' \
+  > "$work/autopkgtest.log" 2>&1 || { tail -40 "$work/autopkgtest.log"; echo "autopkgtest failed: $work/autopkgtest.log"; exit 1; }
+verdicts() { grep -E '^[[:alnum:]-]+ +(PASS|FAIL|SKIP|FLAKY|NEUTRAL)' "$work/autopkgtest.log"; }
+verdicts
+
 echo "== figures"
 echo "build-dep: $((deps - start)) s, dpkg-buildpackage: $((built - deps)) s"
 ls -l "$work"/*.deb | awk '{print $5, $9}'
 echo "installed size: $(dpkg-deb -f "$deb" Installed-Size) KiB"
 echo "lintian: $(wc -l < "$work/lintian.txt") tag(s), none an error or a warning"
+echo "autopkgtest: $(verdicts | grep -c ' PASS') of $(verdicts | wc -l) test(s) passed"
 echo "screenshot of the installed program: $work/screen.xwd"

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/result_lists.hpp"
+#include "core/version.hpp"
 
 namespace brismont::ui {
 
@@ -72,7 +73,7 @@ QString prompt_caption(Language language);
 // Texts the windows show as they stand, the same in both languages.
 
 /// The program's title: the main window's caption and the title of the default error display.
-inline const QString kAppTitle = QStringLiteral("Brismont 2.0e");
+inline const QString kAppTitle = QStringLiteral("Brismont ") + QString::fromLatin1(kVersion);
 /// The title of the box for the windows' own failures (a contact link that does not open, files
 /// handed over that fill nothing): the platform's own word, English in both languages.
 inline const QString kErrorTitle = QStringLiteral("Error");

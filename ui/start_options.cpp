@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "core/version.hpp"
 #include "ui/captions.hpp"
 
 namespace brismont::ui {
@@ -59,8 +60,7 @@ std::string help_text() {
 }
 
 std::string version_text() {
-  // "Brismont 2.0e": the program's title carries its version.
-  return "brismont " + kAppTitle.section(QLatin1Char(' '), 1).toStdString() + "\n";
+  return std::string("brismont ") + kVersion + "\n";
 }
 
 }  // namespace brismont::ui
