@@ -567,6 +567,27 @@ class App:
         except subprocess.TimeoutExpired:
             raise Failure(f"the program did not end within {timeout:.0f} s") from None
 
+    def children(self):
+        """The pids of the processes this program started that are still there (running, or
+        ended and not yet waited for)."""
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
+                    stat = f.read()
+            except OSError:
+                continue  # gone meanwhile
+            # The command name may hold spaces and parentheses: the fields follow the last ")".
+            if int(stat.rsplit(")", 1)[1].split()[1]) == self.pid:
+                found.append(int(entry))
+        return found
+
+    def stop(self):
+        """Ends the program (and what it started) now, whatever it is doing."""
+        _stop(self.proc)
+
     def log(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as f:
             return f.read()
@@ -837,6 +858,17 @@ class Desktop:
 
     def type(self, text):
         _run([self._xdotool, "type", "--delay", "20", "--", text])
+
+    def input(self, *commands):
+        """Several xdotool commands in one call, input that must go out at once without a
+        process started between: each a list such as `["key", "space"]`, or `click(x, y)`."""
+        _run([self._xdotool, *(word for command in commands for word in command)])
+
+    def click_command(self, x, y):
+        """A click at (x, y) for `input`, moving the pointer there first where it is not."""
+        move = [] if self._pointer == (x, y) else ["mousemove", "--sync", str(x), str(y)]
+        self._pointer = (x, y)
+        return [*move, "click", "1"]
 
     def windows_of(self, pid):
         """The ids of the mapped X windows of program `pid`."""
