@@ -3,9 +3,10 @@
 
 A `Desktop` is a private session: an Xvfb server on a free display, a D-Bus session bus
 started with that display, and the accessibility bus on it. Programs started on it get a
-private environment (runtime, config, cache and data folders of their own). Windows are
-found by title and widgets by accessible role and name, read through AT-SPI; every action
-is real X input (pointer and keys through XTEST), so modality and focus work as for a person.
+private environment (home, temporary, runtime, config, cache and data folders of their own).
+Windows are found by title and widgets by accessible role and name, read through AT-SPI; every
+action is real X input (pointer and keys through XTEST), so modality and focus work as for a
+person.
 
 A scenario is a function of a `Desktop` and the parsed command line, run by `main`:
 
@@ -468,11 +469,12 @@ class Window(Node):
 class App:
     """A program started on the desktop."""
 
-    def __init__(self, desktop, proc, log_path, config_home):
+    def __init__(self, desktop, proc, log_path, config_home, temp_dir):
         self.desktop = desktop
         self.proc = proc
         self.log_path = log_path
         self.config_home = config_home
+        self.temp_dir = temp_dir  # its TMPDIR
         self._root = None
 
     @property
@@ -632,7 +634,7 @@ def _xlib():
 # Variables of the caller's own session, which a private one must not inherit.
 _SESSION_VARIABLES = re.compile(
     r"DISPLAY|WAYLAND_DISPLAY|XAUTHORITY|DBUS_SESSION_BUS_ADDRESS|AT_SPI_BUS_ADDRESS|"
-    r"SESSION_MANAGER|XDG_.*|QT_.*|GTK_.*|GSETTINGS_BACKEND|HOME")
+    r"SESSION_MANAGER|XDG_.*|QT_.*|GTK_.*|GSETTINGS_BACKEND|HOME|TMPDIR")
 
 
 class Desktop:
@@ -732,7 +734,7 @@ class Desktop:
 
     def _private_folders(self, owner):
         folders = {}
-        for variable, sub in (("HOME", "home"), ("XDG_RUNTIME_DIR", "runtime"),
+        for variable, sub in (("HOME", "home"), ("TMPDIR", "tmp"), ("XDG_RUNTIME_DIR", "runtime"),
                               ("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
                               ("XDG_DATA_HOME", "data")):
             path = os.path.join(self.root, owner, sub)
@@ -785,6 +787,12 @@ class Desktop:
     def _stop_display(self):
         _stop(self._xvfb)
 
+    def lose_display(self):
+        """Kills the X server at once, as a crash of it or a lost connection would: its
+        programs are cut off. Nothing can be shown afterwards."""
+        self._xvfb.kill()
+        self._xvfb.wait()
+
     def _report_failure(self):
         if self.current_step:
             print(f"Failed at step {self.current_step}", file=sys.stderr)
@@ -817,7 +825,7 @@ class Desktop:
         with open(log_path, "wb") as log:
             proc = _spawn([program, *args], own, cwd=cwd or own["HOME"],
                           stdout=log, stderr=subprocess.STDOUT)
-        app = App(self, proc, log_path, own["XDG_CONFIG_HOME"])
+        app = App(self, proc, log_path, own["XDG_CONFIG_HOME"], own["TMPDIR"])
         self._apps.append(app)
         return app
 
