@@ -298,7 +298,9 @@ TEST(RenameRun, AFailedSyncEndsTheRunAtThePairWhoseRecordIsNotOnTheDisk) {
       begin_renaming(ws, true, recorder, results);
     });
     EXPECT_EQ(e.error_number(), EIO);
-    if (syncs == 0) EXPECT_EQ(ws.renamed_count, 0u) << "no rename before its record is on the disk";
+    if (syncs == 0) {
+      EXPECT_EQ(ws.renamed_count, 0u) << "no rename before its record is on the disk";
+    }
     EXPECT_LT(ws.renamed_count, 5000u);
     // The pair after the last one renamed is the one that ended the run.
     ASSERT_EQ(results.cannot_rename.size(), 1u);
