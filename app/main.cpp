@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <iostream>
@@ -44,11 +42,6 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("brismont"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.brismont"));
   QApplication app(qt_argc, qt_argv.data());
-  // The program reads and writes no settings. Qt's file dialog would keep its history in the
-  // user's config folder: its settings go to a private folder that is removed at exit.
-  QTemporaryDir settings;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   brismont::ui::apply_look(app);
 
   brismont::ui::QtPlatform platform;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +38,10 @@ struct RunFixture {
   ResultLists results;
   RunRecorder recorder;
 
-  explicit RunFixture(const std::vector<std::string>& files) {
+  /// The folder lies under `under` (the temporary directory unless told).
+  explicit RunFixture(const std::vector<std::string>& files,
+                      const std::filesystem::path& under = std::filesystem::temp_directory_path())
+      : dir(under) {
     for (const std::string& f : files) dir.write(f);
     workspace.folder = dir.folder();
   }

@@ -44,7 +44,9 @@ TEST(DialogListing, KeepsSubfoldersAndTheFilesTheMaskLetsThroughSortedInAnyBatch
     EXPECT_EQ(listing.folders(), (Names{"album.ubk", "Sub", "to-sub"}));
     // Not the broken link, nor the pipe, nor the hidden file; a link to a file is a file.
     EXPECT_EQ(listing.files(), (Names{"A.UBK", "b.ubk", "c.txt", "link.ubk"}));
-    if (batch == 1) EXPECT_EQ(calls, 12u);  // one entry a call, twelve entries: read in slices
+    if (batch == 1) {
+      EXPECT_EQ(calls, 12u);  // one entry a call, twelve entries: read in slices
+    }
   }
   DialogListing spaces(dir.folder(), "*.jpg *.txt");
   while (spaces.read_more(10)) {
@@ -110,7 +112,9 @@ TEST(TypedPath, WhatATypedNameDoesInEachDialog) {
     SCOPED_TRACE(c.typed + (c.save ? " (save)" : " (open)"));
     const TypedChoice choice = typed_choice(d, c.typed, c.save, "ubk", h);
     EXPECT_EQ(choice.kind, c.kind);
-    if (c.kind != K::none) EXPECT_EQ(choice.path, clean_path(c.path));
+    if (c.kind != K::none) {
+      EXPECT_EQ(choice.path, clean_path(c.path));
+    }
   }
 }
 

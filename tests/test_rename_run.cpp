@@ -112,7 +112,9 @@ TEST(RenameRun, SecondRunOfTheSameListFindsNothing) {
 }
 
 TEST(RenameRun, SubfoldersFoldersAndOddRows) {
-  RunFixture run({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "odd.jpg"});
+  // The folder lies inside one of the test's own: the pair that leaves it lands there.
+  const TempFolder outer;
+  RunFixture run({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "odd.jpg"}, outer.path());
   std::filesystem::create_directory(run.dir / "old");
   std::filesystem::create_directory(run.dir / "taken.jpg");
   std::filesystem::create_directory(run.dir / "dir");
@@ -128,8 +130,7 @@ TEST(RenameRun, SubfoldersFoldersAndOddRows) {
   EXPECT_EQ(run.results.cannot_rename.rows(), (Rows{"b.jpg", "c.jpg"}));
   EXPECT_EQ(run.results.not_found.rows(), (Rows{"dir"}));  // a folder is never renamed
   // ".." in a target moves the file out of the folder, as a path would.
-  EXPECT_TRUE(std::filesystem::exists(run.dir.path().parent_path() / "escaped.jpg"));
-  std::filesystem::remove(run.dir.path().parent_path() / "escaped.jpg");
+  EXPECT_EQ(outer.read("escaped.jpg"), "d.jpg");
 }
 
 TEST(RenameRun, RowsOfAnyBytesNeverCrash) {
@@ -297,7 +298,9 @@ TEST(RenameRun, AFailedSyncEndsTheRunAtThePairWhoseRecordIsNotOnTheDisk) {
       begin_renaming(ws, true, recorder, results);
     });
     EXPECT_EQ(e.error_number(), EIO);
-    if (syncs == 0) EXPECT_EQ(ws.renamed_count, 0u) << "no rename before its record is on the disk";
+    if (syncs == 0) {
+      EXPECT_EQ(ws.renamed_count, 0u) << "no rename before its record is on the disk";
+    }
     EXPECT_LT(ws.renamed_count, 5000u);
     // The pair after the last one renamed is the one that ended the run.
     ASSERT_EQ(results.cannot_rename.size(), 1u);

@@ -166,9 +166,11 @@ TEST(UndoFile, RecordsWrittenAheadOfTheRenamesChangeNoOutcome) {
     without.go(rows, false);
     // A record whose rename never happened names a file that was there: turning back leaves it.
     const Rows renamed = with_undo.results.renamed.rows();
-    for (const WatchesTheRecords::Seen& s : watch.seen)
-      if (std::find(renamed.begin(), renamed.end(), s.old_name) == renamed.end())
+    for (const WatchesTheRecords::Seen& s : watch.seen) {
+      if (std::find(renamed.begin(), renamed.end(), s.old_name) == renamed.end()) {
         EXPECT_TRUE(s.there) << s.old_name;
+      }
+    }
     for (SortedRows ResultLists::*list :
          {&ResultLists::handled, &ResultLists::renamed, &ResultLists::not_found})
       EXPECT_EQ((with_undo.results.*list).rows(), (without.results.*list).rows());
@@ -227,7 +229,9 @@ TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenames) {
               (Rows{run.dir.folder(), "d.jpg", "c.jpg"}));
     EXPECT_EQ(fs::file_id((run.elsewhere / "run.ubk").string()) == before,
               c.no_file_beside || c.through_a_link);
-    if (c.through_a_link) EXPECT_TRUE(std::filesystem::is_symlink(run.elsewhere / "link.ubk"));
+    if (c.through_a_link) {
+      EXPECT_TRUE(std::filesystem::is_symlink(run.elsewhere / "link.ubk"));
+    }
     struct stat st {};
     ASSERT_EQ(::stat((run.elsewhere / "run.ubk").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -296,10 +300,13 @@ TEST(UndoFile, AnUndoFileThatVanishesDuringTheRunIsNeverLostSilently) {
       EXPECT_EQ(lost->kind(), *c.error);
       EXPECT_EQ(lost->path(), *acts.undo_path);
       EXPECT_NE(std::string(lost->what()).find(*acts.undo_path), std::string::npos) << lost->what();
-      if (c.records) EXPECT_EQ(lost->records_path(), (run.elsewhere / c.records).string());
+      if (c.records) {
+        EXPECT_EQ(lost->records_path(), (run.elsewhere / c.records).string());
+      }
     }
-    if (c.name == cases[1].name)
+    if (c.name == cases[1].name) {
       EXPECT_EQ(run.elsewhere.read("sub/run.ubk"), "another program's file");
+    }
     if (!c.records) continue;
     // The file named turns back exactly the renames done.
     run.recorder.undo_path = (run.elsewhere / c.records).string();

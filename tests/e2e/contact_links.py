@@ -9,7 +9,6 @@ asked to open into a log and ends well, as an opener that started a program does
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
@@ -49,12 +48,13 @@ def scenario(desk, args):
         for button in (3, 2):
             desk.click(*link.centre(), button=button)
     # Input is handled in order: once the left click's link is in the log, the clicks before it
-    # have been handled, and an opener they started has had the time of this one.
+    # have been handled, and an opener they started is running or has ended. The program waits
+    # for each opener it starts: once it has none left, every opener has written its line.
     desk.step("a left click on the home page link")
     desk.click(*home.centre())
     want = home.name + "/index.htm"
     wait_until(lambda: want in opened(log), "the home page link in the opener's log")
-    time.sleep(1.0)  # an opener started just before this one would have written by now
+    wait_until(lambda: not app.children(), "every opener the program started to end")
     expect_equal(opened(log), [want], "the links opened")
 
     desk.step("a left click on the e-mail link")

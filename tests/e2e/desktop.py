@@ -3,9 +3,10 @@
 
 A `Desktop` is a private session: an Xvfb server on a free display, a D-Bus session bus
 started with that display, and the accessibility bus on it. Programs started on it get a
-private environment (runtime, config, cache and data folders of their own). Windows are
-found by title and widgets by accessible role and name, read through AT-SPI; every action
-is real X input (pointer and keys through XTEST), so modality and focus work as for a person.
+private environment (home, temporary, runtime, config, cache and data folders of their own).
+Windows are found by title and widgets by accessible role and name, read through AT-SPI; every
+action is real X input (pointer and keys through XTEST), so modality and focus work as for a
+person.
 
 A scenario is a function of a `Desktop` and the parsed command line, run by `main`:
 
@@ -468,11 +469,12 @@ class Window(Node):
 class App:
     """A program started on the desktop."""
 
-    def __init__(self, desktop, proc, log_path, config_home):
+    def __init__(self, desktop, proc, log_path, config_home, temp_dir):
         self.desktop = desktop
         self.proc = proc
         self.log_path = log_path
         self.config_home = config_home
+        self.temp_dir = temp_dir  # its TMPDIR
         self._root = None
 
     @property
@@ -567,6 +569,27 @@ class App:
         except subprocess.TimeoutExpired:
             raise Failure(f"the program did not end within {timeout:.0f} s") from None
 
+    def children(self):
+        """The pids of the processes this program started that are still there (running, or
+        ended and not yet waited for)."""
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
+                    stat = f.read()
+            except OSError:
+                continue  # gone meanwhile
+            # The command name may hold spaces and parentheses: the fields follow the last ")".
+            if int(stat.rsplit(")", 1)[1].split()[1]) == self.pid:
+                found.append(int(entry))
+        return found
+
+    def stop(self):
+        """Ends the program (and what it started) now, whatever it is doing."""
+        _stop(self.proc)
+
     def log(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as f:
             return f.read()
@@ -611,7 +634,7 @@ def _xlib():
 # Variables of the caller's own session, which a private one must not inherit.
 _SESSION_VARIABLES = re.compile(
     r"DISPLAY|WAYLAND_DISPLAY|XAUTHORITY|DBUS_SESSION_BUS_ADDRESS|AT_SPI_BUS_ADDRESS|"
-    r"SESSION_MANAGER|XDG_.*|QT_.*|GTK_.*|GSETTINGS_BACKEND|HOME")
+    r"SESSION_MANAGER|XDG_.*|QT_.*|GTK_.*|GSETTINGS_BACKEND|HOME|TMPDIR")
 
 
 class Desktop:
@@ -711,7 +734,7 @@ class Desktop:
 
     def _private_folders(self, owner):
         folders = {}
-        for variable, sub in (("HOME", "home"), ("XDG_RUNTIME_DIR", "runtime"),
+        for variable, sub in (("HOME", "home"), ("TMPDIR", "tmp"), ("XDG_RUNTIME_DIR", "runtime"),
                               ("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
                               ("XDG_DATA_HOME", "data")):
             path = os.path.join(self.root, owner, sub)
@@ -764,6 +787,12 @@ class Desktop:
     def _stop_display(self):
         _stop(self._xvfb)
 
+    def lose_display(self):
+        """Kills the X server at once, as a crash of it or a lost connection would: its
+        programs are cut off. Nothing can be shown afterwards."""
+        self._xvfb.kill()
+        self._xvfb.wait()
+
     def _report_failure(self):
         if self.current_step:
             print(f"Failed at step {self.current_step}", file=sys.stderr)
@@ -796,7 +825,7 @@ class Desktop:
         with open(log_path, "wb") as log:
             proc = _spawn([program, *args], own, cwd=cwd or own["HOME"],
                           stdout=log, stderr=subprocess.STDOUT)
-        app = App(self, proc, log_path, own["XDG_CONFIG_HOME"])
+        app = App(self, proc, log_path, own["XDG_CONFIG_HOME"], own["TMPDIR"])
         self._apps.append(app)
         return app
 
@@ -837,6 +866,17 @@ class Desktop:
 
     def type(self, text):
         _run([self._xdotool, "type", "--delay", "20", "--", text])
+
+    def input(self, *commands):
+        """Several xdotool commands in one call, input that must go out at once without a
+        process started between: each a list such as `["key", "space"]`, or `click(x, y)`."""
+        _run([self._xdotool, *(word for command in commands for word in command)])
+
+    def click_command(self, x, y):
+        """A click at (x, y) for `input`, moving the pointer there first where it is not."""
+        move = [] if self._pointer == (x, y) else ["mousemove", "--sync", str(x), str(y)]
+        self._pointer = (x, y)
+        return [*move, "click", "1"]
 
     def windows_of(self, pid):
         """The ids of the mapped X windows of program `pid`."""

@@ -11,7 +11,8 @@ wherever the windows give keys (tab order, Enter, Space); the Russian pass does 
 with the pointer, so both ways are walked. Names are typed in ASCII only (xdotool's typing of
 Cyrillic is not to be trusted); Cyrillic names that need no typing are made on disk.
 
-With --docs DIR the pictures of the three windows in both languages are kept in DIR.
+With --docs DIR the pictures of the three windows in both languages are kept in DIR; --lang en
+or --lang ru walks one pass alone.
 """
 
 import os
@@ -427,8 +428,15 @@ def scenario(desk, args):
     if args.docs:
         os.makedirs(args.docs, exist_ok=True)
     for p in PASSES:
-        run_pass(desk, args, p)
+        if args.lang in (None, p.lang):
+            run_pass(desk, args, p)
+
+
+def options(parser):
+    # CTest runs each pass as a test of its own, side by side.
+    parser.add_argument("--lang", choices=[p.lang for p in PASSES], default=None,
+                        help="only the pass in this language (default: both, one after the other)")
 
 
 if __name__ == "__main__":
-    sys.exit(desktop.main(scenario, __doc__.splitlines()[0]))
+    sys.exit(desktop.main(scenario, __doc__.splitlines()[0], options=options))

@@ -5,8 +5,11 @@
 A rename run with its undo file is made on an ext4 disk whose every write and flush is logged
 in order (logging_disk, a FUSE program, with a loop device over its file). The disk is then
 replayed onto the image it had before the run: to every flush point, to a sample of points
-between flushes (a disk may have kept any prefix of the writes it got since its last flush),
-and to the end. At each point the image is mounted read-write (ext4 replays its journal), the
+between flushes (a disk may have kept any prefix of the writes it got since its last flush), to
+points after a flush that keep only some of the writes after it (a disk cache keeps every
+flushed write and any subset of the others, in any order), and to the end. Pairs spread
+through the list make the run wait for the disk, so that most points fall inside the run:
+their disk holds some of its renames, not all. The count is printed, and fewer than most fails. At each point the image is mounted read-write (ext4 replays its journal), the
 undo file is loaded and run, and the folder must be as it was before the run: every file the
 run moved back under its old name, nothing else moved. A missing or empty undo file passes only
 where no rename had reached the disk.
@@ -120,16 +123,25 @@ class Mounted:
         run(["umount", self.mountpoint], check=exc[0] is None)
 
 
-def make_names(count):
+def make_names(count, wait_every):
     """The files before the run and the list of the run, current and new names in order.
 
     Besides plain renames the list holds pairs whose new name is taken (the run leaves them and
     their files must stay), a pair whose file is missing, and a chain (b -> c, then a -> b) that
     turns back only when the undo file's order is kept. One file is in no pair at all.
+
+    Every `wait_every` pairs a file moves twice (a -> b, then b -> c): the second pair's file is
+    the one the first brings, so the run waits for that rename and for the disk to take the
+    second record. Each such wait is a flush of the disk with the renames done so far in it:
+    points all through the run, which otherwise runs far ahead of the few flushes it makes.
     """
     files = [f"dsc{i:05}.jpg" for i in range(count)]
     pairs = []
     for i, name in enumerate(files[:count]):
+        if wait_every and i % wait_every == wait_every - 1:
+            pairs += [(f"hop{i:05}_a.jpg", f"hop{i:05}_b.jpg"),
+                      (f"hop{i:05}_b.jpg", f"hop{i:05}_c.jpg")]
+            files.append(f"hop{i:05}_a.jpg")
         if i % 97 == 50:
             pairs.append((name, f"taken{i:05}.jpg"))
             files.append(f"taken{i:05}.jpg")
@@ -176,22 +188,35 @@ def read_log(path):
     return records
 
 
-def choose_points(records, start, samples):
-    """Log positions to replay to (every write before the position is on the disk), each with
-    what it stands for. Every flush point, `samples` points spread over the writes between two
-    flushes (and after the last one), and the end of the log."""
-    points = {start: "before the run"}
+def choose_points(records, start, samples, subsets):
+    """Points to replay to, each (log position, what it stands for, extra writes): every write
+    before the position is on the disk, and so are the extra ones (log indices of writes after
+    it). Every flush point; `samples` prefixes of the writes between two flushes (and after the
+    last one); and `subsets` points after a flush that keep some of the writes that follow it
+    and lose the others, as a disk cache may: it keeps every flushed write and any subset of the
+    unflushed ones, written in any order. Then the end of the log."""
+    points = [(start, "before the run", ())]
     writes = []
     phase = "run"
     flushes = 0
+    at_flush = start  # where the writes of this gap begin
 
     def sample_gap():
         if writes and samples:
             step = (len(writes) + 1) / (samples + 1)
-            for k in range(1, samples + 1):
-                cut = min(len(writes), max(1, round(k * step)))
-                points.setdefault(writes[cut - 1] + 1,
-                                  f"{cut} of {len(writes)} writes after flush {flushes} ({phase})")
+            cuts = sorted({min(len(writes), max(1, round(k * step)))
+                           for k in range(1, samples + 1)})
+            for cut in cuts:
+                points.append((writes[cut - 1] + 1,
+                               f"{cut} of {len(writes)} writes after flush {flushes} ({phase})",
+                               ()))
+        # Subsets no prefix gives: the gap's last write without the others (written first, the
+        # power cut before the rest), then every other write of it.
+        kinds = [("the last alone", writes[-1:]), ("every other one", writes[1::2])]
+        if len(writes) >= 2:
+            for what, kept in kinds[:subsets]:
+                points.append((at_flush, f"{what} of {len(writes)} writes after flush "
+                                         f"{flushes} ({phase})", tuple(kept)))
 
     for index in range(start, len(records)):
         kind, _, payload = records[index]
@@ -202,11 +227,13 @@ def choose_points(records, start, samples):
         elif kind == "S":
             sample_gap()
             flushes += 1
-            points[index] = f"flush {flushes} ({phase})"
+            points.append((index, f"flush {flushes} ({phase})", ()))
             writes = []
+            at_flush = index
     sample_gap()
-    points[len(records)] = "end of the log"
-    return flushes, sorted(points.items())
+    points.append((len(records), "end of the log", ()))
+    points.sort(key=lambda point: point[0])
+    return flushes, points
 
 
 class Disk:
@@ -390,12 +417,13 @@ def replay(args, disk, inodes):
                   if kind == "M" and payload == RUN_MARK), None)
     if start is None:
         raise HarnessError("the disk log has no mark of the run's start")
-    flushes, points = choose_points(records, start, args.samples)
+    flushes, points = choose_points(records, start, args.samples, args.subsets)
     writes_in_run = sum(1 for kind, _, _ in records[start:] if kind == "W")
-    between = sum(1 for _, what in points if " writes after flush " in what)
+    subsets = sum(1 for _, _, extra in points if extra)
+    between = sum(1 for _, what, _ in points if " writes after flush " in what) - subsets
     print(f"log: {writes_in_run} writes and {flushes} flushes from the run's start on; "
           f"{len(points)} points to replay: before the run, {flushes} flush points, "
-          f"{between} between flushes, the end")
+          f"{between} between flushes, {subsets} with only some writes after a flush, the end")
 
     master = os.path.join(disk.work, "replay.img")
     inodes_file = os.path.join(disk.work, "inodes.json")
@@ -404,33 +432,44 @@ def replay(args, disk, inodes):
     run(["cp", "--sparse=always", disk.base, master])
     workers = Workers(args, disk.mountpoint, inodes_file)
     image_of_point = []  # the image each point was checked on
+    slots = 0
+    plain_slot = None  # the image of the last point without extra writes
     try:
         with open(master, "r+b") as image:
             applied = 0
-            for position, _ in points:
+            for position, _, extra in points:
                 writes = [(offset, payload) for kind, offset, payload
                           in records[applied:position] if kind == "W"]
                 applied = position
                 # Flushes with no write between them leave the same image: it is checked once.
-                if writes or not image_of_point:
+                if writes or extra or not image_of_point:
                     for offset, payload in writes:
                         image.seek(offset)
                         image.write(payload)
                     image.flush()
-                    slot = len(set(image_of_point))
+                    slot, slots = slots, slots + 1
                     copy = os.path.join(disk.work, f"point{slot}.img")
                     run(["cp", "--sparse=always", "--reflink=auto", master, copy])
+                    if extra:
+                        # Some of the later writes, on this point's copy alone.
+                        with open(copy, "r+b") as kept:
+                            for index in extra:
+                                _, offset, payload = records[index]
+                                kept.seek(offset)
+                                kept.write(payload)
                     workers.start(slot, copy)
                     image_of_point.append(slot)
+                    if not extra:
+                        plain_slot = slot
                 else:
-                    image_of_point.append(image_of_point[-1])
+                    image_of_point.append(plain_slot)
         results = workers.finish()
     finally:
         workers.abandon()
 
     failures = []
     worst = 0
-    for (_, what), slot in zip(points, image_of_point):
+    for (_, what, _), slot in zip(points, image_of_point):
         before, after, note = results[slot]
         if args.verbose or after:
             print(f"  {'FAIL' if after else 'ok  '} {what}: {before} renamed on the disk, "
@@ -438,12 +477,20 @@ def replay(args, disk, inodes):
         if after:
             failures.append(what)
             worst = max(worst, after)
-    # A run the disk took in one step would make every point trivial: say how many were not.
+    # A run the disk took in one step would make every point trivial: a point counts as inside
+    # the run where its disk holds some of the renames but not all, and most points must be.
     renamed = [before for before, _, _ in results.values()]
-    part_way = sum(1 for before in renamed if 0 < before < max(renamed))
+    most = max(renamed)
+    inside = sum(1 for slot in image_of_point if 0 < results[slot][0] < most)
+    images_inside = sum(1 for before in renamed if 0 < before < most)
     print(f"{len(results)} distinct images mounted, {args.jobs} at a time; "
-          f"{part_way} of them caught the run part-way")
-    return points, failures, worst
+          f"{inside} of {len(points)} points ({images_inside} of {len(results)} images) "
+          f"fell inside the run")
+    enough_inside = 2 * inside > len(points)
+    if not enough_inside:
+        print(f"FAIL: only {inside} of {len(points)} points fell inside the run, not most: the "
+              f"test would check the disk before and after the run, hardly ever during it")
+    return points, failures, worst, enough_inside
 
 
 def main():
@@ -453,6 +500,11 @@ def main():
     parser.add_argument("--files", type=int, default=2000, help="files the run renames")
     parser.add_argument("--samples", type=int, default=2,
                         help="points replayed between two flushes (and after the last one)")
+    parser.add_argument("--subsets", type=int, default=2, choices=(0, 1, 2),
+                        help="points after a flush that keep only some of the writes after it")
+    parser.add_argument("--wait-every", type=int, default=50,
+                        help="every this many pairs, one whose file an earlier pair brings, "
+                             "so that the run waits for the disk there (0: none)")
     parser.add_argument("--flush-delay-ms", type=int, default=0,
                         help="each flush of the disk takes this long (a slow memory stick)")
     parser.add_argument("--disk-mib", type=int, default=64, help="size of the ext4 image")
@@ -483,13 +535,13 @@ def main():
     disk = Disk(args, work)
     began = time.monotonic()
     try:
-        files, pairs = make_names(args.files)
+        files, pairs = make_names(args.files, args.wait_every)
         disk.start()
         took, moved, inodes = live_run(args, disk, files, pairs)
         disk.stop()
         print(f"run: {len(pairs)} pairs, {moved} files renamed in {took:.2f} s "
               f"(flush delay {args.flush_delay_ms} ms)")
-        points, failures, worst = replay(args, disk, inodes)
+        points, failures, worst, enough_inside = replay(args, disk, inodes)
     except HarnessError as error:
         print(f"harness error: {error}")
         disk.abandon()
@@ -505,7 +557,7 @@ def main():
     print(f"{len(points) - len(failures)} of {len(points)} points turned back, "
           f"{len(failures)} failed; worst: {worst} renamed files without a record "
           f"({time.monotonic() - began:.1f} s in all)")
-    return 1 if failures else 0
+    return 1 if failures or not enough_inside else 0
 
 
 if __name__ == "__main__":

@@ -76,9 +76,13 @@ struct ScriptedPlatform : ui::Platform {
       ADD_FAILURE() << "unexpected " << what;
       return std::nullopt;
     }
-    std::optional<QString> a = answers.front();
+    // The answer is taken out as a plain string: GCC 12 warns of a copied std::optional<QString>
+    // as maybe uninitialized (a false positive).
+    const bool given = answers.front().has_value();
+    QString path = given ? std::move(*answers.front()) : QString();
     answers.pop_front();
-    return a;
+    if (!given) return std::nullopt;
+    return path;
   }
   // A chosen path is remembered for the next showing, as the real dialog does.
   static std::optional<QString> remembered(std::optional<QString> path, ui::FileDialogSettings& s) {
