@@ -163,9 +163,6 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
                                QDialogButtonBox::Cancel,
                            Qt::Vertical);
   buttons->setObjectName(QStringLiteral("buttonBox"));
-  QPushButton* take =
-      buttons->button(mode == Mode::save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
-  take->setDefault(true);
 
   auto* grid = new QGridLayout(this);
   auto* top = new QHBoxLayout;
@@ -181,6 +178,12 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   grid->addWidget(buttons, 2, 2, 2, 1);
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(1, 1);
+  // Made the default only once it is in the dialog: then the dialog keeps it as its default, and
+  // gives the default back to it whenever a button that took it while focused (Cancel) loses the
+  // focus. Made default before, Cancel would keep the default after a Tab round, and Enter in
+  // "File name:" would cancel.
+  buttons->button(mode == Mode::save ? QDialogButtonBox::Save : QDialogButtonBox::Open)
+      ->setDefault(true);
 
   connect(buttons, &QDialogButtonBox::accepted, this, &FileDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &FileDialog::reject);

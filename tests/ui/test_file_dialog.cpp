@@ -2,6 +2,8 @@
 // The open and save dialogs of the real desktop, driven as a person would through their widgets.
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -156,6 +158,38 @@ TEST(FileDialog, TheOpenDialogTakesOnlyAnExistingFileAndRemembersTheFilter) {
     QTest::keyClick(name_edit(d), Qt::Key_Escape);
   });
   EXPECT_FALSE(platform.open_file(nullptr, open).has_value());
+}
+
+// Enter in "File name:" is always "Save"/"Open", also after Tab has been round every control
+// (past "Cancel", which is the default only while it has the focus).
+TEST(FileDialog, EnterInTheNameFieldTakesTheNameAfterATabRound) {
+  for (const auto mode : {ui::FileDialog::Mode::save, ui::FileDialog::Mode::open}) {
+    SCOPED_TRACE(mode == ui::FileDialog::Mode::save ? "save" : "open");
+    TempFolder dir;
+    dir.write("run.ubk");
+    dir.write("run.txt");
+    ui::FileDialog d(nullptr, mode,
+                     mode == ui::FileDialog::Mode::save ? save_settings(dir) : open_settings(dir));
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    wait_listed(&d);
+    QLineEdit* name = name_edit(&d);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+    auto* cancel = d.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel);
+    bool passed_cancel = false;
+    for (int i = 0; i < 20 && !(passed_cancel && name->hasFocus()); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      passed_cancel = passed_cancel || cancel->hasFocus();
+    }
+    ASSERT_TRUE(passed_cancel);
+    ASSERT_TRUE(name->hasFocus());
+    EXPECT_FALSE(cancel->isDefault());
+    const bool save = mode == ui::FileDialog::Mode::save;
+    name->setText(save ? "run" : "run.txt");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.chosen(), path_of(dir, save ? "run.ubk" : "run.txt"));
+  }
 }
 
 TEST(FileDialog, FoldersAreEnteredFromTheListAndLeftByTheParentRow) {
