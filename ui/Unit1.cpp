@@ -35,6 +35,7 @@
 #include "ui/list_box.hpp"
 #include "ui/placing.hpp"
 #include "ui/plain_text.hpp"
+#include "ui/qt_translation.hpp"
 #include "ui/queued_input.hpp"
 #include "ui/row_height_delegate.hpp"
 
@@ -75,7 +76,7 @@ QString given_files_message(const GivenFiles& given, Language language) {
     case GivenRefusal::missing: return message(Message::given_missing, language).arg(first);
     case GivenRefusal::unreachable:
       return message(Message::given_unreachable, language)
-          .arg(first, QString::fromStdString(error_text(given.error_number)));
+          .arg(first, system_error_text(given.error_number, language));
     case GivenRefusal::not_regular: return message(Message::given_not_regular, language).arg(first);
     case GivenRefusal::not_local: return message(Message::given_not_local, language).arg(first);
     case GivenRefusal::none: break;
@@ -184,6 +185,7 @@ TForm1::TForm1(Platform& platform) : platform_(platform) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   build_layout();
   build_menu();
+  set_interface_language(Language::english);  // the program starts in English every time
   apply_captions(Language::english);
   SaveDialog1.default_suffix = QStringLiteral("ubk");
   connect_handlers();
@@ -352,6 +354,7 @@ void TForm1::switch_rus() { switch_language(Language::russian); }
 void TForm1::switch_eng() { switch_language(Language::english); }
 
 void TForm1::switch_language(Language language) {
+  set_interface_language(language);  // Qt's own texts first, so the dialogs set below take them
   // Each window's slice, in the order of the caption table.
   apply_captions(language);
   form3_->apply_captions(language);

@@ -37,7 +37,8 @@ namespace {
 constexpr qint64 kSliceMs = 8;
 constexpr std::size_t kBatch = 64;
 
-// The texts of Qt's own file dialog, in Qt's translations where the program loads them.
+// The texts of Qt's own file dialog, in Qt's translation of the interface language where one is
+// installed (see set_interface_language).
 QString qt_text(const char* text) { return QCoreApplication::translate("QFileDialog", text); }
 
 std::string bytes_of(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -123,7 +124,7 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   setWindowTitle(settings.title);
   setSizeGripEnabled(true);
 
-  auto* look_in_label = new QLabel(qt_text("Look in:"));
+  auto* look_in_label = look_in_label_ = new QLabel;
   look_in_ = new QLineEdit;
   look_in_->setObjectName(QStringLiteral("lookInEdit"));
   look_in_->setReadOnly(true);
@@ -131,8 +132,6 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   up_ = new QToolButton;
   up_->setObjectName(QStringLiteral("toParentButton"));
   up_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
-  up_->setToolTip(qt_text("Parent Directory"));
-  up_->setAccessibleName(qt_text("Parent Directory"));
   up_->setAutoRaise(true);
 
   auto* list = new DialogListView;
@@ -144,11 +143,11 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setModel(model_.get());
 
-  auto* file_name_label = new QLabel(qt_text("File &name:"));
+  auto* file_name_label = file_name_label_ = new QLabel;
   file_name_ = new QLineEdit(settings.file);
   file_name_->setObjectName(QStringLiteral("fileNameEdit"));
   file_name_label->setBuddy(file_name_);
-  auto* file_type_label = new QLabel(qt_text("Files of type:"));
+  auto* file_type_label = file_type_label_ = new QLabel;
   file_type_ = new QComboBox;
   file_type_->setObjectName(QStringLiteral("fileTypeCombo"));
   file_type_label->setBuddy(file_type_);
@@ -193,6 +192,7 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
             if (current.isValid()) row_became_current(current.row());
           });
   connect(file_type_, &QComboBox::currentIndexChanged, this, [this] { go_to(folder_); });
+  set_texts();
   slices_.setInterval(0);
   connect(&slices_, &QTimer::timeout, this, &FileDialog::read_slice);
 
@@ -214,6 +214,21 @@ FileDialog::~FileDialog() = default;
 QSize FileDialog::sizeHint() const {
   // The size Qt's own dialog opened at, for a list of a fair number of rows.
   return QSize(613, 412).expandedTo(minimumSizeHint());
+}
+
+void FileDialog::set_texts() {
+  // The buttons' texts ("Save", "Open", "Cancel") are the button box's, which takes them again
+  // itself.
+  look_in_label_->setText(qt_text("Look in:"));
+  up_->setToolTip(qt_text("Parent Directory"));
+  up_->setAccessibleName(qt_text("Parent Directory"));
+  file_name_label_->setText(qt_text("File &name:"));
+  file_type_label_->setText(qt_text("Files of type:"));
+}
+
+void FileDialog::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) set_texts();
+  QDialog::changeEvent(event);
 }
 
 int FileDialog::filter_index() const { return std::max(0, file_type_->currentIndex()); }

@@ -12,6 +12,7 @@
 #include "ui/platform.hpp"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QToolButton;
@@ -28,7 +29,8 @@ class DialogRowsModel;
 /// looks up every entry of its folder whatever its filter shows, it keeps only the subfolders and
 /// the files its filter lets through, and reads the folder in slices between the events of its
 /// window: it shows at once and stays small in a folder of a million files. Its texts are the
-/// ones Qt's dialog shows (Qt's translations of its file dialog).
+/// ones Qt's dialog shows, in Qt's translation of the interface language, each taken under the
+/// context Qt's own dialog takes it in, and taken again when the language changes.
 class FileDialog final : public QDialog {
   Q_OBJECT
  public:
@@ -56,11 +58,15 @@ class FileDialog final : public QDialog {
   /// The size it opens at.
   QSize sizeHint() const override;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  signals:
   /// The folder shown has been read to its end.
   void listingDone();
 
  private:
+  void set_texts();
   void read_slice();
   void open_row(int row);
   void row_became_current(int row);
@@ -74,6 +80,9 @@ class FileDialog final : public QDialog {
   std::unique_ptr<DialogListing> listing_;
   std::unique_ptr<DialogRowsModel> model_;
   QTimer slices_;
+  QLabel* look_in_label_ = nullptr;
+  QLabel* file_name_label_ = nullptr;
+  QLabel* file_type_label_ = nullptr;
   QLineEdit* look_in_ = nullptr;
   QToolButton* up_ = nullptr;
   QListView* list_ = nullptr;
