@@ -55,8 +55,6 @@ QString from_bytes(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-std::string path_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
 // A long list of folders would make a box taller than the screen.
 constexpr std::size_t kFoldersNamed = 10;
 
@@ -120,9 +118,7 @@ class TForm1::RunView final : public RunObserver {
   explicit RunView(TForm1& form) : form_(form) { clock_.start(); }
 
   std::optional<std::string> choose_undo_file() override {
-    std::optional<QString> path = form_.platform_.save_file(&form_, form_.SaveDialog1);
-    if (!path) return std::nullopt;
-    return path_bytes(*path);
+    return form_.platform_.save_file(&form_, form_.SaveDialog1);
   }
   bool continue_without_undo(UndoQuestion question) override {
     settle();
@@ -403,10 +399,10 @@ void TForm1::N3Click() {
 void TForm1::N4Click() {
   // During a run (a press from an assistive tool), no list replaces the one the run works on.
   if (running_) return;
-  std::optional<QString> path = platform_.open_file(this, OpenDialog1);
+  std::optional<std::string> path = platform_.open_file(this, OpenDialog1);
   if (!path) return;
   LoadReport report;
-  if (change_rows([&] { report = load_files_list_reporting(workspace_, path_bytes(*path)); }) &&
+  if (change_rows([&] { report = load_files_list_reporting(workspace_, *path); }) &&
       report.kind == LoadedKind::undo) {
     Button1->setEnabled(true);
     Button5->setEnabled(false);

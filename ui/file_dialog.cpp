@@ -6,7 +6,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -26,7 +25,10 @@
 #include "core/error.hpp"
 #include "core/fs.hpp"
 #include "core/typed_path.hpp"
+#include "core/utf8.hpp"
 #include "ui/byte_rows_model.hpp"
+#include "ui/captions.hpp"
+#include "ui/qt_translation.hpp"
 
 namespace brismont::ui {
 
@@ -41,9 +43,17 @@ constexpr std::size_t kBatch = 64;
 // installed (see set_interface_language).
 QString qt_text(const char* text) { return QCoreApplication::translate("QFileDialog", text); }
 
-std::string bytes_of(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString text_of(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
+std::string bytes_of(const QString& path) { return path.toStdString(); }
+// A path as text: bytes that are not UTF-8 show as U+FFFD, as in every list of the program.
+QString text_of(std::string_view path) {
+  return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+}
+
+// A row's text: a name that is not UTF-8 says so, as GTK's file chooser says it, since its U+FFFD
+// alone would look like a name that holds that mark.
+QString shown_name(std::string_view name) {
+  if (is_valid_utf8(name)) return shown_text(name);
+  return shown_text(name) + QStringLiteral(" (invalid encoding)");
 }
 
 // The list: Return or a double-click opens the current row (enters a folder, takes a file),
@@ -97,6 +107,8 @@ class DialogRowsModel final : public ByteRowsModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (role == Qt::DecorationRole && index.isValid())
       return kind(static_cast<std::size_t>(index.row())) == Kind::file ? file_icon_ : folder_icon_;
+    if (role == Qt::DisplayRole && index.isValid())
+      return shown_name(row_at(static_cast<std::size_t>(index.row())));
     return ByteRowsModel::data(index, role);
   }
 
@@ -144,7 +156,8 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   list_->setModel(model_.get());
 
   auto* file_name_label = file_name_label_ = new QLabel;
-  file_name_ = new QLineEdit(settings.file);
+  file_name_ = new QLineEdit(text_of(settings.file));
+  if (!is_valid_utf8(settings.file)) picked_ = settings.file;
   file_name_->setObjectName(QStringLiteral("fileNameEdit"));
   file_name_label->setBuddy(file_name_);
   auto* file_type_label = file_type_label_ = new QLabel;
@@ -197,7 +210,7 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   connect(&slices_, &QTimer::timeout, this, &FileDialog::read_slice);
 
   // The folder it was left at, else the working directory, else the root.
-  std::string start = bytes_of(settings.directory);
+  std::string start = settings.directory;
   if (start.empty() || fs::folder_error(start) != 0) {
     try {
       start = fs::current_folder();
@@ -282,7 +295,26 @@ void FileDialog::read_slice() {
 void FileDialog::row_became_current(int row) {
   // A file picked in the list is the name to take, as in Qt's dialog; a folder changes nothing.
   if (model_->kind(static_cast<std::size_t>(row)) == DialogRowsModel::Kind::file)
-    file_name_->setText(text_of(model_->name(static_cast<std::size_t>(row))));
+    pick(model_->name(static_cast<std::size_t>(row)));
+}
+
+void FileDialog::pick(const std::string& name) {
+  picked_ = name;
+  file_name_->setText(text_of(name));
+}
+
+std::string FileDialog::typed_bytes() const {
+  // The field holds text, in which a name that is not UTF-8 has lost its bytes: the text of a
+  // name picked in the list, or of any name the list holds, stands for that name's own bytes.
+  const QString typed = file_name_->text();
+  if (!picked_.empty() && text_of(picked_) == typed) return picked_;
+  if (typed.contains(QChar::ReplacementCharacter)) {
+    for (const std::vector<std::string>* names : {&model_->files, &model_->folders})
+      for (const std::string& name : *names)
+        if (!is_valid_utf8(name) && (text_of(name) == typed || shown_name(name) == typed))
+          return name;
+  }
+  return bytes_of(typed);
 }
 
 void FileDialog::open_row(int row) {
@@ -291,31 +323,46 @@ void FileDialog::open_row(int row) {
     case DialogRowsModel::Kind::up: go_to(parent_folder(folder_)); break;
     case DialogRowsModel::Kind::folder: go_to(folder_ + model_->name(i) + "/"); break;
     case DialogRowsModel::Kind::file:
-      file_name_->setText(text_of(model_->name(i)));
+      pick(model_->name(i));
       accept();
       break;
   }
 }
 
 void FileDialog::accept() {
-  const TypedChoice choice =
-      typed_choice(folder_, bytes_of(file_name_->text()), mode_ == Mode::save, default_suffix_,
-                   bytes_of(QDir::homePath()));
+  const QString typed = file_name_->text();
+  const TypedChoice choice = typed_choice(folder_, typed_bytes(), mode_ == Mode::save,
+                                          default_suffix_, bytes_of(QDir::homePath()));
   switch (choice.kind) {
     case TypedChoice::Kind::none: return;
     case TypedChoice::Kind::enter_folder:
       go_to(choice.path);
       file_name_->clear();
       return;
+    // Each message names what was typed, as Qt's dialog does.
     case TypedChoice::Kind::not_found:
       QMessageBox::warning(
           this, windowTitle(),
           qt_text("%1\nFile not found.\nPlease verify the correct file name was given.")
-              .arg(text_of(std::string(fs::name_part(choice.path)))));
+              .arg(typed));
+      file_name_->setFocus();
+      return;
+    case TypedChoice::Kind::folder_not_found:
+      QMessageBox::warning(
+          this, windowTitle(),
+          qt_text("%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+              .arg(typed));
+      file_name_->setFocus();
+      return;
+    case TypedChoice::Kind::unreachable:
+      QMessageBox::warning(this, windowTitle(),
+                           message(Message::given_unreachable, interface_language())
+                               .arg(typed, system_error_text(choice.error_number,
+                                                             interface_language())));
       file_name_->setFocus();
       return;
     case TypedChoice::Kind::choose:
-      chosen_ = text_of(choice.path);
+      chosen_ = choice.path;
       QDialog::accept();
       return;
   }

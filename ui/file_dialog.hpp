@@ -41,8 +41,8 @@ class FileDialog final : public QDialog {
   FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& settings);
   ~FileDialog() override;
 
-  /// The path chosen; empty until the dialog is accepted.
-  const QString& chosen() const { return chosen_; }
+  /// The path chosen, the system's bytes; empty until the dialog is accepted.
+  const std::string& chosen() const { return chosen_; }
   /// The filter chosen, from 0.
   int filter_index() const;
   /// The folder shown: absolute, ending with a separator.
@@ -71,12 +71,15 @@ class FileDialog final : public QDialog {
   void open_row(int row);
   void row_became_current(int row);
   std::string mask() const;
+  std::string typed_bytes() const;
+  void pick(const std::string& name);
 
   Mode mode_;
   std::string default_suffix_;
   QStringList patterns_;
   std::string folder_;
-  QString chosen_;
+  std::string chosen_;
+  std::string picked_;  // the bytes of the file last picked in the list, put in "File name:"
   std::unique_ptr<DialogListing> listing_;
   std::unique_ptr<DialogRowsModel> model_;
   QTimer slices_;

@@ -194,7 +194,7 @@ TEST_F(Languages, QtsOwnTextsFollowTheSwitchInTheDialogsAndTextFieldMenus) {
                                "&Отменить действие", "&Повторить действие", "&Вырезать",
                                "&Копировать", "В&ставить", "Удалить", "Выделить всё"};
   ui::FileDialogSettings settings{"t", "Undo files (*.ubk)|*.ubk", "ubk",
-                                  QString::fromStdString(dir.folder()), {}, 0};
+                                  dir.folder(), {}, 0};
   ui::FileDialog open_across(nullptr, ui::FileDialog::Mode::save, settings);
   EXPECT_EQ(qt_texts_of(open_across), english);
   f().N7Click();
