@@ -15,6 +15,9 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <QToolButton>
 
@@ -24,6 +27,7 @@
 #include "core/dialog_listing.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/fs_watch.hpp"
 #include "core/typed_path.hpp"
 #include "core/utf8.hpp"
 #include "ui/byte_rows_model.hpp"
@@ -38,6 +42,10 @@ namespace {
 // entries of a folder come a batch at a time within it.
 constexpr qint64 kSliceMs = 8;
 constexpr std::size_t kBatch = 64;
+// A change of the folder is read after this pause, so that a burst of changes costs one reading;
+// the pause is never shorter than the last reading took, which keeps a folder that changes all
+// the time from keeping the dialog reading (a million names take about 0.4 s).
+constexpr qint64 kRereadPauseMs = 250;
 
 // The texts of Qt's own file dialog, in Qt's translation of the interface language where one is
 // installed (see set_interface_language).
@@ -208,6 +216,10 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   set_texts();
   slices_.setInterval(0);
   connect(&slices_, &QTimer::timeout, this, &FileDialog::read_slice);
+  reread_timer_.setSingleShot(true);
+  connect(&reread_timer_, &QTimer::timeout, this, &FileDialog::reread);
+  auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  connect(refresh, &QShortcut::activated, this, &FileDialog::reread);
 
   // The folder it was left at, else the working directory, else the root.
   std::string start = settings.directory;
@@ -261,12 +273,44 @@ void FileDialog::go_to(const std::string& folder) {
     model_->folders.clear();
     model_->files.clear();
   });
+  watch_folder();
+  start_reading();
+}
+
+void FileDialog::watch_folder() {
+  notices_.reset();
+  watch_ = std::make_unique<fs::FolderWatch>(folder_);
+  if (watch_->descriptor() < 0) return;
+  notices_ = std::make_unique<QSocketNotifier>(watch_->descriptor(), QSocketNotifier::Read);
+  connect(notices_.get(), &QSocketNotifier::activated, this, [this] {
+    if (watch_->changed()) reread_soon();
+  });
+}
+
+void FileDialog::reread_soon() {
+  if (!reread_timer_.isActive()) reread_timer_.start(std::max(kRereadPauseMs, last_read_ms_));
+}
+
+void FileDialog::reread() {
+  if (listing_) {
+    reread_again_ = true;  // the reading under way may have passed the change
+    return;
+  }
+  start_reading();
+}
+
+void FileDialog::start_reading() {
   listing_.reset();
   try {
     listing_ = std::make_unique<DialogListing>(folder_, mask());
   } catch (const Error&) {
     // A folder that cannot be read shows empty, as Qt's dialog shows it.
+    model_->reset_around([&] {
+      model_->folders.clear();
+      model_->files.clear();
+    });
   }
+  read_clock_.start();
   if (listing_)
     slices_.start();
   else
@@ -284,12 +328,26 @@ void FileDialog::read_slice() {
   }
   if (more) return;
   slices_.stop();
+  // A reading again keeps the row the user is at, without touching "File name:".
+  const QModelIndex current = list_->currentIndex();
+  const std::string at = current.isValid() ? model_->name(static_cast<std::size_t>(current.row()))
+                                           : std::string();
   model_->reset_around([&] {
     model_->folders = std::move(listing_->folders());
     model_->files = std::move(listing_->files());
   });
+  if (!at.empty()) {
+    const QSignalBlocker quiet(list_->selectionModel());
+    for (int row = 0; row < model_->rowCount(); ++row)
+      if (model_->name(static_cast<std::size_t>(row)) == at) {
+        list_->setCurrentIndex(model_->index(row));
+        break;
+      }
+  }
   listing_.reset();
+  last_read_ms_ = read_clock_.elapsed();
   emit listingDone();
+  if (std::exchange(reread_again_, false)) reread_soon();
 }
 
 void FileDialog::row_became_current(int row) {

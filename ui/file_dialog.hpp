@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 
@@ -15,11 +16,15 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QSocketNotifier;
 class QToolButton;
 
 namespace brismont {
 class DialogListing;
+namespace fs {
+class FolderWatch;
 }
+}  // namespace brismont
 
 namespace brismont::ui {
 
@@ -51,6 +56,9 @@ class FileDialog final : public QDialog {
   bool listed() const { return listing_ == nullptr; }
   /// Goes to a folder (absolute, ending with a separator) and starts reading it.
   void go_to(const std::string& folder);
+  /// Reads the folder shown again, keeping the rows until the new reading ends (F5). The folder
+  /// is also read again by itself when entries are made, removed or renamed in it.
+  void reread();
 
   /// What "Open"/"Save" and Return do with the name typed: enter the folder it names, close with
   /// the file it names, or, in the open dialog, say that no such file exists.
@@ -67,7 +75,10 @@ class FileDialog final : public QDialog {
 
  private:
   void set_texts();
+  void start_reading();
   void read_slice();
+  void watch_folder();
+  void reread_soon();
   void open_row(int row);
   void row_became_current(int row);
   std::string mask() const;
@@ -83,6 +94,12 @@ class FileDialog final : public QDialog {
   std::unique_ptr<DialogListing> listing_;
   std::unique_ptr<DialogRowsModel> model_;
   QTimer slices_;
+  QElapsedTimer read_clock_;
+  std::unique_ptr<fs::FolderWatch> watch_;
+  std::unique_ptr<QSocketNotifier> notices_;
+  QTimer reread_timer_;
+  bool reread_again_ = false;  // a change came while a reading was under way
+  qint64 last_read_ms_ = 0;    // how long the last reading took
   QLabel* look_in_label_ = nullptr;
   QLabel* file_name_label_ = nullptr;
   QLabel* file_type_label_ = nullptr;

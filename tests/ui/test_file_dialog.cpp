@@ -304,6 +304,48 @@ TEST(FileDialog, AWarningNamesWhatWasTypedAndWhyItCannotBeTaken) {
   }
 }
 
+// The list follows its folder: a file made or removed while the dialog is open shows, and F5
+// reads the folder again; what the user has typed and the row they are at stay.
+TEST(FileDialog, TheListFollowsItsFolder) {
+  TempFolder dir;
+  dir.write("a.ubk");
+  dir.write("b.ubk");
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  d.show();
+  wait_listed(&d);
+  QListView* list = list_of(&d);
+  list->setCurrentIndex(list->model()->index(2, 0));  // b.ubk
+  name_edit(&d)->setText("typed");
+  dir.write("new.ubk");
+  dir.write("photo.jpg");  // the filter leaves it out
+  std::filesystem::create_directory(dir / "Made");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return rows_of(&d) == QStringList{"..", "Made", "a.ubk", "b.ubk", "new.ubk"}; }, 5000))
+      << rows_of(&d).join(' ').toStdString();
+  std::filesystem::remove(dir / "a.ubk");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return rows_of(&d) == QStringList{"..", "Made", "b.ubk", "new.ubk"}; }, 5000))
+      << rows_of(&d).join(' ').toStdString();
+  EXPECT_EQ(list->currentIndex().data().toString(), "b.ubk");
+  EXPECT_EQ(name_edit(&d)->text(), "typed");
+
+  // F5 reads it again.
+  int readings = 0;
+  QObject::connect(&d, &ui::FileDialog::listingDone, [&] { ++readings; });
+  QTest::keyClick(name_edit(&d), Qt::Key_F5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return readings == 1; }, 5000));
+  EXPECT_EQ(rows_of(&d), (QStringList{"..", "Made", "b.ubk", "new.ubk"}));
+
+  // The folder itself removed: its rows go, as in a folder that cannot be read.
+  d.go_to(dir.folder() + "Made/");
+  wait_listed(&d);
+  dir.write("Made/x.ubk");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rows_of(&d) == QStringList{"..", "x.ubk"}; }, 5000));
+  std::filesystem::remove_all(dir / "Made");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rows_of(&d) == QStringList{".."}; }, 5000))
+      << rows_of(&d).join(' ').toStdString();
+}
+
 TEST(FileDialog, FoldersAreEnteredFromTheListAndLeftByTheParentRow) {
   TempFolder dir;
   std::filesystem::create_directories(dir / "Photos" / "2024");
