@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/file_dialog.hpp"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -175,6 +176,12 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   const QStringList parts = settings.filter.split(QLatin1Char('|'));
   for (int i = 0; i + 1 < parts.size(); i += 2) patterns_ << parts[i + 1];
   file_type_->addItems(name_filters(settings.filter));
+  if (mode == Mode::open) {
+    // Every file, as Qt's dialog offers: also a name that neither filter shows (run.ubk.1).
+    all_files_ = file_type_->count();
+    file_type_->addItem(QString());
+    patterns_ << QStringLiteral("*");
+  }
   if (settings.filter_index >= 0 && settings.filter_index < file_type_->count())
     file_type_->setCurrentIndex(settings.filter_index);
 
@@ -213,6 +220,16 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
             if (current.isValid()) row_became_current(current.row());
           });
   connect(file_type_, &QComboBox::currentIndexChanged, this, [this] { go_to(folder_); });
+  // Hidden files on Ctrl+H and in the list's menu, as in Qt's dialog and GTK's chooser.
+  show_hidden_ = new QAction(this);
+  show_hidden_->setObjectName(QStringLiteral("showHiddenAction"));
+  show_hidden_->setCheckable(true);
+  show_hidden_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  show_hidden_->setShortcutContext(Qt::WindowShortcut);
+  addAction(show_hidden_);
+  list_->addAction(show_hidden_);
+  list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(show_hidden_, &QAction::toggled, this, [this] { start_reading(); });
   set_texts();
   slices_.setInterval(0);
   connect(&slices_, &QTimer::timeout, this, &FileDialog::read_slice);
@@ -249,6 +266,8 @@ void FileDialog::set_texts() {
   up_->setAccessibleName(qt_text("Parent Directory"));
   file_name_label_->setText(qt_text("File &name:"));
   file_type_label_->setText(qt_text("Files of type:"));
+  if (all_files_ >= 0) file_type_->setItemText(all_files_, qt_text("All Files (*)"));
+  show_hidden_->setText(qt_text("Show &hidden files"));
 }
 
 void FileDialog::changeEvent(QEvent* event) {
@@ -302,7 +321,7 @@ void FileDialog::reread() {
 void FileDialog::start_reading() {
   listing_.reset();
   try {
-    listing_ = std::make_unique<DialogListing>(folder_, mask());
+    listing_ = std::make_unique<DialogListing>(folder_, mask(), show_hidden_->isChecked());
   } catch (const Error&) {
     // A folder that cannot be read shows empty, as Qt's dialog shows it.
     model_->reset_around([&] {

@@ -12,6 +12,7 @@
 
 #include "ui/platform.hpp"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -98,6 +99,8 @@ class FileDialog final : public QDialog {
   std::unique_ptr<fs::FolderWatch> watch_;
   std::unique_ptr<QSocketNotifier> notices_;
   QTimer reread_timer_;
+  QAction* show_hidden_ = nullptr;
+  int all_files_ = -1;  // the filter "All Files (*)" of the open dialog
   bool reread_again_ = false;  // a change came while a reading was under way
   qint64 last_read_ms_ = 0;    // how long the last reading took
   QLabel* look_in_label_ = nullptr;

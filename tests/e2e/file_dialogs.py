@@ -3,8 +3,9 @@
 """The open and save dialogs as a person uses them: Qt's own texts in the language chosen (the
 labels and the buttons, in Russian after a switch and in English after the
 next), names that are not UTF-8 picked and loaded (a list file, an undo file), an undo file
-saved into a folder of such a name and onto a file of such a name, and the list following its
-folder while the dialog is open (a file made, then removed)."""
+saved into a folder of such a name and onto a file of such a name, "All Files (*)" and hidden
+files (Ctrl+H) used once, and the list following its folder while the dialog is open (a file
+made, then removed)."""
 
 import os
 import sys
@@ -141,6 +142,7 @@ def scenario(desk, args):
     save = begin_with_undo(main, app, ENGLISH)
     check_texts(save, ENGLISH, save=True)
     save.find("list", f"{work}/bad{BAD}dir/")  # it opens where it was left, a folder not UTF-8
+    desk.step("en the save dialog")
     save.find("push button", "Parent Directory").click()
     listing = save.find("list", work + "/")
     wait_until(lambda: f"old{BAD}.ubk (invalid encoding)" in listing.rows(), "the old undo file")
@@ -159,9 +161,19 @@ def scenario(desk, args):
     made = sorted(n for n in os.listdir(raw) if b"\xef\xbf\xbd" in n)
     expect_equal(made, [], "files named with U+FFFD's bytes")
 
-    # --- The list follows its folder ---------------------------------------------------------
+    # --- The list follows its folder; hidden files and every file one step away --------------
     dialog = open_dialog(main, app, ENGLISH)
     listing = dialog.find("list", work + "/")
+    dialog.find("text", ENGLISH["name"]).click()
+    desk.key("Tab", "Down")  # the last filter: "All Files (*)"
+    wait_until(lambda: "a.jpg" in listing.rows() and "c.jpg" in listing.rows(),
+               "every file under All Files")
+    open(os.path.join(work, ".hidden.ubk"), "w").close()
+    desk.key("ctrl+h")
+    wait_until(lambda: ".hidden.ubk" in listing.rows(), "the hidden file after Ctrl+H")
+    desk.step("en the open dialog, every file, hidden ones too")
+    desk.key("ctrl+h")
+    wait_until(lambda: ".hidden.ubk" not in listing.rows(), "the hidden file hidden again")
     wait_until(lambda: f"run{BAD}.ubk (invalid encoding)" in listing.rows(), "the list")
     started = time.monotonic()
     open(os.path.join(work, "made.ubk"), "w").close()

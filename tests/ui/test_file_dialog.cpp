@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The open and save dialogs of the real desktop, driven as a person would through their widgets.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -344,6 +345,36 @@ TEST(FileDialog, TheListFollowsItsFolder) {
   std::filesystem::remove_all(dir / "Made");
   EXPECT_TRUE(QTest::qWaitFor([&] { return rows_of(&d) == QStringList{".."}; }, 5000))
       << rows_of(&d).join(' ').toStdString();
+}
+
+// The open dialog lists every file under "All Files (*)", and Ctrl+H (or the list's menu) shows
+// the hidden ones; the save dialog keeps its one filter.
+TEST(FileDialog, AllFilesAndHiddenFilesAreOneStepAway) {
+  TempFolder dir;
+  for (const char* name : {"a.txt", "run.ubk.1", ".hidden.txt"}) dir.write(name);
+  std::filesystem::create_directory(dir / ".config");
+  ui::FileDialog save(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  EXPECT_EQ(save.findChild<QComboBox*>("fileTypeCombo")->count(), 1);
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::open, open_settings(dir));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  auto* types = d.findChild<QComboBox*>("fileTypeCombo");
+  ASSERT_EQ(types->count(), 3);
+  EXPECT_EQ(types->itemText(2), "All Files (*)");
+  types->setCurrentIndex(2);
+  wait_listed(&d);
+  EXPECT_EQ(rows_of(&d), (QStringList{"..", "a.txt", "run.ubk.1"}));
+  QTest::keyClick(name_edit(&d), Qt::Key_H, Qt::ControlModifier);
+  wait_listed(&d);
+  EXPECT_EQ(rows_of(&d), (QStringList{"..", ".config", ".hidden.txt", "a.txt", "run.ubk.1"}));
+  const QList<QAction*> menu = list_of(&d)->actions();
+  ASSERT_EQ(menu.size(), 1);
+  EXPECT_EQ(menu[0]->text(), "Show &hidden files");
+  EXPECT_TRUE(menu[0]->isChecked());
+  menu[0]->trigger();
+  wait_listed(&d);
+  EXPECT_EQ(rows_of(&d), (QStringList{"..", "a.txt", "run.ubk.1"}));
+  EXPECT_EQ(d.filter_index(), 2);
 }
 
 TEST(FileDialog, FoldersAreEnteredFromTheListAndLeftByTheParentRow) {
