@@ -213,9 +213,9 @@ class AppendFile {
   FileId id() const { return id_; }
   /// Flushes the file's data to the disk; returns 0 or the system's error number.
   int sync();
-  /// Writes `tail` over the file from `offset` on, cuts it off after that and flushes the whole
-  /// file to the disk; returns 0 or the system's error number.
-  int rewrite_from(std::size_t offset, std::string_view tail);
+  /// Closes the handle (a file system may refuse to replace a file held open); nothing can be
+  /// written after.
+  void close();
   /// The file's permission bits.
   unsigned mode() const;
   /// Where the file lies now, whatever it was opened under; nothing when it has no name left

@@ -254,8 +254,11 @@ AppendFile::AppendFile(const std::string& path) {
   if (::fstat(handle_, &st) == 0) id_ = id_of(st);
 }
 
-AppendFile::~AppendFile() {
+AppendFile::~AppendFile() { close(); }
+
+void AppendFile::close() {
   if (handle_ >= 0) ::close(handle_);
+  handle_ = -1;
 }
 
 int AppendFile::append(std::string_view bytes) {
@@ -283,23 +286,6 @@ int AppendFile::truncate(std::size_t length) {
 int AppendFile::sync() {
   if (const int injected = detail::injected_failure(Call::sync)) return injected;
   return ::fdatasync(handle_) == 0 ? 0 : errno;
-}
-
-int AppendFile::rewrite_from(std::size_t offset, std::string_view tail) {
-  if (const int injected = detail::injected_failure(Call::write)) return injected;
-  std::size_t done = 0;
-  while (done < tail.size()) {
-    const ssize_t put = ::pwrite(handle_, tail.data() + done, tail.size() - done,
-                                 static_cast<off_t>(offset + done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (const int error = truncate(offset + tail.size())) return error;
-  if (const int injected = detail::injected_failure(Call::sync)) return injected;
-  return ::fsync(handle_) == 0 ? 0 : errno;
 }
 
 unsigned AppendFile::mode() const {
