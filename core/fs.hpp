@@ -241,7 +241,8 @@ IdOrError followed_id(const std::string& path);
 int write_new_file(const std::string& path, std::string_view bytes, unsigned mode);
 
 /// As write_new_file, under a free name that starts with `prefix` and ends in six characters
-/// of its own; the name is put in `made`. Its folder's entry is not flushed.
+/// of its own; the name is put in `made`. Its folder's entry is not flushed. A file system
+/// without permission bits (setting them gives ENOSYS, EPERM or EOPNOTSUPP) keeps its own.
 int write_temporary_file(const std::string& prefix, std::string_view bytes, unsigned mode,
                          std::string& made);
 

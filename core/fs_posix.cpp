@@ -319,7 +319,10 @@ int fill_new(int fd, const std::string& path, std::string_view bytes, unsigned m
   int error = 0;
   if (!write_all(fd, bytes)) {
     error = errno;
-  } else if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+  } else if (::fchmod(fd, static_cast<mode_t>(mode)) != 0 && errno != ENOSYS && errno != EPERM &&
+             errno != EOPNOTSUPP) {
+    // A file system without Unix modes (FAT through FUSE, SMB) refuses to set them: the file
+    // keeps the mode that file system gives every file.
     error = errno;
   } else if (const int injected = detail::injected_failure(Call::sync)) {
     error = injected;
