@@ -196,7 +196,9 @@ class Folder {
 /// A file written by appending, whose tail can be cut back; for the write-ahead undo file.
 class AppendFile {
  public:
-  /// Creates or empties the file. Throws brismont::Error "Cannot create file <path>: <reason>".
+  /// Creates or empties the file (a link is followed). Anything but a regular file at the path
+  /// (a device, a pipe, a socket, a folder) is refused before it is opened. Throws brismont::Error
+  /// "Cannot create file <path>: <reason>".
   explicit AppendFile(const std::string& path);
   ~AppendFile();
   AppendFile(const AppendFile&) = delete;

@@ -245,13 +245,23 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 AppendFile::AppendFile(const std::string& path) {
-  // O_NONBLOCK: a pipe chosen as the undo file fails at once instead of waiting for a reader.
   if (const int injected = detail::injected_failure(Call::create))
     throw cannot_create_file(path, injected);
-  handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (handle_ < 0) throw cannot_create_file(path, errno);
+  // A look first, so that no device, pipe or socket is even opened (opening may act on it, and
+  // writes would go to it); what was opened is looked at again in case the name was swapped.
   struct stat st;
-  if (::fstat(handle_, &st) == 0) id_ = id_of(st);
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw cannot_create_file(path, not_regular_error(st));
+  // O_NONBLOCK: a pipe put at the path meanwhile fails at once instead of waiting for a reader.
+  handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                   0666);
+  if (handle_ < 0) throw cannot_create_file(path, errno);
+  const int error = ::fstat(handle_, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : not_regular_error(st);
+  if (error != 0) {
+    close();
+    throw cannot_create_file(path, error);
+  }
+  id_ = id_of(st);
 }
 
 AppendFile::~AppendFile() { close(); }
@@ -553,13 +563,14 @@ int Folder::create_error(const std::string& path) const {
   if (p.trailing_separator && !p.entry->link) return ENOTDIR;
   // An existing file is emptied, not made: what counts is whether it may be written (a link is
   // followed, as opening it does; one leading nowhere counts as a file that can be made), and an
-  // append-only file may not be emptied.
+  // append-only file may not be emptied. Only a regular file is ever emptied: a device, a pipe, a
+  // socket or a folder the link leads to is refused.
   const Target t = at(opened);
-  if (::faccessat(t.dir, t.path(), W_OK, AT_EACCESS) != 0) return errno == ENOENT ? 0 : errno;
   struct statx sx;
-  const bool append_only = ::statx(t.dir, t.path(), AT_NO_AUTOMOUNT, STATX_TYPE, &sx) == 0 &&
-                           has_attribute(sx, STATX_ATTR_APPEND);
-  return append_only ? EPERM : 0;
+  const bool found = ::statx(t.dir, t.path(), AT_NO_AUTOMOUNT, STATX_TYPE, &sx) == 0;
+  if (found && !S_ISREG(sx.stx_mode)) return S_ISDIR(sx.stx_mode) ? EISDIR : EINVAL;
+  if (::faccessat(t.dir, t.path(), W_OK, AT_EACCESS) != 0) return errno == ENOENT ? 0 : errno;
+  return found && has_attribute(sx, STATX_ATTR_APPEND) ? EPERM : 0;
 }
 
 bool Folder::file_exists(const std::string& path) const {
