@@ -218,6 +218,9 @@ class AppendFile {
   /// Closes the handle (a file system may refuse to replace a file held open); nothing can be
   /// written after.
   void close();
+  /// Removes the file when this object made it (no file was at the path before) and it still
+  /// lies where it was made; returns 0 or the system's error number.
+  int remove_made();
   /// The file's permission bits.
   unsigned mode() const;
   /// Where the file lies now, whatever it was opened under; nothing when it has no name left
@@ -228,6 +231,7 @@ class AppendFile {
   int handle_ = -1;
   std::size_t length_ = 0;
   FileId id_;
+  std::string made_;  // the path of the file this object made, empty when it emptied one
 };
 
 /// The identity of the file at the path, links followed, or the system's error number.

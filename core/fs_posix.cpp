@@ -253,8 +253,15 @@ AppendFile::AppendFile(const std::string& path) {
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     throw cannot_create_file(path, not_regular_error(st));
   // O_NONBLOCK: a pipe put at the path meanwhile fails at once instead of waiting for a reader.
-  handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                   0666);
+  constexpr int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  // Made anew where the path is free (so that giving up removes it), else emptied; a link that
+  // leads nowhere makes the file it names.
+  handle_ = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  const bool made = handle_ >= 0;
+  if (!made && errno == EEXIST) {
+    handle_ = ::open(path.c_str(), flags | O_TRUNC);
+    if (handle_ < 0 && errno == ENOENT) handle_ = ::open(path.c_str(), flags | O_CREAT, 0666);
+  }
   if (handle_ < 0) throw cannot_create_file(path, errno);
   const int error = ::fstat(handle_, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : not_regular_error(st);
   if (error != 0) {
@@ -262,6 +269,7 @@ AppendFile::AppendFile(const std::string& path) {
     throw cannot_create_file(path, error);
   }
   id_ = id_of(st);
+  if (made) made_ = path;
 }
 
 AppendFile::~AppendFile() { close(); }
@@ -269,6 +277,14 @@ AppendFile::~AppendFile() { close(); }
 void AppendFile::close() {
   if (handle_ >= 0) ::close(handle_);
   handle_ = -1;
+}
+
+int AppendFile::remove_made() {
+  if (made_.empty()) return 0;
+  // Only the very file: the path is looked at right before its removal.
+  const std::optional<FileId> now = file_id(made_);
+  if (!now || !(*now == id_)) return ENOENT;
+  return ::unlink(made_.c_str()) == 0 ? 0 : errno;
 }
 
 int AppendFile::append(std::string_view bytes) {

@@ -12,7 +12,11 @@ namespace brismont {
 UndoJournal::UndoJournal(std::string path, std::string folder_line)
     : path_(std::move(path)), file_(path_) {
   bytes_ = rtf_document_start() + rtf_paragraph(folder_line);
-  if (const int error = file_.append(bytes_)) throw cannot_create_file(path_, error);
+  if (const int error = file_.append(bytes_)) {
+    // Given up on: a file this made is removed again, so that no empty undo file stays behind.
+    file_.remove_made();
+    throw cannot_create_file(path_, error);
+  }
   syncer_ = std::thread([this] { sync_loop(); });
 }
 

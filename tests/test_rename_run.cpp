@@ -384,7 +384,7 @@ TEST(RenameRun, UndoChoice) {
     EXPECT_EQ(run.results.handled_total, 7u);  // totals keep the previous run's numbers
     EXPECT_EQ(run.recorder.rereads, 0);
   }
-  {  // a full disk at the test save says so
+  {  // a full disk at the test save says so, and the file it made is removed again
     RunFixture run({"a.jpg"});
     run.recorder.undo_path = (run.dir / "run.ubk").string();
     test::FailingCall full(fs::Call::write, ENOSPC);
@@ -393,6 +393,7 @@ TEST(RenameRun, UndoChoice) {
                           }).what()),
               "Cannot create file " + *run.recorder.undo_path + ": " + error_text(ENOSPC));
     EXPECT_TRUE(run.dir.has("a.jpg"));
+    EXPECT_FALSE(run.dir.has("run.ubk")) << "no empty undo file left behind";
   }
 }
 

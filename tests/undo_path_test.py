@@ -7,9 +7,11 @@
   alike: "Cannot create file PATH", exit status 2, no rename, and the entry left exactly as it
   was (same kind, node, device numbers, contents; nothing made beside it). As root and as a plain
   user (uid 65534, through setpriv).
+- An undo file that cannot be created for want of space (a small tmpfs of our own, filled up):
+  "Cannot create file PATH: No space left on device", and no file left at PATH.
 
 Without root only the plain user's rows run (as the user running the test), with /dev/null as
-the character device; the block device and the second user need root.
+the character device; the block device, the full disk and the second user need root.
 Exit status: 0 passed, 1 failed, 77 skipped.
 """
 
@@ -159,6 +161,45 @@ def check_special_files(cli, work, users, block_rdev):
     return failures
 
 
+def check_full_disk(cli, work):
+    """The undo file's creation on a disk with no room: the message, and no file left."""
+    disk = os.path.join(work, "full")
+    os.mkdir(disk)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
+                             capture_output=True, text=True)
+    if mounted.returncode != 0:
+        print(f"  skipped the full disk: mount of a tmpfs failed: {mounted.stderr.strip()}")
+        return []
+    try:
+        filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT, 0o644)
+        try:
+            while os.write(filler, b"\0" * 4096) > 0:
+                pass
+        except OSError:
+            pass
+        os.close(filler)
+        photos, _, listing = new_case_folder(work, "full disk", 0)
+        undo = os.path.join(disk, "run.ubk")
+        result = run_cli(cli, 0, photos, undo, listing, False)
+        problems = []
+        if result.returncode != 2:
+            problems.append(f"exit status {result.returncode}, not 2")
+        expected = f"Cannot create file {undo}: {os.strerror(28)}"
+        if expected not in result.stderr:
+            problems.append(f"message: {result.stderr.strip()!r}, not {expected!r}")
+        if os.path.lexists(undo):
+            problems.append(f"a file of {os.lstat(undo).st_size} bytes left at the path")
+        if sorted(os.listdir(photos)) != ["a.jpg"]:
+            problems.append(f"renamed: {sorted(os.listdir(photos))}")
+        print(f"  {'FAIL' if problems else 'ok  '} a full disk: exit {result.returncode}, "
+              f"{result.stderr.strip()}")
+        for problem in problems:
+            print(f"       {problem}")
+        return ["a full disk"] if problems else []
+    finally:
+        subprocess.run(["umount", disk], check=False)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cli", required=True, help="the brismont-cli to test")
@@ -178,6 +219,8 @@ def main():
         if root and block_rdev is None:
             print("  (no free loop device: the block device rows are left out)")
         failures += check_special_files(cli, work, users, block_rdev)
+        if root:
+            failures += check_full_disk(cli, work)
     finally:
         if "loop" in BLOCK:
             subprocess.run(["losetup", "-d", BLOCK["loop"]], check=False)
