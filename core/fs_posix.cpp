@@ -355,8 +355,12 @@ int fill_new(int fd, const std::string& path, std::string_view bytes, unsigned m
   } else if (::fsync(fd) != 0) {
     error = errno;
   }
+  // Removed only while the name still holds the very file made here.
+  struct stat made, named;
+  if (error != 0 && ::fstat(fd, &made) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+      id_of(made) == id_of(named))
+    ::unlink(path.c_str());
   ::close(fd);
-  if (error != 0) ::unlink(path.c_str());
   return error;
 }
 }  // namespace

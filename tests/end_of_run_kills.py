@@ -45,6 +45,10 @@ class Failure(Exception):
     pass
 
 
+class Unavailable(Exception):
+    """What a scenario needs is not there (a tmpfs mount, the immutable attribute)."""
+
+
 def skip(reason):
     print(f"skipped: {reason}")
     sys.exit(SKIP)
@@ -102,7 +106,7 @@ class NoNewFileScenario(Scenario):
         if os.geteuid() == 0:
             result = subprocess.run(["chattr", "+i", folder], capture_output=True, text=True)
             if result.returncode != 0:
-                raise Failure(f"chattr +i: {result.stderr.strip()}")
+                raise Unavailable(f"chattr +i failed: {result.stderr.strip()}")
         else:
             os.chmod(folder, 0o555)
         return path, folder
@@ -122,7 +126,7 @@ class FullDiskScenario(Scenario):
         result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", disk],
                                 capture_output=True, text=True)
         if result.returncode != 0:
-            raise Failure(f"mount of a tmpfs: {result.stderr.strip()}")
+            raise Unavailable(f"mount of a tmpfs failed: {result.stderr.strip()}")
         path = older_file(os.path.join(disk, "run.ubk"))
         filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT, 0o644)
         try:
@@ -331,6 +335,8 @@ def main():
                 continue
             try:
                 failures += run_scenario(args, work, scenario, expect)
+            except Unavailable as reason:
+                print(f"{scenario.name}: skipped, {reason}")
             except Failure as error:
                 failures.append(f"{scenario.name}: {error}")
     finally:
