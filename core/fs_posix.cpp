@@ -257,10 +257,13 @@ AppendFile::AppendFile(const std::string& path) {
   // Made anew where the path is free (so that giving up removes it), else emptied; a link that
   // leads nowhere makes the file it names.
   handle_ = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
-  const bool made = handle_ >= 0;
+  bool made = handle_ >= 0, through_link = false;
   if (!made && errno == EEXIST) {
     handle_ = ::open(path.c_str(), flags | O_TRUNC);
-    if (handle_ < 0 && errno == ENOENT) handle_ = ::open(path.c_str(), flags | O_CREAT, 0666);
+    if (handle_ < 0 && errno == ENOENT) {
+      handle_ = ::open(path.c_str(), flags | O_CREAT, 0666);
+      made = through_link = handle_ >= 0;
+    }
   }
   if (handle_ < 0) throw cannot_create_file(path, errno);
   const int error = ::fstat(handle_, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : not_regular_error(st);
@@ -269,7 +272,7 @@ AppendFile::AppendFile(const std::string& path) {
     throw cannot_create_file(path, error);
   }
   id_ = id_of(st);
-  if (made) made_ = path;
+  if (made) made_ = through_link ? current_path().value_or(std::string()) : path;
 }
 
 AppendFile::~AppendFile() { close(); }

@@ -394,6 +394,17 @@ TEST(RenameRun, UndoChoice) {
               "Cannot create file " + *run.recorder.undo_path + ": " + error_text(ENOSPC));
     EXPECT_TRUE(run.dir.has("a.jpg"));
     EXPECT_FALSE(run.dir.has("run.ubk")) << "no empty undo file left behind";
+    // Also where a link that led nowhere made it; the link itself and a file that was there
+    // before (emptied, not made) stay.
+    std::filesystem::create_symlink("made.ubk", run.dir / "link.ubk");
+    run.dir.write("older.ubk", "an older undo file");
+    for (const char* name : {"link.ubk", "older.ubk"}) {
+      run.recorder.undo_path = (run.dir / name).string();
+      EXPECT_THROW(run.go({"a.jpg", "b"}, true), Error) << name;
+    }
+    EXPECT_FALSE(run.dir.has("made.ubk"));
+    EXPECT_TRUE(std::filesystem::is_symlink(run.dir / "link.ubk"));
+    EXPECT_TRUE(run.dir.has("older.ubk"));
   }
 }
 
