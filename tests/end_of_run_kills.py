@@ -38,7 +38,7 @@ PAIRS = 150
 KILLABLE = {"newfstatat", "statx", "lstat", "stat", "readlink", "openat", "open", "write",
             "pwrite64", "fchmod", "fsync", "fdatasync", "close", "renameat2", "rename",
             "renameat", "unlink", "unlinkat", "linkat", "ftruncate", "mkdir"}
-LINE = re.compile(r"^(\d+)\s+([a-z0-9_]+)\(")
+LINE = re.compile(r"^([a-z0-9_]+)\(")
 
 
 class Failure(Exception):
@@ -179,7 +179,9 @@ def strace_command(trace, scenario, kill=None):
     else:
         traced = ",".join(sorted({kill[0]} | {name for name, _, _ in scenario.inject}))
         injected.append(f"inject={kill[0]}:signal=SIGKILL:when={kill[1]}")
-    command = ["strace", "-f", "-qq", "-o", trace, "-e", f"trace={traced}"]
+    # Only the main thread is traced (no -f): strace counts the calls of each thread on its own
+    # and would kill the flushing thread at its own n-th write. SIGKILL still ends them all.
+    command = ["strace", "-qq", "-o", trace, "-e", f"trace={traced}"]
     for expression in injected:
         command += ["-e", expression]
     return command
@@ -187,16 +189,13 @@ def strace_command(trace, scenario, kill=None):
 
 def main_thread_calls(trace):
     """The main thread's calls, in order: (name, occurrence of that name, line)."""
-    calls, seen, main = [], {}, None
+    calls, seen = [], {}
     with open(trace) as lines:
         for line in lines:
             match = LINE.match(line)
             if not match:
                 continue
-            pid, name = match.groups()
-            main = main or pid
-            if pid != main:
-                continue
+            name = match.group(1)
             seen[name] = seen.get(name, 0) + 1
             calls.append((name, seen[name], line.rstrip()))
     return calls
@@ -287,9 +286,13 @@ def run_scenario(args, work, scenario, expect):
             run = [args.cli, "run", "--folder", photos, "--undo", undo, listing]
             killed = subprocess.run(strace_command(trace, scenario, (name, occurrence)) + run,
                                     capture_output=True, text=True, timeout=120)
-            where = f"{scenario.name}, killed at {name} #{occurrence} ({line.split(' ', 1)[1][:90]})"
+            where = f"{scenario.name}, killed at {name} #{occurrence} ({line[:90]})"
             if killed.returncode != 128 + 9 and killed.returncode != -9:
                 failures.append(f"{where}: not killed (exit {killed.returncode})")
+                continue
+            reached = sum(1 for call, _, _ in main_thread_calls(trace) if call == name)
+            if reached != occurrence:
+                failures.append(f"{where}: killed at call #{reached} of its kind instead")
                 continue
             problem = turn_back(args.cli, undo, photos, before)
             if args.verbose or problem:
