@@ -229,7 +229,9 @@ TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenamesNeverRewritingThem
     EXPECT_EQ(read_undo_text(run.elsewhere.read("run.ubk")).to_strings(),
               c.no_file_beside ? as_killed : exact);
     EXPECT_EQ(fs::file_id((run.elsewhere / "run.ubk").string()) == before, c.no_file_beside);
-    if (c.through_a_link) EXPECT_TRUE(std::filesystem::is_symlink(run.elsewhere / "link.ubk"));
+    if (c.through_a_link) {
+      EXPECT_TRUE(std::filesystem::is_symlink(run.elsewhere / "link.ubk"));
+    }
     struct stat st {};
     ASSERT_EQ(::stat((run.elsewhere / "run.ubk").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
