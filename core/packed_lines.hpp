@@ -105,6 +105,8 @@ class PackedLines {
     spans_.push_back({open_, size_ - open_});
     open_ = size_;
   }
+  /// Leaves out the bytes of the open line.
+  void drop_open_line() { size_ = open_; }
 
   /// The lines, one string each.
   std::vector<std::string> to_strings() const;

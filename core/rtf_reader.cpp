@@ -458,8 +458,15 @@ class RtfReader {
       }
     }
     flush_pending();
-    if (!lines_.open_line_empty()) lines_.end_line();
     if (has_run_order_keyword(keywords_)) run_order_ = true;
+    // An undo file of ours cut off before its outer group closed (a run killed while it wrote a
+    // record) may end in the first bytes of a name: that line is left out, never read as a
+    // shorter name. Other documents keep their last text, as a rich edit control does.
+    if (run_order_ && after_document_ == nullptr) {
+      lines_.drop_open_line();
+    } else if (!lines_.open_line_empty()) {
+      lines_.end_line();
+    }
     lines_.shrink_to_fit();  // a document mostly of markup, pictures say, leaves much room unused
     return std::move(lines_);
   }

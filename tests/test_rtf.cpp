@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -409,6 +410,24 @@ TEST(RtfReader, TellsASecondDocumentJoinedToTheFirst) {
   // The lines are what a rich-edit control reads: the second file's folder line among the rows
   // where the first file's group was left open.
   EXPECT_EQ(read_undo_text(unclosed + second), (Lines{"/p/", "b", "a", "/q/", "d", "c"}));
+}
+
+TEST(RtfReader, AKilledRunsFileCutInsideARecordGivesNoShortenedName) {
+  // A run killed while it appends a record leaves its file cut at any byte, its group open. Read
+  // as a shorter name, a cut old name would send a file to a name it never had when turned back.
+  const Lines full{"/p/", "IMG_0002.jpg", "d\xc3\xa9j\xc3\xa0.jpg", "IMG_0001.jpg", "a{b}\\c.jpg"};
+  std::string killed = rtf_document_start();
+  const std::size_t header = killed.size();
+  for (const std::string& line : full) append_rtf_paragraph(killed, line);
+  for (std::size_t cut = header; cut <= killed.size(); ++cut) {
+    const Lines lines = read_undo_text(killed.substr(0, cut)).to_strings();
+    ASSERT_LE(lines.size(), full.size()) << cut;
+    EXPECT_TRUE(std::equal(lines.begin(), lines.end(), full.begin()))
+        << "cut at " << cut << ": a line that is no whole line of the file";
+  }
+  EXPECT_EQ(read_undo_text(killed), full);
+  // Another program's document without its closing brace keeps its last text.
+  EXPECT_EQ(read_undo_text("{\\rtf1 a\\par b"), (Lines{"a", "b"}));
 }
 
 // ---- Hostile input: lines come back, never a crash or a hang ------------------------------

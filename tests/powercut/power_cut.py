@@ -308,6 +308,46 @@ class Disk:
             self.server = None
 
 
+PLAIN_UID = 65534  # the user of a run on a full disk, kept out of the blocks ext4 keeps for root
+
+
+def prepare_undo_place(args, disk, folder, list_file):
+    """Where the undo file lies for `--undo-place` (its path is always UNDO, so that the points
+    are checked alike), and the command the run starts with. An older undo file is there first,
+    as when the user saves over one."""
+    undo = os.path.join(disk.mountpoint, UNDO)
+    if args.undo_place == "file":
+        return []
+    if args.undo_place == "link":
+        os.mkdir(os.path.join(disk.mountpoint, "kept"))
+        with open(os.path.join(disk.mountpoint, "kept", UNDO), "w") as older:
+            older.write("an older undo file")
+        os.symlink(os.path.join("kept", UNDO), undo)
+        return []
+    with open(undo, "w") as older:
+        older.write("an older undo file")
+    if args.undo_place == "no-new-file":
+        # The disk's top folder takes no new entry; the undo file in it may still be written.
+        result = run(["chattr", "+i", disk.mountpoint], check=False)
+        if result.returncode != 0:
+            skip(f"chattr +i on ext4 failed: {result.stderr.strip()}")
+        return []
+    # full-disk: the run's user owns the folder and the undo file; the disk is filled until a few
+    # blocks are left to that user, so that the undo file's records fill it part-way through.
+    os.chmod(disk.mountpoint, 0o777)
+    os.chmod(disk.work, 0o711)
+    os.chmod(list_file, 0o644)
+    for path in [folder, undo] + [os.path.join(folder, name) for name in os.listdir(folder)]:
+        os.chown(path, PLAIN_UID, PLAIN_UID)
+    filler = os.open(os.path.join(disk.mountpoint, "filler"), os.O_WRONLY | os.O_CREAT, 0o600)
+    os.sync()
+    free = os.statvfs(disk.mountpoint)
+    os.write(filler, b"\0" * max(0, free.f_bavail * free.f_frsize - args.free_kib * 1024))
+    os.fsync(filler)
+    os.close(filler)
+    return ["setpriv", f"--reuid={PLAIN_UID}", f"--regid={PLAIN_UID}", "--clear-groups", "--"]
+
+
 def live_run(args, disk, files, pairs):
     folder = os.path.join(disk.mountpoint, FOLDER)
     os.mkdir(folder)
@@ -318,14 +358,19 @@ def live_run(args, disk, files, pairs):
     with open(list_file, "w") as out:
         for old, new in pairs:
             out.write(f"{old}\n{new}\n")
+    as_user = prepare_undo_place(args, disk, folder, list_file)
     os.sync()
     inodes = folder_state(folder)
     disk.mark(RUN_MARK)
     began = time.monotonic()
-    result = run([args.cli, "run", "--folder", folder, "--undo",
-                  os.path.join(disk.mountpoint, UNDO), list_file], check=False)
+    result = run(as_user + [args.cli, "run", "--folder", folder, "--undo",
+                            os.path.join(disk.mountpoint, UNDO), list_file], check=False)
     took = time.monotonic() - began
-    if result.returncode not in (0, 1):
+    full = args.undo_place == "full-disk"
+    if full and "No space left on device" not in result.stderr:
+        raise HarnessError(f"the disk did not fill during the run ({result.returncode}): "
+                           f"{result.stderr.strip()}")
+    if result.returncode not in (0, 1) and not full:
         raise HarnessError(f"the run failed ({result.returncode}): {result.stderr.strip()}")
     moved = misplaced(folder_state(folder), inodes)
     # Every pair but those with a taken new name or a missing file: a run that renamed less
@@ -335,6 +380,8 @@ def live_run(args, disk, files, pairs):
         if old in names and new not in names:
             names[new] = names.pop(old)
     expected = sum(1 for now, before in names.items() if now != before)
+    if full and 0 < moved < expected:
+        return took, moved, inodes  # the disk filled part-way, as it was to
     if moved != expected:
         raise HarnessError(f"the run renamed {moved} files, not {expected}: "
                            f"{result.stderr.strip()}")
@@ -508,6 +555,13 @@ def main():
     parser.add_argument("--flush-delay-ms", type=int, default=0,
                         help="each flush of the disk takes this long (a slow memory stick)")
     parser.add_argument("--disk-mib", type=int, default=64, help="size of the ext4 image")
+    parser.add_argument("--undo-place", choices=("file", "link", "no-new-file", "full-disk"),
+                        default="file",
+                        help="the undo path: a file, a link to a file in another folder, a "
+                             "file in a folder that takes no new file, or on a disk that fills "
+                             "during the run")
+    parser.add_argument("--free-kib", type=int, default=48,
+                        help="with --undo-place full-disk: the space left to the run")
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     parser.add_argument("--verbose", action="store_true", help="a line for every point")
     parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1),
