@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -81,6 +82,9 @@ class Chooser : public WindowTest {
 };
 
 TEST_F(Chooser, FirstShowingListsTheStartFolderAtTheLayoutsPlaces) {
+  // Other tests mount and unmount file systems meanwhile: what the drive box lists must lie
+  // between the mounts there before and after it was filled.
+  const std::vector<std::string> mounts_before = mounted_roots();
   shown([&] {
     EXPECT_EQ(f().windowTitle(), "Choose files for renaming");
     EXPECT_EQ(f().size(), QSize(386, 290));
@@ -128,7 +132,18 @@ TEST_F(Chooser, FirstShowingListsTheStartFolderAtTheLayoutsPlaces) {
     EXPECT_EQ(folders[folders.size() - 2], QString::fromStdString(dir.path().filename().string()));
     // The drive box offers the mounted roots and shows the one holding the folder.
     const std::vector<std::string>& roots = f().DriveComboBox1->roots();
-    EXPECT_EQ(roots, mounted_roots());
+    const std::vector<std::string> mounts_after = mounted_roots();
+    const auto listed = [&](const std::vector<std::string>& in, const std::string& root) {
+      return std::find(in.begin(), in.end(), root) != in.end();
+    };
+    for (const std::string& root : mounts_before) {
+      if (listed(mounts_after, root)) {
+        EXPECT_TRUE(listed(roots, root)) << root << " not offered";
+      }
+    }
+    for (const std::string& root : roots) {
+      EXPECT_TRUE(listed(mounts_before, root) || listed(mounts_after, root)) << root << " offered";
+    }
     EXPECT_EQ(f().DriveComboBox1->itemText(0), "/");
     const std::string root = root_of(dir.folder(), roots);
     EXPECT_EQ(roots.at(static_cast<std::size_t>(f().DriveComboBox1->currentIndex())), root);
