@@ -201,7 +201,9 @@ class Folder {
 /// A file written by appending, whose tail can be cut back; for the write-ahead undo file.
 class AppendFile {
  public:
-  /// Creates or empties the file. Throws brismont::Error "Cannot create file <path>: <reason>".
+  /// Creates or empties the file (a link is followed). Anything but a regular file at the path
+  /// (a device, a pipe, a socket, a folder) is refused before it is opened. Throws brismont::Error
+  /// "Cannot create file <path>: <reason>".
   explicit AppendFile(const std::string& path);
   ~AppendFile();
   AppendFile(const AppendFile&) = delete;
@@ -218,9 +220,12 @@ class AppendFile {
   FileId id() const { return id_; }
   /// Flushes the file's data to the disk; returns 0 or the system's error number.
   int sync();
-  /// Writes `tail` over the file from `offset` on, cuts it off after that and flushes the whole
-  /// file to the disk; returns 0 or the system's error number.
-  int rewrite_from(std::size_t offset, std::string_view tail);
+  /// Closes the handle (a file system may refuse to replace a file held open); nothing can be
+  /// written after.
+  void close();
+  /// Removes the file when this object made it (no file was at the path before) and it still
+  /// lies where it was made; returns 0 or the system's error number.
+  int remove_made();
   /// The file's permission bits.
   unsigned mode() const;
   /// Where the file lies now, whatever it was opened under; nothing when it has no name left
@@ -231,6 +236,7 @@ class AppendFile {
   int handle_ = -1;
   std::size_t length_ = 0;
   FileId id_;
+  std::string made_;  // the path of the file this object made, empty when it emptied one
 };
 
 /// The identity of the file at the path, links followed, or the system's error number.
@@ -246,7 +252,8 @@ IdOrError followed_id(const std::string& path);
 int write_new_file(const std::string& path, std::string_view bytes, unsigned mode);
 
 /// As write_new_file, under a free name that starts with `prefix` and ends in six characters
-/// of its own; the name is put in `made`. Its folder's entry is not flushed.
+/// of its own; the name is put in `made`. Its folder's entry is not flushed. A file system
+/// without permission bits (setting them gives ENOSYS, EPERM or EOPNOTSUPP) keeps its own.
 int write_temporary_file(const std::string& prefix, std::string_view bytes, unsigned mode,
                          std::string& made);
 

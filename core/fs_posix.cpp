@@ -245,17 +245,46 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 AppendFile::AppendFile(const std::string& path) {
-  // O_NONBLOCK: a pipe chosen as the undo file fails at once instead of waiting for a reader.
   if (const int injected = detail::injected_failure(Call::create))
     throw cannot_create_file(path, injected);
-  handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (handle_ < 0) throw cannot_create_file(path, errno);
+  // A look first, so that no device, pipe or socket is even opened (opening may act on it, and
+  // writes would go to it); what was opened is looked at again in case the name was swapped.
   struct stat st;
-  if (::fstat(handle_, &st) == 0) id_ = id_of(st);
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw cannot_create_file(path, not_regular_error(st));
+  // O_NONBLOCK: a pipe put at the path meanwhile fails at once instead of waiting for a reader.
+  constexpr int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  // Made anew where the path is free (so that giving up removes it), else emptied; a link that
+  // leads nowhere makes the file it names.
+  handle_ = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  const bool made = handle_ >= 0;
+  if (!made && errno == EEXIST) {
+    handle_ = ::open(path.c_str(), flags | O_TRUNC);
+    if (handle_ < 0 && errno == ENOENT) handle_ = ::open(path.c_str(), flags | O_CREAT, 0666);
+  }
+  if (handle_ < 0) throw cannot_create_file(path, errno);
+  const int error = ::fstat(handle_, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : not_regular_error(st);
+  if (error != 0) {
+    close();
+    throw cannot_create_file(path, error);
+  }
+  id_ = id_of(st);
+  if (made) made_ = path;
 }
 
-AppendFile::~AppendFile() {
+AppendFile::~AppendFile() { close(); }
+
+void AppendFile::close() {
   if (handle_ >= 0) ::close(handle_);
+  handle_ = -1;
+}
+
+int AppendFile::remove_made() {
+  if (made_.empty()) return 0;
+  // Only the very file: the path is looked at right before its removal.
+  const std::optional<FileId> now = file_id(made_);
+  if (!now || !(*now == id_)) return ENOENT;
+  return ::unlink(made_.c_str()) == 0 ? 0 : errno;
 }
 
 int AppendFile::append(std::string_view bytes) {
@@ -283,23 +312,6 @@ int AppendFile::truncate(std::size_t length) {
 int AppendFile::sync() {
   if (const int injected = detail::injected_failure(Call::sync)) return injected;
   return ::fdatasync(handle_) == 0 ? 0 : errno;
-}
-
-int AppendFile::rewrite_from(std::size_t offset, std::string_view tail) {
-  if (const int injected = detail::injected_failure(Call::write)) return injected;
-  std::size_t done = 0;
-  while (done < tail.size()) {
-    const ssize_t put = ::pwrite(handle_, tail.data() + done, tail.size() - done,
-                                 static_cast<off_t>(offset + done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (const int error = truncate(offset + tail.size())) return error;
-  if (const int injected = detail::injected_failure(Call::sync)) return injected;
-  return ::fsync(handle_) == 0 ? 0 : errno;
 }
 
 unsigned AppendFile::mode() const {
@@ -333,7 +345,10 @@ int fill_new(int fd, const std::string& path, std::string_view bytes, unsigned m
   int error = 0;
   if (!write_all(fd, bytes)) {
     error = errno;
-  } else if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+  } else if (::fchmod(fd, static_cast<mode_t>(mode)) != 0 && errno != ENOSYS && errno != EPERM &&
+             errno != EOPNOTSUPP) {
+    // A file system without Unix modes (FAT through FUSE, SMB) refuses to set them: the file
+    // keeps the mode that file system gives every file.
     error = errno;
   } else if (const int injected = detail::injected_failure(Call::sync)) {
     error = injected;
@@ -591,13 +606,14 @@ int Folder::create_error(const std::string& path) const {
   if (p.trailing_separator && !p.entry->link) return ENOTDIR;
   // An existing file is emptied, not made: what counts is whether it may be written (a link is
   // followed, as opening it does; one leading nowhere counts as a file that can be made), and an
-  // append-only file may not be emptied.
+  // append-only file may not be emptied. Only a regular file is ever emptied: a device, a pipe, a
+  // socket or a folder the link leads to is refused.
   const Target t = at(opened);
-  if (::faccessat(t.dir, t.path(), W_OK, AT_EACCESS) != 0) return errno == ENOENT ? 0 : errno;
   struct statx sx;
-  const bool append_only = ::statx(t.dir, t.path(), AT_NO_AUTOMOUNT, STATX_TYPE, &sx) == 0 &&
-                           has_attribute(sx, STATX_ATTR_APPEND);
-  return append_only ? EPERM : 0;
+  const bool found = ::statx(t.dir, t.path(), AT_NO_AUTOMOUNT, STATX_TYPE, &sx) == 0;
+  if (found && !S_ISREG(sx.stx_mode)) return S_ISDIR(sx.stx_mode) ? EISDIR : EINVAL;
+  if (::faccessat(t.dir, t.path(), W_OK, AT_EACCESS) != 0) return errno == ENOENT ? 0 : errno;
+  return found && has_attribute(sx, STATX_ATTR_APPEND) ? EPERM : 0;
 }
 
 bool Folder::file_exists(const std::string& path) const {

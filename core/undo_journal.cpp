@@ -12,7 +12,11 @@ namespace brismont {
 UndoJournal::UndoJournal(std::string path, std::string folder_line)
     : path_(std::move(path)), file_(path_) {
   bytes_ = rtf_document_start() + rtf_paragraph(folder_line);
-  if (const int error = file_.append(bytes_)) throw cannot_create_file(path_, error);
+  if (const int error = file_.append(bytes_)) {
+    // Given up on: a file this made is removed again, so that no empty undo file stays behind.
+    file_.remove_made();
+    throw cannot_create_file(path_, error);
+  }
   syncer_ = std::thread([this] { sync_loop(); });
 }
 
@@ -112,33 +116,50 @@ std::string UndoJournal::exact_document(std::uint64_t end, bool close) const {
   return document;
 }
 
-int UndoJournal::save_exact(std::uint64_t end, bool close) {
-  const std::string document = exact_document(end, close);
-  // A new file beside ours, swapped into its place in one step: a kill or a power cut meanwhile
-  // leaves the one file or the other, each turning back every rename done.
-  std::string made;
-  if (fs::write_temporary_file(path_ + ".", document, file_.mode(), made) == 0) {
-    if (put_in_place(made)) return fs::sync_folder_of(path_);
-    fs::remove_file(made);
-  }
-  // No file can be made beside it: cut the file back where it is.
-  return cut_in_place(document);
+std::optional<std::string> UndoJournal::where_file_lies() const {
+  if (std::optional<std::string> now = file_.current_path()) return now;
+  // Without the kernel's name for it: the path itself, when that is our file and no link.
+  if (fs::file_id(path_) == file_.id()) return path_;
+  return std::nullopt;
 }
 
-bool UndoJournal::put_in_place(const std::string& made) {
-  const int swapped = fs::exchange(made, path_);
+int UndoJournal::save_exact(const std::string& where, const std::string& document) {
+  // A new file beside ours, swapped into its place in one step: a kill or a power cut meanwhile
+  // leaves the one file or the other, each turning back every rename done. Ours is never
+  // written over: a write cut short there would glue a new beginning to an old end.
+  std::string made;
+  if (fs::write_temporary_file(where + ".", document, file_.mode(), made) != 0) return left_as_is;
+  const std::optional<fs::FileId> made_id = fs::file_id(made);
+  if (made_id && put_in_place(made, *made_id, where)) return fs::sync_folder_of(where);
+  if (made_id && fs::file_id(made) == made_id) fs::remove_file(made);
+  return left_as_is;
+}
+
+bool UndoJournal::put_in_place(const std::string& made, const fs::FileId& made_id,
+                               const std::string& where) {
+  // Every step that replaces or removes an entry looks right before it that the entry is ours.
+  if (fs::file_id(where) != file_.id()) return false;
+  const int swapped = fs::exchange(made, where);
   if (swapped == 0) {
-    // What came out must be our file, not one put at the path meanwhile (nor a link to ours).
+    // What came out must be our file, not one put there meanwhile (nor a device or a link).
     if (fs::file_id(made) == file_.id()) {
       fs::remove_file(made);  // our file as it was, under the name the new one had
       return true;
     }
-    fs::exchange(made, path_);
+    if (fs::file_id(where) == made_id) fs::exchange(made, where);
     return false;
   }
   if (swapped != EINVAL && swapped != ENOSYS && swapped != EOPNOTSUPP) return false;
-  // A file system that cannot swap: the path is looked at right before it is replaced.
-  return fs::file_id(path_) == file_.id() && fs::rename_replacing(made, path_) == 0;
+  // A file system that cannot swap: the file is replaced, once it is looked at again.
+  if (fs::file_id(where) != file_.id()) return false;
+  int replaced = fs::rename_replacing(made, where);
+  if (replaced == EBUSY) {
+    // Some (SMB) refuse to replace a file held open; nothing more is written through the handle.
+    file_.close();
+    if (fs::file_id(where) != file_.id()) return false;
+    replaced = fs::rename_replacing(made, where);
+  }
+  return replaced == 0;
 }
 
 UndoJournal::Place UndoJournal::where_path_leads() const {
@@ -148,14 +169,6 @@ UndoJournal::Place UndoJournal::where_path_leads() const {
   if (fs::file_id(path_)) return Place::other;  // a link that leads nowhere now
   std::string folder(fs::folder_part(path_));
   return fs::folder_error(folder.empty() ? "." : folder) == 0 ? Place::free : Place::gone;
-}
-
-int UndoJournal::cut_in_place(const std::string& document) {
-  // Everything before the first difference is on the disk already.
-  const auto first = std::mismatch(document.begin(), document.end(), bytes_.begin(), bytes_.end());
-  const std::size_t same =
-      std::min(static_cast<std::size_t>(first.first - document.begin()), file_.length());
-  return file_.rewrite_from(same, std::string_view(document).substr(same));
 }
 
 void UndoJournal::save_elsewhere(Place place, std::uint64_t end, bool close) {
@@ -176,10 +189,11 @@ void UndoJournal::save_elsewhere(Place place, std::uint64_t end, bool close) {
       if (error != EEXIST) break;
     }
   }
-  // The file itself may still lie under another path (a folder of its path renamed, say).
+  // The file itself may still lie under another path (a folder of its path renamed, say). It
+  // turns back every rename done whether or not the exact document could be put there.
   if (const std::optional<std::string> now = file_.current_path()) {
-    if (cut_in_place(document) == 0)
-      throw UndoFileLost(UndoFileLost::Kind::records_elsewhere, path_, *now);
+    save_exact(*now, document);
+    throw UndoFileLost(UndoFileLost::Kind::records_elsewhere, path_, *now);
   }
   throw UndoFileLost(UndoFileLost::Kind::lost, path_, {});
 }
@@ -194,7 +208,11 @@ void UndoJournal::finish() {
   }
   int error = 0;
   if (!dropped_.empty() || file_.length() != bytes_.size()) {
-    error = save_exact(bytes_.size(), true);
+    // Where the exact document cannot be put in place, the file is left as it is: its records of
+    // renames not made name files under their old names, which turning back leaves alone.
+    const std::optional<std::string> where = where_file_lies();
+    if (where) error = save_exact(*where, exact_document(bytes_.size(), true));
+    if (error == left_as_is) error = 0;
   } else {
     // The file already holds every rename done: closing the outer group and a flush through the
     // handle the run holds finish it, with no file made or renamed beside it.
@@ -211,8 +229,10 @@ void UndoJournal::finish_cut_short(std::uint64_t attempted_end) {
     return;
   }
   // The outer group stays open, as after a kill: the disk may be full.
-  if (torn_ || !dropped_.empty() || attempted_end < file_.length())
-    save_exact(attempted_end, false);
+  if (torn_ || !dropped_.empty() || attempted_end < file_.length()) {
+    if (const std::optional<std::string> where = where_file_lies())
+      save_exact(*where, exact_document(attempted_end, false));
+  }
 }
 
 }  // namespace brismont

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -54,9 +55,13 @@ class UndoJournal {
 
   /// The final save: leaves out the records dropped, closes the outer group and flushes the file
   /// to the disk. With nothing dropped the file stays the file it was, with its mode and owner.
-  /// Throws brismont::Error "Cannot write file <path>: <reason>". When the path no longer leads to
-  /// the file: a path left free gets the whole document anew; else throws UndoFileLost, with the
-  /// records in a new file beside another program's file, or in the file itself where it now lies.
+  /// Records are never written over in place: with records to leave out, a new file made beside
+  /// the file (where it lies, also behind a link) is swapped into its place, and where none can be
+  /// made (a folder that takes no new file, a full disk) the file stays as a kill would leave it,
+  /// which turns back the same. Throws brismont::Error "Cannot write file <path>: <reason>". When
+  /// the path no longer leads to the file: a path left free gets the whole document anew; else
+  /// throws UndoFileLost, with the records in a new file beside another program's file, or in the
+  /// file itself where it now lies.
   void finish();
   /// The save of a run cut short by an error: no rename was attempted after the record ending at
   /// `attempted_end`, so the records after it are left out too, with those dropped. A failure to
@@ -75,14 +80,18 @@ class UndoJournal {
   Place where_path_leads() const;
   // Saves the records where the path no longer leads to our file (see finish()).
   void save_elsewhere(Place place, std::uint64_t end, bool close);
-  // Rewrites our file to hold the document; 0 or the system's error number.
-  int cut_in_place(const std::string& document);
   // The document without the records dropped or beyond `end`, closed when `close` is set.
   std::string exact_document(std::uint64_t end, bool close) const;
-  // Puts the exact document in the file's place; 0 or the system's error number.
-  int save_exact(std::uint64_t end, bool close);
-  // Puts the file made beside ours in its place; false when ours is left where it was.
-  bool put_in_place(const std::string& made);
+  // Where our file lies now (behind a link, or after its folder moved), or nothing.
+  std::optional<std::string> where_file_lies() const;
+  // Puts the document in our file's place at `where`. Returns 0 once it is there and flushed;
+  // `left_as_is` (our file untouched, as a kill leaves it) where no new file can be made or put
+  // there; else the error of flushing its folder.
+  int save_exact(const std::string& where, const std::string& document);
+  static constexpr int left_as_is = -1;
+  // Swaps the file made beside ours, `made` with identity `made_id`, into `where`; false when
+  // ours is left where it was.
+  bool put_in_place(const std::string& made, const fs::FileId& made_id, const std::string& where);
 
   std::string path_;
   fs::AppendFile file_;

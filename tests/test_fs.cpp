@@ -188,9 +188,12 @@ TEST(AppendFile, ALinkOrAPipeIsWrittenThroughNeverReplaced) {
   }
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
   EXPECT_EQ(dir.read("real"), "new");
-  // A pipe (as a device would be) is written through; with no reader that fails at once.
+  // A pipe (as a device would be) is refused before it is opened, also with a reader waiting.
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
-  EXPECT_THROW(fs::AppendFile((dir / "pipe").string()), Error);
+  const int reader = ::open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(test::error_of([&] { fs::AppendFile((dir / "pipe").string()); }).error_number(), EINVAL);
+  ::close(reader);
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
 }
 

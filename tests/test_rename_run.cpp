@@ -22,6 +22,7 @@
 #include "core/error.hpp"
 #include "core/files_list_load.hpp"
 #include "core/fs.hpp"
+#include "core/rtf_reader.hpp"
 #include "tests/expect_error.hpp"
 #include "tests/failing_call.hpp"
 #include "tests/run_recorder.hpp"
@@ -234,19 +235,18 @@ class PutsAFolderInTheSourcesPlace final : public LookEveryTime {
   bool swapped_ = false;
 };
 
-TEST(RenameRun, AFailedCleanUpIsReportedNeverDropped) {
-  {  // the undo lines of a refused rename cannot be left out of the file: the final save says so
+TEST(RenameRun, AFailedCleanUpLeavesTheFileAsAKillWouldNeverDropped) {
+  {  // the undo lines of a refused rename cannot be left out of the file: they stay, unrewritten
     RunFixture run({"a", "b", "c"});
     TempFolder elsewhere;
     run.recorder.undo_path = (elsewhere / "run.ubk").string();
-    const Error e = test::error_of([&] {
+    {
       test::FailingCall no_new_file(fs::Call::create, EIO, 1);  // the undo file itself is made
       test::FailingCall cut(fs::Call::truncate, EIO);
-      run.go({"a", "b", "c", "d"}, true);
-    });
-    EXPECT_EQ(e.error_number(), EIO);
-    EXPECT_EQ(std::string(e.what()),
-              "Cannot write file " + *run.recorder.undo_path + ": " + error_text(EIO));
+      EXPECT_NO_THROW(run.go({"a", "b", "c", "d"}, true)) << "the file turns the run back";
+    }
+    EXPECT_EQ(read_undo_text(elsewhere.read("run.ubk")).to_strings(),
+              (Rows{run.dir.folder(), "b", "a", "d", "c"}));
     EXPECT_EQ(run.results.cannot_rename.rows(), Rows{"a"});
     EXPECT_EQ(run.results.renamed.rows(), Rows{"c"});
     // The lines left in the file still turn back only what the run moved.
@@ -303,10 +303,16 @@ TEST(RenameRun, AFailedSyncEndsTheRunAtThePairWhoseRecordIsNotOnTheDisk) {
     ASSERT_EQ(results.cannot_rename.size(), 1u);
     EXPECT_EQ(results.cannot_rename.entries()[0].kind, ReasonKind::undo_not_written);
     EXPECT_EQ(results.cannot_rename.entries()[0].row, "f" + std::to_string(ws.renamed_count));
-    // The file names exactly the renames done, none of the records written ahead.
+    // No new file can be flushed either: the file stays as a kill would leave it, with the
+    // records written ahead, and turns back exactly the renames done.
     Workspace back;
     load_files_list(back, *recorder.undo_path);
-    EXPECT_EQ(back.file_count, ws.renamed_count);
+    EXPECT_GE(back.file_count, ws.renamed_count);
+    ResultLists turned;
+    RunRecorder quiet;
+    begin_renaming(back, false, quiet, turned);
+    EXPECT_EQ(turned.renamed.size(), ws.renamed_count);
+    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(dir.has("f" + std::to_string(i))) << i;
   }
 }
 
@@ -378,7 +384,7 @@ TEST(RenameRun, UndoChoice) {
     EXPECT_EQ(run.results.handled_total, 7u);  // totals keep the previous run's numbers
     EXPECT_EQ(run.recorder.rereads, 0);
   }
-  {  // a full disk at the test save says so
+  {  // a full disk at the test save says so, and the file it made is removed again
     RunFixture run({"a.jpg"});
     run.recorder.undo_path = (run.dir / "run.ubk").string();
     test::FailingCall full(fs::Call::write, ENOSPC);
@@ -387,6 +393,7 @@ TEST(RenameRun, UndoChoice) {
                           }).what()),
               "Cannot create file " + *run.recorder.undo_path + ": " + error_text(ENOSPC));
     EXPECT_TRUE(run.dir.has("a.jpg"));
+    EXPECT_FALSE(run.dir.has("run.ubk")) << "no empty undo file left behind";
   }
 }
 

@@ -198,13 +198,13 @@ TEST(UndoFile, TheFinalSaveKeepsTheFileItselfItsModeAndItsOwner) {
   EXPECT_EQ(run.undo_lines(), (Rows{run.dir.folder(), "b.jpg", "a.jpg"}));
 }
 
-TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenames) {
+TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenamesNeverRewritingThem) {
   // clang-format off
   struct Case { const char* name; bool no_file_beside; bool through_a_link; };
   const Case cases[] = {
       {"a-new-file-put-in-its-place", false, false},
-      {"cut-back-where-no-file-can-be-made-beside-it", true, false},
-      {"a-link-to-the-file-stays-a-link", false, true},
+      {"left-as-a-kill-leaves-it-where-no-file-can-be-made-beside-it", true, false},
+      {"a-new-file-beside-the-links-target-the-link-stays", false, true},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -223,10 +223,12 @@ TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenames) {
       run.go({"a.jpg", "b", "missing.jpg", "m", "c.jpg", "d"});
     }
     ASSERT_EQ(run.results.renamed.rows(), (Rows{"c.jpg"}));  // b.jpg is taken
+    // Without a new file the refused pair's record stays: turning back finds a.jpg still there.
+    const Rows exact{run.dir.folder(), "d.jpg", "c.jpg"};
+    const Rows as_killed{run.dir.folder(), "b.jpg", "a.jpg", "d.jpg", "c.jpg"};
     EXPECT_EQ(read_undo_text(run.elsewhere.read("run.ubk")).to_strings(),
-              (Rows{run.dir.folder(), "d.jpg", "c.jpg"}));
-    EXPECT_EQ(fs::file_id((run.elsewhere / "run.ubk").string()) == before,
-              c.no_file_beside || c.through_a_link);
+              c.no_file_beside ? as_killed : exact);
+    EXPECT_EQ(fs::file_id((run.elsewhere / "run.ubk").string()) == before, c.no_file_beside);
     if (c.through_a_link) EXPECT_TRUE(std::filesystem::is_symlink(run.elsewhere / "link.ubk"));
     struct stat st {};
     ASSERT_EQ(::stat((run.elsewhere / "run.ubk").c_str(), &st), 0);
@@ -234,6 +236,8 @@ TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenames) {
     const auto entries = std::distance(std::filesystem::directory_iterator(run.elsewhere.path()),
                                        std::filesystem::directory_iterator());
     EXPECT_EQ(entries, c.through_a_link ? 2 : 1) << "nothing left beside the undo file";
+    run.turn_back();
+    for (const char* f : {"a.jpg", "b.jpg", "c.jpg"}) EXPECT_EQ(run.dir.read(f), f);
   }
 }
 
