@@ -157,6 +157,24 @@ TEST_P(OnCaseMount, DryRunForeseesTheRunAndEveryRefusalSaysWhy) {
   }
 }
 
+// A file system without Unix modes (fusefat answers fchmod with ENOSYS) still gets the undo file
+// written whole at the end of a run with a refused pair, and the run ends without an error.
+TEST_P(OnCaseMount, TheUndoFileOnTheMountTurnsTheRunBack) {
+  test::RunFixture run({"a.jpg", "b.jpg", "c.jpg"});
+  run.recorder.undo_path = mount_->folder() + "run.ubk";
+  run.go({"a.jpg", "x", "b.jpg", "c.jpg", "c.jpg", "y"}, true);  // b.jpg: name taken
+  EXPECT_EQ(run.results.renamed.rows(), (Names{"a.jpg", "c.jpg"}));
+
+  Workspace back;
+  load_files_list(back, *run.recorder.undo_path);
+  EXPECT_EQ(back.folder, run.dir.folder());
+  EXPECT_EQ(back.list.pair_count(), 2u);
+  ResultLists turned;
+  begin_renaming(back, false, run.recorder, turned);
+  EXPECT_EQ(turned.renamed.size(), 2u);
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) EXPECT_EQ(run.dir.read(name), name);
+}
+
 INSTANTIATE_TEST_SUITE_P(Mounts, OnCaseMount,
                          ::testing::Values(CaseMountKind::exfat_fuse, CaseMountKind::fusefat,
                                            CaseMountKind::lowntfs_ignore_case),
