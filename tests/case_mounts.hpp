@@ -59,11 +59,8 @@ class CaseMount {
     if (kind_ == CaseMountKind::lowntfs_ignore_case) {
       unmount();
       std::vector<std::string> names;
-      for (int attempt = 0; attempt < 100 && !mounted_; ++attempt) {
-        if (attempt > 0) ::usleep(50'000);
-        mounted_ = run("ntfs-3g -o ro " + quoted(image()) + " " + quoted(mount_point())) == 0;
-      }
-      if (mounted_) names = listing();
+      if (mount_by("ntfs-3g -o ro " + quoted(image()) + " " + quoted(mount_point())))
+        names = listing();
       unmount();
       mount();
       return names;
@@ -140,17 +137,27 @@ class CaseMount {
         command = "lowntfs-3g -o ignore_case,windows_names " + quoted(image()) + " " + at;
         break;
     }
-    // The daemon of a mount just ended may still hold the image for a moment (ntfs-3g then
-    // refuses it as in use): tried again until it mounts.
-    for (int attempt = 0; attempt < 100 && !mounted_; ++attempt) {
+    return mount_by(command);
+  }
+
+  bool is_mounted() const { return run("mountpoint -q " + quoted(mount_point())) == 0; }
+
+  // The daemon of a mount just ended may still hold the image for a moment (ntfs-3g then
+  // refuses it as in use, or mounts it and says it failed): tried again until it is mounted,
+  // judged by the mount table, never by the program's status alone.
+  bool mount_by(const std::string& command) {
+    for (int attempt = 0; attempt < 100 && !is_mounted(); ++attempt) {
       if (attempt > 0) ::usleep(50'000);
-      mounted_ = run(command) == 0 && run("mountpoint -q " + at) == 0;
+      run(command);
     }
+    mounted_ = is_mounted();
     return mounted_;
   }
 
   void unmount() {
-    if (mounted_) run("fusermount -u " + quoted(mount_point()) + " || umount " + quoted(mount_point()));
+    const std::string at = quoted(mount_point());
+    for (int attempt = 0; attempt < 100 && is_mounted(); ++attempt)
+      run("fusermount -u " + at + " || umount " + at);
     mounted_ = false;
   }
 
