@@ -252,8 +252,12 @@ std::unique_ptr<UndoJournal> ForecastAccess::start_undo(const std::string& path,
 bool ForecastAccess::beyond_forecast(const std::string& source, const std::string& new_name) {
   const fs::Folder& folder = disk_.folder();
   const fs::Place a = folder.place(source);
-  // An empty new name is no path: the pair has no new name.
-  const fs::Place b = new_name.empty() ? fs::Place{} : folder.place(new_name);
+  // An empty new name is no path: the pair has no new name. A name the mount refuses is not
+  // looked up either: the run never tries it, and smbnetfs answers every call with an error
+  // for a while after a look-up of a name with ":".
+  const bool refused =
+      !new_name.empty() && forbidden_name(mount_kind(), fs::name_part(new_name));
+  const fs::Place b = new_name.empty() || refused ? fs::Place{} : folder.place(new_name);
   const auto through_folder = [&](const std::string& name) {
     return folder.direct_name(name).empty();
   };

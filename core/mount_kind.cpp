@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/mount_kind.hpp"
 
+#include "core/fs.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,7 +55,7 @@ bool starts_with(std::string_view text, std::string_view start) {
 
 }  // namespace
 
-MountKind mount_kind_from(std::string_view type, std::string_view mount_point,
+MountKind mount_kind_from(std::string_view type, std::string_view folder,
                           std::string_view first_sector) {
   // FUSE mounts name their program after a dot ("fuse.fusefat"), or not at all.
   std::string_view program;
@@ -69,10 +71,9 @@ MountKind mount_kind_from(std::string_view type, std::string_view mount_point,
     return MountKind::ntfs;
   if (type == "cifs" || type == "smb3" || type == "smbfs" || program == "smbnetfs")
     return MountKind::smb;
-  // GNOME's FUSE view holds every share it has open, each in a folder named after its kind.
   if (program == "gvfsd-fuse")
-    return mount_point.find("/smb-share:") != std::string_view::npos ? MountKind::smb
-                                                                      : MountKind::unix_like;
+    return folder.find("/smb-share:") != std::string_view::npos ? MountKind::smb
+                                                                 : MountKind::unix_like;
   if ((type == "fuse" || type == "fuseblk") && first_sector.size() >= 90) {
     // The boot sector names its file system: exFAT and NTFS at byte 3, FAT in its own field.
     if (first_sector.substr(3, 8) == "EXFAT   ") return MountKind::exfat;
@@ -98,15 +99,13 @@ MountKind mount_kind_of(const std::string& folder) {
     std::istringstream fields(line);
     unsigned long long id = 0;
     if (!(fields >> id) || id != sx.stx_mnt_id) continue;
-    std::string parent, device, root, mount_point, field, type, source;
-    fields >> parent >> device >> root >> mount_point;
+    std::string field, type, source;
     while (fields >> field && field != "-") {
     }
     fields >> type >> source;
-    const std::string from = unescaped(source);
     const bool read_source = type == "fuseblk" || type == "fuse";
-    return mount_kind_from(type, unescaped(mount_point),
-                           read_source ? first_sector_of(from) : std::string());
+    return mount_kind_from(type, fs::absolute(folder),
+                           read_source ? first_sector_of(unescaped(source)) : std::string());
   }
   return MountKind::unix_like;
 }

@@ -20,9 +20,10 @@ enum class MountKind {
 /// by the start of the disk or image it serves, where that can be read.
 MountKind mount_kind_of(const std::string& folder);
 
-/// The kind by one entry of the mount table: its type, its source and where it is mounted.
-/// `first_sector` is the start of the source's data (empty when it cannot be read).
-MountKind mount_kind_from(std::string_view type, std::string_view mount_point,
+/// The kind by the type of a folder's entry in the mount table and the folder's path (GNOME's
+/// FUSE view holds every share it has open, each in a folder named after its kind).
+/// `first_sector` is the start of the mount's source (empty when it cannot be read).
+MountKind mount_kind_from(std::string_view type, std::string_view folder,
                           std::string_view first_sector);
 
 }  // namespace brismont

@@ -48,26 +48,25 @@ NameReason forbidden_name(MountKind kind, std::string_view name) {
   if (!is_valid_utf8(name)) return {ReasonKind::not_unicode, {}};
   if (utf16_units(name) > 255) return {ReasonKind::name_too_long, {}};
   if (kind == MountKind::ntfs) return {};
-  if (kind == MountKind::smb) {
-    // A backslash separates folders in the protocol itself.
-    if (name.find('\\') != std::string_view::npos) return {ReasonKind::forbidden_character, "\\"};
-  } else if (std::string c = windows_forbidden(name); !c.empty()) {
+  // On SMB a backslash separates folders in the protocol itself, and the others are refused by
+  // Windows and by Samba as it is set up by default (smbnetfs even takes "?" as the end of the
+  // name and stores "q?.txt" as "q").
+  if (std::string c = windows_forbidden(name); !c.empty())
     return {ReasonKind::forbidden_character, std::move(c)};
-  }
   // Windows drops a trailing dot or space, so such a name is stored otherwise or not found again.
   if (trailing_dot_or_space(name)) return {ReasonKind::trailing_dot_or_space, {}};
   return {};
 }
 
 bool may_forbid_name(MountKind kind, std::string_view name) {
-  if (kind != MountKind::ntfs && kind != MountKind::smb) return false;
-  return !windows_forbidden(name).empty() || trailing_dot_or_space(name);
+  return kind == MountKind::ntfs && (!windows_forbidden(name).empty() || trailing_dot_or_space(name));
 }
 
 NameReason failure_reason(MountKind kind, int error_number, std::string_view name) {
   switch (error_number) {
     case ENAMETOOLONG: return {ReasonKind::name_too_long, {}};
-    // sshfs answers a name longer than the server allows with "Bad message".
+    // sshfs answers a name longer than the server's disk allows with "Bad message", an SMB
+    // share with "Invalid argument".
     case EBADMSG:
       if (name.size() > 255) return {ReasonKind::name_too_long, {}};
       break;
@@ -85,6 +84,7 @@ NameReason failure_reason(MountKind kind, int error_number, std::string_view nam
         return {ReasonKind::forbidden_character, std::move(c)};
       if (error_number == EINVAL && trailing_dot_or_space(name))
         return {ReasonKind::trailing_dot_or_space, {}};
+      if (error_number == EINVAL && name.size() > 255) return {ReasonKind::name_too_long, {}};
       break;
     default: break;
   }

@@ -18,7 +18,7 @@ std::string sector_with(std::size_t at, std::string_view text) {
 }
 
 TEST(MountKind, ToldByTheMountTableOrTheBootSectorOfAFuseMount) {
-  struct Case { const char* type; const char* mount_point; std::string sector; MountKind kind; };
+  struct Case { const char* type; const char* folder; std::string sector; MountKind kind; };
   const Case cases[] = {
       {"ext4", "/", "", MountKind::unix_like},
       {"vfat", "/media/card", "", MountKind::fat},
@@ -27,7 +27,7 @@ TEST(MountKind, ToldByTheMountTableOrTheBootSectorOfAFuseMount) {
       {"cifs", "/mnt/share", "", MountKind::smb},
       {"fuse.fusefat", "/mnt/fat", "", MountKind::fat},
       {"fuse.smbnetfs", "/home/u/smb", "", MountKind::smb},
-      {"fuse.gvfsd-fuse", "/run/user/1000/gvfs/smb-share:server=h,share=s", "", MountKind::smb},
+      {"fuse.gvfsd-fuse", "/run/user/1000/gvfs/smb-share:server=h,share=s/sub", "", MountKind::smb},
       {"fuse.gvfsd-fuse", "/run/user/1000/gvfs/sftp:host=h", "", MountKind::unix_like},
       {"fuse.sshfs", "/mnt/ssh", "", MountKind::unix_like},
       // exfat-fuse and ntfs-3g name no kind: the disk they serve does.
@@ -38,7 +38,7 @@ TEST(MountKind, ToldByTheMountTableOrTheBootSectorOfAFuseMount) {
       {"fuseblk", "/media/x", "", MountKind::unix_like},  // the disk could not be read
   };
   for (const Case& c : cases)
-    EXPECT_EQ(mount_kind_from(c.type, c.mount_point, c.sector), c.kind) << c.type << " " << c.mount_point;
+    EXPECT_EQ(mount_kind_from(c.type, c.folder, c.sector), c.kind) << c.type << " " << c.folder;
 }
 
 TEST(NameRules, WhatEachKindRefusesBeforeAnyRename) {
@@ -59,8 +59,9 @@ TEST(NameRules, WhatEachKindRefusesBeforeAnyRename) {
       {MountKind::exfat, long_cyrillic, ReasonKind::none, ""},
       {MountKind::fat, "\xff.txt", ReasonKind::not_unicode, ""},
       {MountKind::smb, "a\\b", ReasonKind::forbidden_character, "\\"},
-      {MountKind::smb, "a:b", ReasonKind::none, ""},   // the server's own rules decide
-      {MountKind::ntfs, "a:b", ReasonKind::none, ""},  // so do NTFS's options
+      {MountKind::smb, "q?.txt", ReasonKind::forbidden_character, "?"},
+      {MountKind::smb, "end ", ReasonKind::trailing_dot_or_space, ""},
+      {MountKind::ntfs, "a:b", ReasonKind::none, ""},  // NTFS's options decide
       {MountKind::ntfs, "\xff.txt", ReasonKind::not_unicode, ""},
   };
   for (const Case& c : cases) {
@@ -69,7 +70,7 @@ TEST(NameRules, WhatEachKindRefusesBeforeAnyRename) {
     EXPECT_EQ(r.detail, c.detail) << c.name;
   }
   EXPECT_TRUE(may_forbid_name(MountKind::ntfs, "a:b"));
-  EXPECT_TRUE(may_forbid_name(MountKind::smb, "end."));
+  EXPECT_TRUE(may_forbid_name(MountKind::ntfs, "end."));
   EXPECT_FALSE(may_forbid_name(MountKind::ntfs, "plain.txt"));
   EXPECT_FALSE(may_forbid_name(MountKind::fat, "a:b"));  // known, not guessed
 }
@@ -92,6 +93,7 @@ TEST(NameRules, SystemErrorsInWordsWhereTheNameShowsWhy) {
       {MountKind::unix_like, EILSEQ, "\xff", ReasonKind::not_unicode},
       {MountKind::smb, ENOSPC, "\xff", ReasonKind::not_unicode},
       {MountKind::smb, ENOSPC, "plain", ReasonKind::no_space},
+      {MountKind::smb, EINVAL, std::string(200, 'a') + "яяяяяяяяяяяяяяяяяяяяяяяяяяяяя", ReasonKind::name_too_long},
   };
   for (const Case& c : cases)
     EXPECT_EQ(failure_reason(c.kind, c.error, c.name).kind, c.kind_out) << c.error << " " << c.name;
