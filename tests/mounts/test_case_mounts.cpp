@@ -1,51 +1,105 @@
 // SPDX-License-Identifier: MIT
-// The rename run and its forecast on the case-insensitive mounts a desktop gives (exFAT, FAT,
-// NTFS with ignore_case), each served by FUSE over an image the test makes.
+// The rename run and its forecast on the case-insensitive mounts a desktop gives: exFAT and FAT
+// cards, NTFS with ignore_case, SMB shares.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iostream>
 #include <map>
+#include <sstream>
 
 #include "core/files_list_load.hpp"
 #include "core/fs.hpp"
 #include "core/rename_run.hpp"
-#include "tests/case_mounts.hpp"
-#include "tests/run_recorder.hpp"
-#include "tests/temp_folder.hpp"
+#include "mounts/test_mount.hpp"
+#include "run_recorder.hpp"
+#include "temp_folder.hpp"
 
 namespace brismont {
 namespace {
 
-using test::CaseMount;
-using test::CaseMountKind;
+using test::RunFixture;
 using test::RunRecorder;
 using test::TempFolder;
+using test::TestMount;
 using Names = std::vector<std::string>;
 
-class OnCaseMount : public ::testing::TestWithParam<CaseMountKind> {
+// The source of the mount a folder lies on, as the mount table names it.
+std::string mount_source(const std::string& folder) {
+  struct statx sx;
+  if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_MNT_ID, &sx) != 0) return {};
+  std::ifstream table("/proc/self/mountinfo");
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    unsigned long long id = 0;
+    if (!(fields >> id) || id != sx.stx_mnt_id) continue;
+    std::string field;
+    while (fields >> field && field != "-") {
+    }
+    fields >> field >> field;  // the type, then the source
+    return field;
+  }
+  return {};
+}
+
+Names listing(const std::string& folder) {
+  Names names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class OnCaseMount : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    std::string why_not;
-    mount_ = CaseMount::start(GetParam(), why_not);
-    if (!mount_) GTEST_SKIP() << why_not;
+    mount_ = std::make_unique<TestMount>(GetParam());
+    if (!*mount_) GTEST_SKIP() << mount_->skip_reason();
+    folder_ = mount_->folder() + "/";
   }
+  bool ntfs() const { return std::string(GetParam()) == "ntfs-ignore-case"; }
 
   void write(const std::string& name, const std::string& content) {
-    std::ofstream(mount_->folder() + name, std::ios::binary) << content;
+    std::ofstream(folder_ + name, std::ios::binary) << content;
   }
-  std::string read(const std::string& name) {
-    return TempFolder::read_path(mount_->folder() + name);
+  std::string read(const std::string& name) { return TempFolder::read_path(folder_ + name); }
+
+  // The names as the file system keeps them: on the server's disk for a share; from the image
+  // for lowntfs-3g, which lists every name in lower case under ignore_case.
+  Names stored_names() {
+    if (!mount_->server_folder().empty()) return listing(mount_->server_folder());
+    if (!ntfs()) return listing(mount_->folder());
+    Names names;
+    const std::string command = "ntfsls -f '" + mount_source(mount_->folder()) + "' 2>/dev/null";
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char line[1024];
+      while (std::fgets(line, sizeof line, pipe)) {
+        std::string name(line);
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        if (!name.empty()) names.push_back(name);
+      }
+      ::pclose(pipe);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
-  // True when this mount renames at all: exfat-fuse and fusefat refuse both the no-replace
-  // rename and hard links, and need the way through a placeholder of their own.
+
+  // True when this mount renames at all: some refuse both the no-replace rename and hard
+  // links, and rename only by a way of their own.
   bool renames_here() {
     write("probe", "");
-    const fs::Folder folder(mount_->folder());
+    const fs::Folder folder(folder_);
     const int error = folder.rename_no_replace("probe", "probe2");
-    std::filesystem::remove(mount_->folder() + (error == 0 ? "probe2" : "probe"));
+    std::filesystem::remove(folder_ + (error == 0 ? "probe2" : "probe"));
     return error == 0;
   }
 
-  std::unique_ptr<CaseMount> mount_;
+  std::unique_ptr<TestMount> mount_;
+  std::string folder_;
 };
 
 std::map<std::string, std::pair<ReasonKind, std::string>> refusals(const ResultLists& r) {
@@ -59,7 +113,7 @@ TEST_P(OnCaseMount, CaseOnlyRenamesAreMadeAndTurnedBack) {
     GTEST_SKIP() << "this mount renames nothing yet (no no-replace rename, no hard links)";
   for (const char* name : {"a.txt", "photo.JPG", "other.txt"}) write(name, name);
   Workspace w;
-  w.folder = mount_->folder();
+  w.folder = folder_;
   // The third new name is the first one under another case: the first is made, the third refused.
   w.list.assign(Names{"a.txt", "A.txt", "photo.JPG", "photo.jpg", "other.txt", "A.TXT"});
   ResultLists forecast, results;
@@ -76,7 +130,7 @@ TEST_P(OnCaseMount, CaseOnlyRenamesAreMadeAndTurnedBack) {
   EXPECT_EQ(forecast.renamed.rows(), results.renamed.rows());
   EXPECT_EQ(refusals(forecast), refusals(results));
   // No free name is left behind, and each file holds its own content.
-  EXPECT_EQ(mount_->stored_names(), (Names{"A.txt", "other.txt", "photo.jpg"}));
+  EXPECT_EQ(stored_names(), (Names{"A.txt", "other.txt", "photo.jpg"}));
   EXPECT_EQ(read("a.txt"), "a.txt");
   EXPECT_EQ(read("other.txt"), "other.txt");
 
@@ -86,40 +140,42 @@ TEST_P(OnCaseMount, CaseOnlyRenamesAreMadeAndTurnedBack) {
   ResultLists turned;
   begin_renaming(back, false, recorder, turned);
   EXPECT_EQ(turned.renamed.size(), 2u);
-  EXPECT_EQ(mount_->stored_names(), (Names{"a.txt", "other.txt", "photo.JPG"}));
+  EXPECT_EQ(stored_names(), (Names{"a.txt", "other.txt", "photo.JPG"}));
 }
 
 TEST_P(OnCaseMount, DryRunForeseesTheRunAndEveryRefusalSaysWhy) {
   struct Row {
     const char* source;
     const char* target;
-    ReasonKind refused;  // none: renamed
-    bool renames_first;  // the outcome needs earlier pairs renamed
+    ReasonKind refused;   // none: renamed
+    bool renames_first;   // the outcome needs earlier pairs renamed
+    bool ntfs_decides;    // NTFS refuses it only with windows_names, which cannot be seen
   };
   const std::string too_long = std::string(300, 'a') + ".txt";
   const std::vector<Row> rows = {
       // c.jpg is free once renamed, though the disk still holds it when f.jpg is checked.
-      {"c.jpg", "Q.TXT", ReasonKind::none, true},
-      {"f.jpg", "C.JPG", ReasonKind::none, true},
-      {"n.txt", "q.txt", ReasonKind::name_taken, true},  // taken under another case
-      {"k1.txt", "x:y.txt", ReasonKind::forbidden_character, false},
-      {"k2.txt", "what?", ReasonKind::forbidden_character, false},
-      {"k3.txt", "a|b.txt", ReasonKind::forbidden_character, false},
-      {"k4.txt", "dot.", ReasonKind::trailing_dot_or_space, false},
-      {"k5.txt", too_long.c_str(), ReasonKind::name_too_long, false},
-      {"k6.txt", "\xff.txt", ReasonKind::not_unicode, false},
+      {"c.jpg", "Q.TXT", ReasonKind::none, true, false},
+      {"f.jpg", "C.JPG", ReasonKind::none, true, false},
+      {"n.txt", "q.txt", ReasonKind::name_taken, true, false},  // taken under another case
+      {"k1.txt", "x:y.txt", ReasonKind::forbidden_character, false, true},
+      {"k2.txt", "what?", ReasonKind::forbidden_character, false, true},
+      {"k3.txt", "a|b.txt", ReasonKind::forbidden_character, false, true},
+      {"k4.txt", "dot.", ReasonKind::trailing_dot_or_space, false, true},
+      {"k5.txt", too_long.c_str(), ReasonKind::name_too_long, false, false},
+      {"k6.txt", "\xff.txt", ReasonKind::not_unicode, false, false},
   };
   const bool renames = renames_here();
+  const auto tried = [&](const Row& r) { return renames || !r.renames_first; };
   Names list;
   for (const Row& r : rows) {
-    if (r.renames_first && !renames) continue;
+    if (!tried(r)) continue;
     write(r.source, r.source);
     list.push_back(r.source);
     list.push_back(r.target);
   }
   if (!renames) std::cout << "this mount renames nothing yet: only the refused names are tried\n";
   Workspace w;
-  w.folder = mount_->folder();
+  w.folder = folder_;
   w.list.assign(list);
   ResultLists forecast, results;
   forecast_renaming(w, forecast);
@@ -129,39 +185,37 @@ TEST_P(OnCaseMount, DryRunForeseesTheRunAndEveryRefusalSaysWhy) {
   auto run = refusals(results);
   auto foreseen = refusals(forecast);
   for (const Row& r : rows) {
-    if (r.renames_first && !renames) continue;
+    if (!tried(r)) continue;
     SCOPED_TRACE(std::string(r.source) + " -> " + r.target);
+    if (ntfs() && r.ntfs_decides) {
+      EXPECT_EQ(foreseen[r.source].first, ReasonKind::unknown);
+      // Renamed, or refused in words (with windows_names).
+      if (run.contains(r.source)) {
+        EXPECT_EQ(run[r.source].first, r.refused) << run[r.source].second;
+      }
+      continue;
+    }
     if (r.refused == ReasonKind::none) {
       EXPECT_FALSE(run.contains(r.source)) << run[r.source].second;
       EXPECT_FALSE(foreseen.contains(r.source)) << foreseen[r.source].second;
       continue;
     }
     ASSERT_TRUE(run.contains(r.source));
-    EXPECT_EQ(run.at(r.source).first, r.refused) << run.at(r.source).second;
-    // NTFS refuses Windows' characters by an option a forecast cannot see.
-    ASSERT_TRUE(foreseen.contains(r.source)) << "foreseen renamed; the run: " << run.at(r.source).second;
-    const auto& [kind, reason] = foreseen.at(r.source);
-    if (kind == ReasonKind::unknown) {
-      EXPECT_EQ(GetParam(), CaseMountKind::lowntfs_ignore_case);
-    } else {
-      EXPECT_EQ(reason, run.at(r.source).second);
+    EXPECT_EQ(run[r.source].first, r.refused) << run[r.source].second;
+    EXPECT_EQ(foreseen[r.source].second, run[r.source].second);
+    if (r.refused != ReasonKind::name_taken) {
+      EXPECT_EQ(read(r.source), r.source);
     }
   }
   EXPECT_EQ(forecast.not_found.size(), 0u);
   EXPECT_EQ(results.not_found.size(), 0u);
-  // Nothing refused lost its file.
-  for (const Row& r : rows) {
-    if (r.refused != ReasonKind::none && r.refused != ReasonKind::name_taken) {
-      EXPECT_EQ(read(r.source), r.source);
-    }
-  }
 }
 
 // A file system without Unix modes (fusefat answers fchmod with ENOSYS) still gets the undo file
 // written whole at the end of a run with a refused pair, and the run ends without an error.
 TEST_P(OnCaseMount, TheUndoFileOnTheMountTurnsTheRunBack) {
-  test::RunFixture run({"a.jpg", "b.jpg", "c.jpg"});
-  run.recorder.undo_path = mount_->folder() + "run.ubk";
+  RunFixture run({"a.jpg", "b.jpg", "c.jpg"});
+  run.recorder.undo_path = folder_ + "run.ubk";
   run.go({"a.jpg", "x", "b.jpg", "c.jpg", "c.jpg", "y"}, true);  // b.jpg: name taken
   EXPECT_EQ(run.results.renamed.rows(), (Names{"a.jpg", "c.jpg"}));
 
@@ -176,15 +230,12 @@ TEST_P(OnCaseMount, TheUndoFileOnTheMountTurnsTheRunBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mounts, OnCaseMount,
-                         ::testing::Values(CaseMountKind::exfat_fuse, CaseMountKind::fusefat,
-                                           CaseMountKind::lowntfs_ignore_case),
+                         ::testing::Values("exfat", "fat", "ntfs-ignore-case", "smbnetfs",
+                                           "gvfs-smb"),
                          [](const auto& info) {
-                           switch (info.param) {
-                             case CaseMountKind::exfat_fuse: return "exfat_fuse";
-                             case CaseMountKind::fusefat: return "fusefat";
-                             case CaseMountKind::lowntfs_ignore_case: return "lowntfs_ignore_case";
-                           }
-                           return "other";
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
                          });
 
 }  // namespace
