@@ -82,6 +82,15 @@ NameReason failure_reason(MountKind kind, int error_number, std::string_view nam
     case EINVAL:
       if (std::string c = windows_forbidden(name); !c.empty())
         return {ReasonKind::forbidden_character, std::move(c)};
+      // fusefat keeps names in ASCII and refuses any other character so.
+      if (error_number == EPERM && kind == MountKind::fat) {
+        for (std::size_t pos = 0; pos < name.size();) {
+          char32_t c;
+          const std::size_t length = decode_utf8(name.substr(pos), c);
+          if (length > 1) return {ReasonKind::forbidden_character, std::string(name.substr(pos, length))};
+          pos += length == 0 ? 1 : length;
+        }
+      }
       if (error_number == EINVAL && trailing_dot_or_space(name))
         return {ReasonKind::trailing_dot_or_space, {}};
       if (error_number == EINVAL && name.size() > 255) return {ReasonKind::name_too_long, {}};

@@ -87,6 +87,8 @@ TEST(NameRules, SystemErrorsInWordsWhereTheNameShowsWhy) {
       {MountKind::exfat, ENOENT, "a:b", ReasonKind::forbidden_character},
       {MountKind::fat, EPERM, "a?b", ReasonKind::forbidden_character},
       {MountKind::unix_like, EPERM, "plain", ReasonKind::permission_denied},
+      {MountKind::fat, EPERM, "фото.jpg", ReasonKind::forbidden_character},
+      {MountKind::exfat, EPERM, "фото.jpg", ReasonKind::permission_denied},
       {MountKind::unix_like, ENAMETOOLONG, "x", ReasonKind::name_too_long},
       {MountKind::unix_like, EBADMSG, std::string(256, 'a'), ReasonKind::name_too_long},
       {MountKind::unix_like, EBADMSG, "short", ReasonKind::system_error},
@@ -99,6 +101,7 @@ TEST(NameRules, SystemErrorsInWordsWhereTheNameShowsWhy) {
     EXPECT_EQ(failure_reason(c.kind, c.error, c.name).kind, c.kind_out) << c.error << " " << c.name;
   EXPECT_EQ(reason_text(ReasonKind::forbidden_character, EINVAL, ":"),
             "this file system does not allow ':' in a name: Invalid argument");
+  EXPECT_EQ(failure_reason(MountKind::fat, EPERM, "ok-фото").detail, "ф");
   EXPECT_EQ(reason_text(ReasonKind::forbidden_character, 0, "?"),
             "this file system does not allow '?' in a name");
 }
