@@ -35,6 +35,11 @@ ReasonKind reason_kind_of(int error_number);
 /// reason names (the character of forbidden_character, the name of left_under_free_name).
 std::string reason_text(ReasonKind kind, int error_number, const std::string& detail = {});
 
+/// What the reason of an entry names (the character of forbidden_character, the name of
+/// left_under_free_name), read back from its English text so that no row of a list grows by it;
+/// empty for the other kinds.
+std::string reason_detail(ReasonKind kind, const std::string& reason);
+
 /// A result list: source rows kept sorted ascending ignoring letter case, equal rows kept. Rows
 /// are collected in run order and sorted once when read, never inserted one by one.
 class SortedRows {
@@ -45,7 +50,6 @@ class SortedRows {
     std::string reason;                  ///< the reason in English, reason_text(kind, error_number)
     ReasonKind kind = ReasonKind::none;  ///< the reason as a kind
     int error_number = 0;                ///< the system's error number behind it, or 0
-    std::string detail;                  ///< what the reason names, for its wording
   };
 
   /// Adds a row.

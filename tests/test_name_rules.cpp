@@ -104,6 +104,17 @@ TEST(NameRules, SystemErrorsInWordsWhereTheNameShowsWhy) {
   EXPECT_EQ(failure_reason(MountKind::fat, EPERM, "ok-фото").detail, "ф");
   EXPECT_EQ(reason_text(ReasonKind::forbidden_character, 0, "?"),
             "this file system does not allow '?' in a name");
+  // The windows word the reason again from the kind and what it names.
+  for (const char* c : {"?", "'", ":", "ф"}) {
+    for (const int error : {0, EINVAL})
+      EXPECT_EQ(reason_detail(ReasonKind::forbidden_character,
+                              reason_text(ReasonKind::forbidden_character, error, c)),
+                c);
+  }
+  EXPECT_EQ(reason_detail(ReasonKind::left_under_free_name,
+                          reason_text(ReasonKind::left_under_free_name, EIO, "a: b/.brismont-ab12cd34")),
+            "a: b/.brismont-ab12cd34");
+  EXPECT_EQ(reason_detail(ReasonKind::name_taken, "name taken"), "");
 }
 
 TEST(CaseChange, OneLetterTurnedThatFoldsBack) {
