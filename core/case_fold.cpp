@@ -107,4 +107,38 @@ int compare_ignoring_case(std::string_view a, std::string_view b) {
   return 0;
 }
 
+std::string folded(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t pos = 0; pos < name.size();) {
+    const std::size_t start = pos;
+    const char32_t c = next_character(name, pos);
+    if (c > 0x10FFFF) {
+      out.append(name.substr(start, pos - start));  // a raw byte
+    } else {
+      append_utf8(out, fold_case(c));
+    }
+  }
+  return out;
+}
+
+std::string with_case_changed(std::string_view name) {
+  const locale_t locale = unicode_locale();
+  for (std::size_t pos = 0; pos < name.size();) {
+    const std::size_t start = pos;
+    const char32_t c = next_character(name, pos);
+    if (c > 0x10FFFF) continue;
+    char32_t other = fold_case(c);
+    if (other == c && locale != static_cast<locale_t>(nullptr))
+      other = static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), locale));
+    // Only a turn that folds back to the same letter names the same entry where case is ignored.
+    if (other == c || fold_case(other) != fold_case(c) || (c < 0x80) != (other < 0x80)) continue;
+    std::string out(name.substr(0, start));
+    append_utf8(out, other);
+    out.append(name.substr(pos));
+    return out;
+  }
+  return {};
+}
+
 }  // namespace brismont

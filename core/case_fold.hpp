@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace brismont {
@@ -25,5 +26,13 @@ constexpr char32_t raw_byte_key(unsigned char byte) { return char32_t{0x110000} 
 /// Reads one character of s at `pos` and moves `pos` past it: a valid UTF-8 sequence gives its
 /// code point, any other byte gives raw_byte_key of itself and moves by one. pos < s.size().
 char32_t next_character(std::string_view s, std::size_t& pos);
+
+/// The name with every letter folded as compare_ignoring_case folds it: two names that compare
+/// equal ignoring case give the same text. Bytes that are not valid UTF-8 stay as they are.
+std::string folded(std::string_view name);
+
+/// The name with the case of its first letter that has another case turned over ("a.txt" gives
+/// "A.txt", "Foto" gives "foto"); empty when no letter of it has another case.
+std::string with_case_changed(std::string_view name);
 
 }  // namespace brismont

@@ -3,10 +3,12 @@
 
 #include <cerrno>
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include "core/case_fold.hpp"
 #include "core/error.hpp"
+#include "core/name_rules.hpp"
 #include "core/undo_journal.hpp"
 
 namespace brismont {
@@ -27,6 +29,7 @@ bool FolderAccess::IgnoringCase::operator()(std::string_view a, std::string_view
 
 void FolderAccess::take_hold() {
   held_.emplace(path_);
+  mount_kind();
   // One read of the folder costs less than a look per source when the list covers a good part
   // of it; a folder much larger than the list is not read.
   std::vector<std::string> folders, others;
@@ -61,6 +64,43 @@ int FolderAccess::rename_no_replace(const std::string& from, const std::string& 
   return error;
 }
 
+MountKind FolderAccess::mount_kind() {
+  if (!kind_) kind_ = mount_kind_of(path_);
+  return *kind_;
+}
+
+namespace {
+// A name of its own for the step between two spellings, in the folder of `to`: short and of
+// characters every file system takes.
+std::string free_name_beside(const std::string& to) {
+  static std::mt19937_64 random{std::random_device{}()};
+  static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name(fs::folder_part(to));
+  name.append(".brismont-");
+  for (int k = 0; k < 8; ++k) name.push_back(digits[random() % 36]);
+  return name;
+}
+}  // namespace
+
+int FolderAccess::rename_spelling(const std::string& from, const std::string& to,
+                                  std::string& stranded) {
+  const std::optional<fs::FileId> own = folder().file_id(from);
+  const std::optional<fs::FileId> taken = folder().file_id(to);
+  if (!own || !taken) return EEXIST;
+  // Some FUSE file systems give each spelling an identity of its own: there the folder's listing
+  // tells whether `to` is another entry. Two spellings with one identity are one entry, or two
+  // hard links of one file, which the second rename below finds taken.
+  if (!(*own == *taken) && folder().lists(to)) return EEXIST;
+  std::string free_name;
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt)
+    error = rename_no_replace(from, free_name = free_name_beside(to));
+  if (error != 0) return error;
+  error = rename_no_replace(free_name, to);
+  if (error != 0 && rename_no_replace(free_name, from) != 0) stranded = free_name;
+  return error;
+}
+
 bool FolderAccess::known_no_folder(const std::string& source) {
   if (!listed_) return false;
   const std::string name = folder().direct_name(source);
@@ -77,9 +117,48 @@ bool dot_name(const fs::Place& p) { return p.name.empty() || p.name == "." || p.
 bool names_a_folder(const fs::Place& p) { return p.trailing_separator || dot_name(p); }
 }  // namespace
 
-std::string ForecastAccess::key(const fs::Place& place) {
-  return std::to_string(place.folder.device) + ':' + std::to_string(place.folder.inode) + '/' +
-         place.name;
+namespace {
+std::string folder_key(const fs::Place& place) {
+  return std::to_string(place.folder.device) + ':' + std::to_string(place.folder.inode);
+}
+}  // namespace
+
+bool ForecastAccess::ignores_case(const fs::Place& place) const {
+  const auto it = ignores_case_.find(folder_key(place));
+  return it != ignores_case_.end() && it->second;
+}
+
+std::string ForecastAccess::key(const fs::Place& place) const {
+  return folder_key(place) + '/' + (ignores_case(place) ? folded(place.name) : place.name);
+}
+
+void ForecastAccess::learn_case(const fs::Folder& folder, const std::string& path,
+                                const fs::Place& place) {
+  if (place.reach_error || place.name_error || !place.entry || names_a_folder(place)) return;
+  const std::string folder_id = folder_key(place);
+  if (ignores_case_.contains(folder_id)) return;
+  const std::string changed = with_case_changed(place.name);
+  if (changed.empty()) return;  // no letter to tell by: perhaps the next name has one
+  const std::string other = std::string(fs::folder_part(path)) + changed;
+  const fs::Place look = folder.place(other);
+  if (look.reach_error || folder_key(look) != folder_id) return;
+  // Some FUSE file systems give each spelling an identity of its own; the listing tells there.
+  const bool ignores =
+      look.entry && (look.entry->id == place.entry->id || !folder.lists(other));
+  ignores_case_[folder_id] = ignores;
+  if (!ignores) return;
+  // Names of this folder remembered before are remembered folded from now on.
+  const std::string prefix = folder_id + '/';
+  std::vector<std::pair<std::string, std::optional<fs::Entry>>> refolded;
+  for (auto it = moved_.begin(); it != moved_.end();) {
+    if (it->first.starts_with(prefix)) {
+      refolded.emplace_back(prefix + folded(it->first.substr(prefix.size())), it->second);
+      it = moved_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [k, entry] : refolded) moved_[k] = entry;
 }
 
 std::optional<fs::Entry> ForecastAccess::entry_at(const fs::Place& place) const {
@@ -87,8 +166,9 @@ std::optional<fs::Entry> ForecastAccess::entry_at(const fs::Place& place) const 
   return moved != moved_.end() ? moved->second : place.entry;
 }
 
-bool ForecastAccess::file_at(const fs::Folder& folder, const std::string& name) const {
+bool ForecastAccess::file_at(const fs::Folder& folder, const std::string& name) {
   const fs::Place p = folder.place(name);
+  learn_case(folder, name, p);
   if (p.reach_error || p.name_error || names_a_folder(p)) return false;
   const std::optional<fs::Entry> entry = entry_at(p);
   return entry && !entry->folder;
@@ -116,10 +196,25 @@ std::optional<fs::FileId> ForecastAccess::undo_file(const std::string& path) {
 }
 
 int ForecastAccess::rename_no_replace(const std::string& from, const std::string& to) {
+  return forecast_rename(from, to, false);
+}
+
+int ForecastAccess::rename_spelling(const std::string& from, const std::string& to,
+                                    std::string&) {
+  const fs::Folder& folder = disk_.folder();
+  const fs::Place a = folder.place(from);
+  const fs::Place b = folder.place(to);
+  if (!ignores_case(a) || folder_key(a) != folder_key(b) || key(a) != key(b)) return EEXIST;
+  return forecast_rename(from, to, true);
+}
+
+int ForecastAccess::forecast_rename(const std::string& from, const std::string& to,
+                                    bool onto_itself) {
   // The checks in the order the system makes them, so that the error is the one it would give.
   const fs::Folder& folder = disk_.folder();
   const fs::Place a = folder.place(from);
   if (a.reach_error) return a.reach_error;
+  learn_case(folder, from, a);
   const fs::Place b = folder.place(to);
   if (b.reach_error) return b.reach_error;
   if (a.mount != b.mount) return EXDEV;
@@ -130,7 +225,7 @@ int ForecastAccess::rename_no_replace(const std::string& from, const std::string
   const std::optional<fs::Entry> moving = entry_at(a);
   if (!moving) return ENOENT;
   if (b.name_error) return b.name_error;
-  if (entry_at(b)) return EEXIST;
+  if (!onto_itself && entry_at(b)) return EEXIST;
   if (!moving->folder && (a.trailing_separator || b.trailing_separator)) return ENOTDIR;
   if (a.write_error) return a.write_error;
   // What keeps an entry in its folder: an append-only folder, a sticky one that yields the entry
@@ -157,14 +252,19 @@ std::unique_ptr<UndoJournal> ForecastAccess::start_undo(const std::string& path,
 bool ForecastAccess::beyond_forecast(const std::string& source, const std::string& new_name) {
   const fs::Folder& folder = disk_.folder();
   const fs::Place a = folder.place(source);
-  // An empty new name is no path: the pair has no new name.
-  const fs::Place b = new_name.empty() ? fs::Place{} : folder.place(new_name);
+  // An empty new name is no path: the pair has no new name. A name the mount refuses is not
+  // looked up either: the run never tries it, and smbnetfs answers every call with an error
+  // for a while after a look-up of a name with ":".
+  const bool refused =
+      !new_name.empty() && forbidden_name(mount_kind(), fs::name_part(new_name));
+  const fs::Place b = new_name.empty() || refused ? fs::Place{} : folder.place(new_name);
   const auto through_folder = [&](const std::string& name) {
     return folder.direct_name(name).empty();
   };
   const bool has_new = !new_name.empty();
   const bool unknown =
       a.reach_error == ENOSYS || b.reach_error == ENOSYS ||
+      (has_new && may_forbid_name(mount_kind(), fs::name_part(new_name))) ||
       (link_moved_ && (through_folder(source) || (has_new && through_folder(new_name)))) ||
       uncertain_names_.contains(a.name) || (has_new && uncertain_names_.contains(b.name));
   if (unknown) {

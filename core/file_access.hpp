@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <unordered_set>
 
 #include "core/fs.hpp"
+#include "core/mount_kind.hpp"
 
 namespace brismont {
 
@@ -34,6 +36,17 @@ class FileAccess {
   virtual int rename_no_replace(const std::string& from, const std::string& to) = 0;
   /// The identity of the entry under the name, or nothing when there is none.
   virtual std::optional<fs::FileId> file_id(const std::string& name) = 0;
+  /// Gives an entry another spelling of its name, `to` differing from `from` only in letter
+  /// case, after the no-replace rename found `to` taken. Where `to` leads to the entry itself (a
+  /// folder that ignores letter case), it goes through a free name: two no-replace renames.
+  /// Returns 0; EEXIST when another entry holds `to`; else the system's error, with the entry
+  /// back under `from`, or, when even that failed, under the free name put in `stranded`.
+  virtual int rename_spelling(const std::string& /*from*/, const std::string& /*to*/,
+                              std::string& /*stranded*/) {
+    return EEXIST;
+  }
+  /// The kind of file system the folder lies on, which decides the names it allows.
+  virtual MountKind mount_kind() { return MountKind::unix_like; }
   /// Called once the undo question is answered, right before the first pair: a real folder is
   /// opened (and, for a long list, read) only now, so that a folder renamed or replaced while the
   /// user chose the undo file is not renamed in.
@@ -68,6 +81,9 @@ class FolderAccess final : public FileAccess {
   std::optional<fs::FileId> file_id(const std::string& name) override {
     return folder().file_id(name);
   }
+  int rename_spelling(const std::string& from, const std::string& to,
+                      std::string& stranded) override;
+  MountKind mount_kind() override;
   void take_hold() override;
   void keep_entries() override { keep_entries_ = true; }
 
@@ -91,6 +107,7 @@ class FolderAccess final : public FileAccess {
   bool keep_entries_ = false;
   bool present_stale_ = false;  // a rename through a separator: present_ may be wrong now
   bool listed_ = false;
+  std::optional<MountKind> kind_;
 };
 
 /// The forecast's way to a folder: every look goes to the disk through the same folder handle the
@@ -104,6 +121,9 @@ class ForecastAccess final : public FileAccess {
   bool file_exists(const std::string& name) override;
   int rename_no_replace(const std::string& from, const std::string& to) override;
   std::optional<fs::FileId> file_id(const std::string& name) override;
+  int rename_spelling(const std::string& from, const std::string& to,
+                      std::string& stranded) override;
+  MountKind mount_kind() override { return disk_.mount_kind(); }
   void take_hold() override { disk_.take_hold(); }
   std::unique_ptr<UndoJournal> start_undo(const std::string& path,
                                           std::string folder_line) override;
@@ -115,9 +135,17 @@ class ForecastAccess final : public FileAccess {
   // away, else what the disk holds.
   std::optional<fs::Entry> entry_at(const fs::Place& place) const;
   // As file_exists and file_id, for a place found in `folder`.
-  bool file_at(const fs::Folder& folder, const std::string& name) const;
+  bool file_at(const fs::Folder& folder, const std::string& name);
   std::optional<fs::FileId> id_at(const fs::Folder& folder, const std::string& name) const;
-  static std::string key(const fs::Place& place);
+  // A rename as the system would answer it; `onto_itself` where `to` is another spelling of
+  // `from` in a folder that ignores case, which the way through a free name renames.
+  int forecast_rename(const std::string& from, const std::string& to, bool onto_itself);
+  // Where the folder of `place` ignores letter case, its names are remembered folded.
+  std::string key(const fs::Place& place) const;
+  // Learns whether the folder of an entry found at `path` ignores letter case: the entry's name
+  // with its case changed is looked up and, where something is found, compared with it.
+  void learn_case(const fs::Folder& folder, const std::string& path, const fs::Place& place);
+  bool ignores_case(const fs::Place& place) const;
 
   FolderAccess disk_;
   const fs::Folder paths_{std::string()};  // the undo file's path, as it stands
@@ -127,6 +155,8 @@ class ForecastAccess final : public FileAccess {
   // A link moved by an earlier pair changes where paths through it lead.
   bool link_moved_ = false;
   unsigned long long made_files_ = 0;
+  // Per folder ("device:inode"), whether it ignores letter case, once learned.
+  std::unordered_map<std::string, bool> ignores_case_;
 };
 
 }  // namespace brismont

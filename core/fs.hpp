@@ -176,6 +176,11 @@ class Folder {
   /// further separator, not "." or ".."), else an empty text.
   std::string direct_name(const std::string& name) const;
 
+  /// True when the folder the name lies in lists an entry spelled exactly as the name's last
+  /// part. Where a file system ignores letter case, a look-up finds an entry under any spelling
+  /// of its name, while its folder lists it under the one it was given.
+  bool lists(const std::string& name) const;
+
   /// Reads the names of the folders directly in the folder, as long as it holds at most `limit`
   /// entries in all. False, with `folders` empty, when there are more or on any failure. With
   /// `others`, the names of the other entries go there.

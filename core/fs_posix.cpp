@@ -507,6 +507,33 @@ bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t li
   return complete;
 }
 
+bool Folder::lists(const std::string& name) const {
+  if (unusable_name(name)) return false;
+  const Target t = at(name);
+  std::string_view head(t.path());
+  while (head.size() > 1 && head.back() == '/') head.remove_suffix(1);
+  const std::size_t slash = head.rfind('/');
+  const std::string parent =
+      slash == std::string_view::npos ? "." : std::string(head.substr(0, slash == 0 ? 1 : slash));
+  const std::string_view last = slash == std::string_view::npos ? head : head.substr(slash + 1);
+  const int fd = ::openat(t.dir, parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return false;
+  }
+  bool found = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (last == entry->d_name) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
 Place Folder::place(const std::string& path) const {
   Place p;
   if (const int error = unusable_name(path)) {

@@ -12,6 +12,7 @@
 #include "core/error.hpp"
 #include "core/file_access.hpp"
 #include "core/fs.hpp"
+#include "core/name_rules.hpp"
 #include "core/undo_journal.hpp"
 
 namespace brismont {
@@ -98,6 +99,7 @@ struct Decision {
   bool at_once = false;  // the source is known to be no folder without a look
   ReasonKind kind = ReasonKind::none;
   int error_number = 0;
+  std::string detail;  // what the reason names
   std::uint64_t record_begin = 0;  // the pair's record in the undo file
   std::uint64_t record_end = 0;
   std::uint64_t source_key = 0;  // folded_key of the names, while the pair is in flight
@@ -248,6 +250,7 @@ class PairRun {
     new_name_into(new_name, glued_, source, list_.target(k));
     d.kind = ReasonKind::none;
     d.error_number = 0;
+    d.detail.clear();
     // No separate look at the new name first: the no-replace rename itself refuses a taken one
     // (also one taken a moment ago), which sorts every pair into the same list as a look would.
     // A source known to be no folder is not looked at either: a failed rename tells whether it
@@ -268,6 +271,13 @@ class PairRun {
     // The file the run writes its undo lines into is never moved, nor anything onto its name.
     if (names_undo_file(source, undo_, access_) || names_undo_file(new_name, undo_, access_))
       return verdict(Verdict::cannot_rename, ReasonKind::undo_file);
+    // A name the file system does not allow is never tried: some drivers refuse it only after
+    // the file has left its old name (fusefat loses it).
+    if (NameReason forbidden = forbidden_name(access_.mount_kind(), fs::name_part(new_name))) {
+      if (d.at_once && missing()) return verdict(Verdict::not_found);
+      d.detail = std::move(forbidden.detail);
+      return verdict(Verdict::cannot_rename, forbidden.kind);
+    }
     verdict(Verdict::rename);
     if (journal_ == nullptr) return;
     // A record ahead of its rename must name a source that is there: turning back a rename
@@ -292,7 +302,7 @@ class PairRun {
     switch (d.verdict) {
       case Verdict::not_found: results_.not_found.add(d.source); break;
       case Verdict::cannot_rename:
-        results_.cannot_rename.add(d.source, d.kind, d.error_number);
+        results_.cannot_rename.add(d.source, d.kind, d.error_number, d.detail);
         break;
       case Verdict::unrecorded:
         // A file that takes no more lines ends the run here: every rename so far is recorded.
@@ -320,18 +330,27 @@ class PairRun {
     const std::string& new_name = d.new_name;
     // A pair that does not go through, with a source never looked at, may be one whose source
     // is missing.
-    const auto not_renamed = [&](ReasonKind kind, int error_number) {
+    const auto not_renamed = [&](int error_number) {
       if (d.at_once && !access_.file_exists(source)) {
         results_.not_found.add(source);
       } else {
-        results_.cannot_rename.add(source, kind, error_number);
+        NameReason why = failure_reason(access_.mount_kind(), error_number, fs::name_part(new_name));
+        results_.cannot_rename.add(source, why.kind, error_number, std::move(why.detail));
       }
     };
     const auto drop_record = [&] {
       if (journal_ != nullptr) journal_->drop(d.record_begin, d.record_end);
     };
-    if (const int error = access_.rename_no_replace(source, new_name)) {
-      not_renamed(reason_kind_of(error), error);
+    int error = access_.rename_no_replace(source, new_name);
+    // A new name that differs only in letter case may lead to the file itself.
+    std::string stranded;
+    if (error == EEXIST && source != new_name && compare_ignoring_case(source, new_name) == 0)
+      error = access_.rename_spelling(source, new_name, stranded);
+    if (!stranded.empty()) {
+      results_.cannot_rename.add(source, ReasonKind::left_under_free_name, error, stranded);
+      drop_record();
+    } else if (error != 0) {
+      not_renamed(error);
       drop_record();
     } else if (access_.file_exists(new_name)) {
       // Done only when the call succeeded and the file is there: a name taken meanwhile by

@@ -27,9 +27,21 @@ ReasonKind reason_kind_of(int error_number) {
   }
 }
 
-std::string reason_text(ReasonKind kind, int error_number) {
+namespace {
+// The words around the detail in the English texts of the kinds that name one.
+constexpr std::string_view kForbiddenBefore = "this file system does not allow '";
+constexpr std::string_view kForbiddenAfter = "' in a name";
+constexpr std::string_view kHalfwayBefore =
+    "the change of letter case stopped halfway: the file is now ";
+}  // namespace
+
+std::string reason_text(ReasonKind kind, int error_number, const std::string& detail) {
   const auto because = [&] {
     return error_number != 0 ? error_text(error_number) : std::string("unknown");
+  };
+  // A refusal foreseen from the name alone has no system text to follow it.
+  const auto then_because = [&](std::string words) {
+    return error_number != 0 ? words + ": " + error_text(error_number) : words;
   };
   switch (kind) {
     case ReasonKind::none: return {};
@@ -40,6 +52,16 @@ std::string reason_text(ReasonKind kind, int error_number) {
       return "a folder took the file's place and cannot be put back: " + because();
     case ReasonKind::undo_file: return "the undo file of this run";
     case ReasonKind::undo_not_written: return "undo file cannot be written: " + because();
+    case ReasonKind::forbidden_character:
+      return then_because(std::string(kForbiddenBefore) + detail + std::string(kForbiddenAfter));
+    case ReasonKind::trailing_dot_or_space:
+      return then_because("this file system does not allow a name to end with a dot or a space");
+    case ReasonKind::name_too_long:
+      return then_because("the new name is too long for this file system");
+    case ReasonKind::not_unicode:
+      return then_because("this file system keeps only names in UTF-8, which this one is not");
+    case ReasonKind::left_under_free_name:
+      return std::string(kHalfwayBefore) + detail + ": " + because();
     case ReasonKind::unknown: return "unknown before the run";
     case ReasonKind::permission_denied:
     case ReasonKind::no_space:
@@ -49,13 +71,31 @@ std::string reason_text(ReasonKind kind, int error_number) {
   return because();
 }
 
+std::string reason_detail(ReasonKind kind, const std::string& reason) {
+  const std::string_view text(reason);
+  if (kind == ReasonKind::forbidden_character && text.starts_with(kForbiddenBefore)) {
+    const std::string_view rest = text.substr(kForbiddenBefore.size());
+    // The character stands right before the closing words; it may be a quote itself.
+    const std::size_t end = rest.rfind(kForbiddenAfter);
+    if (end != std::string_view::npos) return std::string(rest.substr(0, end));
+  }
+  if (kind == ReasonKind::left_under_free_name && text.starts_with(kHalfwayBefore)) {
+    const std::string_view rest = text.substr(kHalfwayBefore.size());
+    // The system's text after it holds no colon of its own.
+    const std::size_t end = rest.rfind(": ");
+    return std::string(rest.substr(0, end));
+  }
+  return {};
+}
+
 void SortedRows::add(std::string row, std::string reason) {
-  entries_.push_back({std::move(row), std::move(reason)});
+  entries_.push_back({std::move(row), std::move(reason), ReasonKind::none, 0});
   sorted_ = false;
 }
 
-void SortedRows::add(std::string row, ReasonKind kind, int error_number) {
-  entries_.push_back({std::move(row), reason_text(kind, error_number), kind, error_number});
+void SortedRows::add(std::string row, ReasonKind kind, int error_number, std::string detail) {
+  std::string reason = reason_text(kind, error_number, detail);
+  entries_.push_back({std::move(row), std::move(reason), kind, error_number});
   sorted_ = false;
 }
 

@@ -19,6 +19,11 @@ enum class ReasonKind {
   permission_denied,  ///< the system refused the rename (EACCES, EPERM, EROFS)
   no_space,           ///< no room on the disk (ENOSPC, EDQUOT)
   other_file_system,  ///< the new path lies on another file system (EXDEV)
+  forbidden_character,    ///< the file system does not allow a character of the name (detail)
+  trailing_dot_or_space,  ///< the file system does not allow a name to end with a dot or space
+  name_too_long,          ///< the new name is longer than the file system allows
+  not_unicode,            ///< the file system keeps names as Unicode, which the name is not
+  left_under_free_name,   ///< a case-only rename stopped halfway: the file is under `detail`
   unknown,            ///< a forecast that cannot know what the run will meet
   system_error,       ///< any other error of the system (error_number)
 };
@@ -26,8 +31,14 @@ enum class ReasonKind {
 /// The kind of a rename's failure by the system's error number.
 ReasonKind reason_kind_of(int error_number);
 
-/// The English text of a reason, as the companion command prints it.
-std::string reason_text(ReasonKind kind, int error_number);
+/// The English text of a reason, as the companion command prints it; `detail` is what the
+/// reason names (the character of forbidden_character, the name of left_under_free_name).
+std::string reason_text(ReasonKind kind, int error_number, const std::string& detail = {});
+
+/// What the reason of an entry names (the character of forbidden_character, the name of
+/// left_under_free_name), read back from its English text so that no row of a list grows by it;
+/// empty for the other kinds.
+std::string reason_detail(ReasonKind kind, const std::string& reason);
 
 /// A result list: source rows kept sorted ascending ignoring letter case, equal rows kept. Rows
 /// are collected in run order and sorted once when read, never inserted one by one.
@@ -44,7 +55,7 @@ class SortedRows {
   /// Adds a row.
   void add(std::string row, std::string reason = {});
   /// Adds a row with the reason of this kind.
-  void add(std::string row, ReasonKind kind, int error_number = 0);
+  void add(std::string row, ReasonKind kind, int error_number = 0, std::string detail = {});
   /// Removes all rows.
   void clear();
   /// Number of rows.

@@ -73,7 +73,8 @@ class TForm2 : public QDialog {
   ResultRowsModel renamed_model_{results_.renamed};
   // The reason is worded when its tooltip shows, in the language of that moment.
   ResultRowsModel cannot_rename_model_{results_.cannot_rename, [this](const SortedRows::Entry& e) {
-                                         return reason_tooltip(e.kind, e.error_number, language_());
+                                         return reason_tooltip(e.kind, e.error_number, language_(),
+                                                               QString::fromStdString(reason_detail(e.kind, e.reason)));
                                        }};
   ResultRowsModel not_found_model_{results_.not_found};
   std::array<Column, 4> columns_{};

@@ -145,7 +145,9 @@ constexpr std::array<MessageTexts, 16> kMessages = {{
 
 struct ReasonTexts {
   ReasonKind kind;
-  const char* english;  // "%1": the system's description of the error
+  // "%1": the system's description of the error; "%2": what the reason names. A text whose
+  // kind may come without an error from the system ends with "%1?": ": %1" where there is one.
+  const char* english;
   const char* russian;
 };
 
@@ -165,6 +167,20 @@ constexpr std::array kReasons = {
     ReasonTexts{ReasonKind::no_space, "No space left on the disk: %1", "Нет места на диске: %1"},
     ReasonTexts{ReasonKind::other_file_system, "The new name lies on another file system: %1",
                 "Новое имя находится в другой файловой системе: %1"},
+    ReasonTexts{ReasonKind::forbidden_character,
+                "This file system does not allow '%2' in a name%1?",
+                "Эта файловая система не допускает «%2» в имени%1?"},
+    ReasonTexts{ReasonKind::trailing_dot_or_space,
+                "This file system does not allow a name to end with a dot or a space%1?",
+                "Эта файловая система не допускает точку или пробел в конце имени%1?"},
+    ReasonTexts{ReasonKind::name_too_long, "The new name is too long for this file system%1?",
+                "Новое имя слишком длинное для этой файловой системы%1?"},
+    ReasonTexts{ReasonKind::not_unicode,
+                "This file system keeps only names in UTF-8, which this one is not%1?",
+                "Эта файловая система хранит только имена в UTF-8, а это имя не в UTF-8%1?"},
+    ReasonTexts{ReasonKind::left_under_free_name,
+                "The change of letter case stopped halfway: the file is now %2: %1",
+                "Смена регистра букв прервалась на полпути: файл теперь называется %2: %1"},
     ReasonTexts{ReasonKind::unknown, "Not known before the run", "До переименования неизвестно"},
     ReasonTexts{ReasonKind::system_error, "%1", "Системная ошибка: %1"},
 };
@@ -185,12 +201,17 @@ QString system_error_text(int error_number, Language language) {
   return QString::fromStdString(error_text(error_number));
 }
 
-QString reason_tooltip(ReasonKind kind, int error_number, Language language) {
+QString reason_tooltip(ReasonKind kind, int error_number, Language language,
+                       const QString& detail) {
   for (const ReasonTexts& r : kReasons) {
     if (r.kind != kind) continue;
     QString text = QString::fromUtf8(language == Language::russian ? r.russian : r.english);
-    if (text.contains(QLatin1String("%1")))
-      text = text.arg(system_error_text(error_number, language));
+    // Replaced by hand: the detail is a name's character and may itself hold "%1".
+    if (text.endsWith(QLatin1String("%1?")))
+      text.replace(text.size() - 3, 3, error_number != 0 ? QStringLiteral(": %1") : QString());
+    const qsizetype at = text.indexOf(QLatin1String("%1"));
+    if (at >= 0) text.replace(at, 2, system_error_text(error_number, language));
+    text.replace(QLatin1String("%2"), detail);
     return text;
   }
   return {};

@@ -106,7 +106,8 @@ QString message(Message m, Language language);
 QString system_error_text(int error_number, Language language);
 
 /// Why a pair could not be renamed, as the results window shows it beside the row; a system error
-/// adds the system's own description.
-QString reason_tooltip(ReasonKind kind, int error_number, Language language);
+/// adds the system's own description. `detail` is what the reason names (a name's character).
+QString reason_tooltip(ReasonKind kind, int error_number, Language language,
+                       const QString& detail = {});
 
 }  // namespace brismont::ui

@@ -215,6 +215,48 @@ TEST_F(Languages, QtsOwnTextsFollowTheSwitchInTheDialogsAndTextFieldMenus) {
   EXPECT_EQ(qt_texts_of(made_last), english);
 }
 
+TEST(ReasonTooltips, NamesAFileSystemRefusesAreWordedWithTheSystemsTextAfterThem) {
+  struct Case {
+    ReasonKind kind;
+    int error_number;
+    const char* detail;
+    const char* english;
+    const char* russian;
+  };
+  const Case cases[] = {
+      {ReasonKind::forbidden_character, 0, ":", "This file system does not allow ':' in a name",
+       "Эта файловая система не допускает «:» в имени"},
+      {ReasonKind::forbidden_character, EINVAL, "%1",
+       "This file system does not allow '%1' in a name: Invalid argument", nullptr},
+      {ReasonKind::trailing_dot_or_space, 0, "",
+       "This file system does not allow a name to end with a dot or a space",
+       "Эта файловая система не допускает точку или пробел в конце имени"},
+      {ReasonKind::name_too_long, ENAMETOOLONG, "",
+       "The new name is too long for this file system: File name too long", nullptr},
+      {ReasonKind::not_unicode, EILSEQ, "",
+       "This file system keeps only names in UTF-8, which this one is not: Invalid or incomplete "
+       "multibyte or wide character",
+       nullptr},
+      {ReasonKind::left_under_free_name, EIO, ".brismont-x1",
+       "The change of letter case stopped halfway: the file is now .brismont-x1: Input/output "
+       "error",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ui::reason_tooltip(c.kind, c.error_number, Language::english, c.detail),
+              QString::fromUtf8(c.english));
+    const QString russian =
+        ui::reason_tooltip(c.kind, c.error_number, Language::russian, c.detail);
+    if (c.russian) {
+      EXPECT_EQ(russian, QString::fromUtf8(c.russian));
+    }
+    EXPECT_TRUE(russian.contains(QString::fromUtf8(c.detail)));
+    if (c.error_number != 0) {
+      EXPECT_TRUE(russian.endsWith(": " + ui::system_error_text(c.error_number, Language::russian)));
+    }
+  }
+}
+
 // A Russian locale for the test: the installed one, else one built by localedef into a folder of
 // the test's own (LOCPATH) from the locale sources of Debian's "locales" package.
 bool have_russian_locale(const TempFolder& dir) {
