@@ -186,6 +186,15 @@ GivenFiles sort_given_files(const std::vector<std::string>& arguments) {
     several.named = std::move(distinct);
     return several;
   }
+  // One entry of the folder given twice ("a.jpg ./a.jpg", or through a link to the folder) is
+  // one row, where it was first given: a second row would find the file renamed away. The entry
+  // is its folder and its name, so two links to one file stay two rows.
+  std::set<std::string> names_seen;
+  std::vector<std::string> names;
+  names.reserve(given.names.size());
+  for (std::string& name : given.names)
+    if (names_seen.insert(name).second) names.push_back(std::move(name));
+  given.names = std::move(names);
   given.folder = folders.front();
   return given;
 }

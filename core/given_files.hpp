@@ -24,13 +24,15 @@ struct GivenFiles {
   std::vector<std::string> named;  ///< what a refusal names
   int error_number = 0;            ///< the system's reason of `unreachable`
   std::string folder;              ///< their folder, ending with a separator
-  std::vector<std::string> names;  ///< the file names in the order given (links by their own name)
+  std::vector<std::string> names;  ///< the names in the order first given, each entry once
+                                   ///< (links by their own name)
   bool folder_alone = false;       ///< one folder was given alone: `folder` is that folder
 };
 
 /// Sorts paths (absolute, or relative to the working directory) and file URIs: a file, or a link
-/// to one, gives its name; all of them must lie in one folder. A single folder given alone is
-/// taken as the folder to choose files in. The first argument that is no file refuses all.
+/// to one, gives its name; all of them must lie in one folder, and an entry given twice (by
+/// another spelling of its path or its folder) gives its name once. A single folder given alone
+/// is taken as the folder to choose files in. The first argument that is no file refuses all.
 GivenFiles sort_given_files(const std::vector<std::string>& arguments);
 
 /// True when an argument is written as a URI: a scheme and "://" ("file:///a", "sftp://host/a"),

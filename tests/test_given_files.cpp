@@ -51,7 +51,7 @@ TEST_F(GivenFilesTest, FilesOfOneFolderGiveTheFolderAndTheirNamesInOrder) {
       {"uris-percent-encoded", {uri("photos/b%20c.jpg"), uri("photos/%2541.jpg")}, {"b c.jpg", "%41.jpg"}},
       {"not-utf8-by-path", {photos() + "\xff\xfe.jpg"}, {"\xff\xfe.jpg"}},
       {"not-utf8-by-uri", {uri("photos/%FF%fe.jpg")}, {"\xff\xfe.jpg"}},
-      {"uri-forms", {"file://localhost" + photos() + "a.jpg", "file:" + photos() + "a.jpg"}, {"a.jpg", "a.jpg"}},
+      {"uri-forms", {"file://localhost" + photos() + "a.jpg", "file:" + photos() + "b%20c.jpg"}, {"a.jpg", "b c.jpg"}},
       // A link to a file is a file of its own folder, under its own name.
       {"link-to-a-file", {photos() + "link.jpg"}, {"link.jpg"}},
       {"dot-segments-and-double-separators", {root.folder() + "./photos//a.jpg", photos() + "b c.jpg"}, {"a.jpg", "b c.jpg"}},
@@ -65,6 +65,33 @@ TEST_F(GivenFilesTest, FilesOfOneFolderGiveTheFolderAndTheirNamesInOrder) {
     EXPECT_EQ(given.refusal, GivenRefusal::none);
     EXPECT_FALSE(given.folder_alone);
     EXPECT_EQ(given.folder, photos());
+    EXPECT_EQ(given.names, c.names);
+  }
+}
+
+// A second row for one entry would meet the file already renamed by the first and report it as
+// missing, leaving a gap in the numbering.
+TEST_F(GivenFilesTest, AnEntryGivenTwiceIsOneRowWhereFirstGiven) {
+  std::filesystem::create_symlink("a.jpg", root / "photos/alias.jpg");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Names names;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"same-path", {photos() + "a.jpg", photos() + "b c.jpg", photos() + "a.jpg"}, {"a.jpg", "b c.jpg"}},
+      {"dot-spelling", {photos() + "b c.jpg", root.folder() + "photos/./a.jpg", photos() + "b c.jpg"}, {"b c.jpg", "a.jpg"}},
+      {"path-and-uri", {uri("photos/b%20c.jpg"), photos() + "b c.jpg"}, {"b c.jpg"}},
+      {"through-a-link-to-the-folder", {root.folder() + "shortcut/a.jpg", photos() + "a.jpg"}, {"a.jpg"}},
+      // A link is an entry of its own, also where it leads to a file given beside it.
+      {"a-file-and-a-link-to-it", {photos() + "a.jpg", photos() + "alias.jpg"}, {"a.jpg", "alias.jpg"}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GivenFiles given = sort_given_files(c.args);
+    EXPECT_EQ(given.refusal, GivenRefusal::none);
     EXPECT_EQ(given.names, c.names);
   }
 }
