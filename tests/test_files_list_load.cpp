@@ -119,7 +119,9 @@ TEST(LoadFilesList, UndoFilesJoinedEndToEndAreRefused) {
   const std::string first = write_rtf({"/p/", "b.jpg", "a.jpg"});
   const std::string second = write_rtf({"/q/", "d.jpg", "c.jpg"});
   const std::string unclosed = first.substr(0, first.rfind('}'));
-  for (const std::string& joined : {unclosed + second, first + second}) {
+  const std::string plain = "/q/\nd.jpg\nc.jpg\n";
+  for (const std::string& joined :
+       {unclosed + second, first + second, first + plain, "/p/\nb.jpg\na.jpg\n" + plain}) {
     TempFolder dir;
     dir.write("j.ubk", joined);
     Workspace ws = before_load();
