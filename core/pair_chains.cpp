@@ -40,7 +40,8 @@ void new_name_into(std::string& name, std::string_view source, std::string_view 
 
 }  // namespace
 
-std::optional<std::size_t> first_pair_chained_ahead(const RenameList& list) {
+std::optional<std::size_t> first_pair_chained_ahead(
+    const RenameList& list, const std::function<bool(const std::string&)>& taken) {
   const std::size_t pairs = list.pair_count();
   if (pairs < 2) return std::nullopt;
   // An open-addressed table from the hash of a current name to the latest pair with it; each
@@ -66,8 +67,11 @@ std::optional<std::size_t> first_pair_chained_ahead(const RenameList& list) {
   for (std::size_t k = 0; k < pairs; ++k) {
     new_name_into(name, list.source(k), list.target(k));
     if (name.empty()) continue;
-    for (std::size_t j = slot[find(folded_hash(name))]; j != kNone && j > k; j = earlier[j])
-      if (compare_ignoring_case(list.source(j), name) == 0) return k;
+    for (std::size_t j = slot[find(folded_hash(name))]; j != kNone && j > k; j = earlier[j]) {
+      if (compare_ignoring_case(list.source(j), name) != 0) continue;
+      if (!taken || taken(name)) return k;
+      break;
+    }
   }
   return std::nullopt;
 }

@@ -414,10 +414,12 @@ void TForm1::N4Click() {
     Button1->setEnabled(true);
     Button5->setEnabled(false);
     // The list stays as loaded; the warning says why it may not turn the run back.
-    if (report.warning)
-      platform_.show_warning(
-          this,
-          message(Message::chain_in_file_order, language()).arg(from_bytes(report.warning->name)));
+    if (report.warning) {
+      const Message text = report.warning->kind == LoadWarning::Kind::chain_in_run_order
+                               ? Message::chain_in_run_order
+                               : Message::chain_in_file_order;
+      platform_.show_warning(this, message(text, language()).arg(from_bytes(report.warning->name)));
+    }
   }
 }
 
