@@ -2,6 +2,9 @@
 #include "core/given_files.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 
 #include <filesystem>
 #include <optional>
@@ -136,7 +139,10 @@ TEST_F(GivenFilesTest, RefusalsNameWhatIsWrong) {
       {"two-folders-each-named-once", {a, root.folder() + "other/x.jpg", photos() + "b c.jpg"},
        GivenRefusal::several_folders, {photos(), root.folder() + "other/"}},
       {"missing", {a, photos() + "gone.jpg"}, GivenRefusal::missing, {photos() + "gone.jpg"}},
-      {"missing-by-uri", {uri("photos/gone%20.jpg")}, GivenRefusal::missing, {uri("photos/gone%20.jpg")}},
+      // A file URI is named by its path, decoded, as the user reads it.
+      {"missing-by-uri", {uri("photos/gone%20.jpg")}, GivenRefusal::missing, {photos() + "gone .jpg"}},
+      {"missing-by-uri-not-ascii", {uri("photos/%D0%A0%D0%B8%D0%BC.jpg")}, GivenRefusal::missing, {photos() + "Рим.jpg"}},
+      {"pipe-by-uri", {uri("photos/p%69pe")}, GivenRefusal::not_regular, {photos() + "pipe"}},
       {"empty-argument", {""}, GivenRefusal::missing, {""}},
       {"nul-in-uri", {uri("photos/a.jpg%00x")}, GivenRefusal::missing, {uri("photos/a.jpg%00x")}},
       {"file-with-trailing-separator", {a + "/"}, GivenRefusal::missing, {a + "/"}},
@@ -184,6 +190,15 @@ TEST(Uri, WhatIsAUriAndWhereALocalOneLeads) {
       {"file://localhost", std::nullopt},
   };
   for (const auto& [uri, path] : cases) EXPECT_EQ(local_path(uri), path) << uri;
+
+  // A file manager may name this machine by its host name.
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  std::string upper = host;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(local_path(std::string("file://") + host + "/a%20b"), "/a b");
+  EXPECT_EQ(local_path("file://" + upper + "/a"), "/a");
+  EXPECT_EQ(local_path(std::string("file://") + host + "x/a"), std::nullopt);
 }
 
 TEST(Uri, AUriListGivesItsLinesWithoutCommentsOrBlankLines) {
