@@ -4,8 +4,8 @@
 #include "core/case_fold.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/new_name.hpp"
 #include "core/pair_chains.hpp"
-#include "core/rename_run.hpp"
 #include "core/rtf_reader.hpp"
 #include "core/text_lines.hpp"
 
@@ -87,12 +87,12 @@ LoadReport load_files_list_reporting(Workspace& workspace, const std::string& pa
   const auto taken_now = [&](const std::string& name) { return fs::file_exists(folder + name); };
   const std::function<bool(const std::string&)> taken =
       report.order == PairOrder::run ? std::function<bool(const std::string&)>(taken_now) : nullptr;
-  if (const auto k = first_pair_chained_ahead(workspace.list, taken))
+  if (const auto k = first_pair_chained_ahead(workspace.list, folder, taken))
     report.warning = LoadWarning{report.order == PairOrder::run
                                      ? LoadWarning::Kind::chain_in_run_order
                                      : LoadWarning::Kind::chain_in_file_order,
-                                 new_name_of(std::string(workspace.list.source(*k)),
-                                             std::string(workspace.list.target(*k)))};
+                                 new_name_of(workspace.list.source(*k), workspace.list.target(*k),
+                                             glued_part(folder))};
   return report;
 }
 
