@@ -70,6 +70,9 @@ run -display ":$free" a.jpg
 check_no_display "-display :$free" "brismont: cannot open the X display \":$free\""
 with="DISPLAY=:$free" run a.jpg
 check_no_display "DISPLAY=:$free" "brismont: cannot open the X display \":$free\""
+# -display wins over DISPLAY, as in Qt: the line names the one Qt tried.
+with="DISPLAY=:$((free + 1))" run -display ":$free" a.jpg
+check_no_display "-display over DISPLAY" "brismont: cannot open the X display \":$free\""
 run -platform nosuch a.jpg
 check_no_display "-platform nosuch" "brismont: cannot open a display through the Qt platform \"nosuch\""
 with="QT_QPA_PLATFORM=xcb" run a.jpg
