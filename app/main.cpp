@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/command_line.hpp"
@@ -11,6 +14,31 @@
 #include "ui/platform.hpp"
 #include "ui/start_options.hpp"
 #include "ui/windows.hpp"
+
+namespace {
+
+// While Qt's application object is made. Qt ends the program with an abort (and a core file)
+// when no platform plugin can open a display, after a few lines about plugins: the user gets one
+// line naming the display instead, and the status of bad usage. Qt's other messages of the
+// start are held back until the display has opened, then shown as Qt would have shown them.
+struct StartMessages {
+  QtMessageHandler qt_handler = nullptr;
+  std::string no_display;
+  std::vector<std::pair<QtMsgType, QString>> held;
+};
+StartMessages* start_messages = nullptr;
+
+void hold_start_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg && text.contains(QStringLiteral("platform plugin"))) {
+    std::fputs((start_messages->no_display + "\n").c_str(), stderr);
+    std::fflush(stderr);
+    std::_Exit(2);  // inside Qt's constructor: nothing else may run
+  }
+  if (type == QtFatalMsg) return start_messages->qt_handler(type, context, text);
+  start_messages->held.emplace_back(type, text);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   // Read before Qt's application object exists: --help, --version and bad usage need no display.
@@ -41,7 +69,15 @@ int main(int argc, char* argv[]) {
   // Set here, the class no longer follows the name the program was started by.
   QCoreApplication::setApplicationName(QStringLiteral("brismont"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.brismont"));
+  StartMessages messages;
+  messages.no_display = brismont::ui::no_display_text(line.toolkit_args);
+  start_messages = &messages;
+  messages.qt_handler = qInstallMessageHandler(hold_start_message);
   QApplication app(qt_argc, qt_argv.data());
+  qInstallMessageHandler(messages.qt_handler);
+  start_messages = nullptr;
+  for (const auto& [type, text] : messages.held)
+    messages.qt_handler(type, QMessageLogContext(), text);
   brismont::ui::apply_look(app);
 
   brismont::ui::QtPlatform platform;

@@ -12,6 +12,7 @@
 #include "core/files_list_load.hpp"
 #include "core/folder_listing.hpp"
 #include "core/fs.hpp"
+#include "core/new_name.hpp"
 #include "core/number_mask.hpp"
 #include "core/rename_run.hpp"
 
@@ -151,8 +152,11 @@ int run(const Options& options) {
   } else if (ws.folder.empty()) {
     throw Error("the undo file names no folder; give one with --folder DIR");
   }
-  // A folder that is not there would send every pair to "Files do not exist".
-  if (const int error = fs::folder_error(ws.folder)) throw cannot_open_folder(ws.folder, error);
+  // A folder that is not there would send every pair to "Files do not exist". A folder line
+  // without its final separator glues its last part to every row: the rows' entries lie in the
+  // folder above it, and the run takes the line as the window does.
+  const std::string rows_folder = folder_of_rows(ws.folder);
+  if (const int error = fs::folder_error(rows_folder)) throw cannot_open_folder(rows_folder, error);
 
   ResultLists results;
   CommandObserver observer(options.undo, options.yes);

@@ -4,8 +4,8 @@
 #include "core/case_fold.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/new_name.hpp"
 #include "core/pair_chains.hpp"
-#include "core/rename_run.hpp"
 #include "core/rtf_reader.hpp"
 #include "core/text_lines.hpp"
 
@@ -32,6 +32,12 @@ std::string warning_text(const LoadWarning& warning) {
     case LoadWarning::Kind::chain_in_file_order:
       return "the undo file does not say in which order its renames were made, so its pairs are "
              "taken as they stand; \"" +
+             warning.name +
+             "\" is the new name of one pair and the current name of a later one, so renaming "
+             "may leave files under the wrong names: check the list before renaming";
+    case LoadWarning::Kind::chain_in_run_order:
+      return "the undo file says its renames stand in the order they were made, so its pairs are "
+             "taken latest first; yet \"" +
              warning.name +
              "\" is the new name of one pair and the current name of a later one, so renaming "
              "may leave files under the wrong names: check the list before renaming";
@@ -73,12 +79,20 @@ LoadReport load_files_list_reporting(Workspace& workspace, const std::string& pa
   workspace.list.assign(std::move(lines));
   workspace.file_count = n == 0 ? 0 : (n - 1) / 2;
   workspace.renamed_count = 0;
-  if (report.order == PairOrder::file) {
-    if (const auto k = first_pair_chained_ahead(workspace.list))
-      report.warning = LoadWarning{LoadWarning::Kind::chain_in_file_order,
-                                   new_name_of(std::string(workspace.list.source(*k)),
-                                               std::string(workspace.list.target(*k)))};
-  }
+  // Whatever the mark says, the pairs are checked in the order they will be run: a marked file
+  // whose pairs were moved by hand chains as an unmarked one may. In run order a pair may make
+  // the file a later pair moves on (a swap through a free name): a chain counts there only where
+  // its name is taken in the folder now.
+  const std::string& folder = workspace.folder;
+  const auto taken_now = [&](const std::string& name) { return fs::file_exists(folder + name); };
+  const std::function<bool(const std::string&)> taken =
+      report.order == PairOrder::run ? std::function<bool(const std::string&)>(taken_now) : nullptr;
+  if (const auto k = first_pair_chained_ahead(workspace.list, folder, taken))
+    report.warning = LoadWarning{report.order == PairOrder::run
+                                     ? LoadWarning::Kind::chain_in_run_order
+                                     : LoadWarning::Kind::chain_in_file_order,
+                                 new_name_of(workspace.list.source(*k), workspace.list.target(*k),
+                                             glued_part(folder))};
   return report;
 }
 

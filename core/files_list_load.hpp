@@ -27,6 +27,9 @@ struct LoadWarning {
     /// current name of a later one, so the run may leave files under the wrong names. `name` is
     /// that name.
     chain_in_file_order,
+    /// The same in an undo file marked as written in run order, its pairs taken latest first:
+    /// its pairs no longer stand as the run wrote them (moved by hand, say).
+    chain_in_run_order,
   };
   Kind kind = Kind::chain_in_file_order;
   std::string name;

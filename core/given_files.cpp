@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/given_files.hpp"
 
+#include <unistd.h>
+
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -87,6 +90,15 @@ std::string clean_folder(const std::string& folder) {
   return clean;
 }
 
+// The host part of a file URI that names this machine: none, "localhost", or this machine's
+// own name (a file manager may write that, as RFC 8089 allows), in any letter case.
+bool names_this_machine(std::string_view host) {
+  if (host.empty() || equal_ignoring_case(host, "localhost")) return true;
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return false;
+  return name[0] != '\0' && equal_ignoring_case(host, name);
+}
+
 GivenFiles refused(GivenRefusal why, std::string named, int error_number = 0) {
   GivenFiles given;
   given.refusal = why;
@@ -113,7 +125,7 @@ std::optional<std::string> local_path(std::string_view uri) {
     rest.remove_prefix(2);
     const std::size_t slash = rest.find('/');
     const std::string_view host = rest.substr(0, slash);
-    if (!host.empty() && !equal_ignoring_case(host, "localhost")) return std::nullopt;
+    if (!names_this_machine(host)) return std::nullopt;
     if (slash == std::string_view::npos) return std::nullopt;
     rest.remove_prefix(slash);
   }
@@ -148,19 +160,21 @@ GivenFiles sort_given_files(const std::vector<std::string>& arguments) {
     // An empty path would name the working directory itself.
     if (path.empty() || path.find('\0') != std::string::npos)
       return refused(GivenRefusal::missing, argument);
+    // A refusal names a file as the user reads it: a URI by its decoded path.
+    const std::string named = path;
     path = fs::absolute(path);
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (status.type() == std::filesystem::file_type::not_found)
-      return refused(GivenRefusal::missing, argument);
-    if (ec) return refused(GivenRefusal::unreachable, argument, ec.value());
+      return refused(GivenRefusal::missing, named);
+    if (ec) return refused(GivenRefusal::unreachable, named, ec.value());
     if (status.type() == std::filesystem::file_type::directory && arguments.size() == 1) {
       given.folder = clean_folder(fs::with_separator(path));
       given.folder_alone = true;
       return given;
     }
     if (status.type() != std::filesystem::file_type::regular)
-      return refused(GivenRefusal::not_regular, argument);
+      return refused(GivenRefusal::not_regular, named);
     // A trailing separator or "." names the folder itself, which is no file: stat said so above.
     folders.push_back(clean_folder(std::string(fs::folder_part(path))));
     given.names.emplace_back(fs::name_part(path));
@@ -186,6 +200,15 @@ GivenFiles sort_given_files(const std::vector<std::string>& arguments) {
     several.named = std::move(distinct);
     return several;
   }
+  // One entry of the folder given twice ("a.jpg ./a.jpg", or through a link to the folder) is
+  // one row, where it was first given: a second row would find the file renamed away. The entry
+  // is its folder and its name, so two links to one file stay two rows.
+  std::set<std::string> names_seen;
+  std::vector<std::string> names;
+  names.reserve(given.names.size());
+  for (std::string& name : given.names)
+    if (names_seen.insert(name).second) names.push_back(std::move(name));
+  given.names = std::move(names);
   given.folder = folders.front();
   return given;
 }

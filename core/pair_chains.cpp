@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/case_fold.hpp"
-#include "core/fs.hpp"
+#include "core/new_name.hpp"
 
 namespace brismont {
 
@@ -31,16 +31,12 @@ std::uint64_t folded_hash(std::string_view name) {
   return h;
 }
 
-// The new name of a pair as the run gives it (see new_name_of), written into a buffer reused
-// from pair to pair.
-void new_name_into(std::string& name, std::string_view source, std::string_view target) {
-  name.assign(target);
-  if (!target.empty() && fs::extension(target).empty()) name.append(fs::extension(source));
-}
-
 }  // namespace
 
-std::optional<std::size_t> first_pair_chained_ahead(const RenameList& list) {
+std::optional<std::size_t> first_pair_chained_ahead(
+    const RenameList& list, std::string_view folder,
+    const std::function<bool(const std::string&)>& taken) {
+  const std::string_view glued = glued_part(folder);
   const std::size_t pairs = list.pair_count();
   if (pairs < 2) return std::nullopt;
   // An open-addressed table from the hash of a current name to the latest pair with it; each
@@ -64,10 +60,13 @@ std::optional<std::size_t> first_pair_chained_ahead(const RenameList& list) {
   }
   std::string name;
   for (std::size_t k = 0; k < pairs; ++k) {
-    new_name_into(name, list.source(k), list.target(k));
+    new_name_into(name, glued, list.source(k), list.target(k));
     if (name.empty()) continue;
-    for (std::size_t j = slot[find(folded_hash(name))]; j != kNone && j > k; j = earlier[j])
-      if (compare_ignoring_case(list.source(j), name) == 0) return k;
+    for (std::size_t j = slot[find(folded_hash(name))]; j != kNone && j > k; j = earlier[j]) {
+      if (compare_ignoring_case(list.source(j), name) != 0) continue;
+      if (!taken || taken(name)) return k;
+      break;
+    }
   }
   return std::nullopt;
 }

@@ -13,6 +13,7 @@
 #include "core/file_access.hpp"
 #include "core/fs.hpp"
 #include "core/name_rules.hpp"
+#include "core/new_name.hpp"
 #include "core/undo_journal.hpp"
 
 namespace brismont {
@@ -27,7 +28,7 @@ struct UndoChoice {
   std::optional<fs::FileId> file;  // the undo file the run writes, whatever names it
   std::string path;
   // A folder line without its final separator glues its last part to every row (see
-  // append_extension), so a row's last name may not be the entry's.
+  // glued_part), so a row's last name may not be the entry's.
   bool names_tell = true;
 };
 
@@ -46,7 +47,7 @@ UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObse
       choice.go = true;
       choice.file = choice.journal ? choice.journal->file_id() : made;
       choice.path = *path;
-      choice.names_tell = fs::name_part(folder).empty();
+      choice.names_tell = glued_part(folder).empty();
       return choice;
     }
     choice.journal.reset();
@@ -54,29 +55,6 @@ UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObse
   }
   choice.go = observer.continue_without_undo(question);
   return choice;
-}
-
-// The extension of folder + row, appended to `out`. A folder line without its final separator
-// glues its last part `glued` to every row: a dot there starts the extension of a row that has
-// neither a separator nor a dot of its own.
-void append_extension(std::string& out, std::string_view glued, std::string_view row) {
-  const std::string_view own = fs::extension(row);
-  if (!own.empty() || glued.empty() || row.find('/') != std::string_view::npos) {
-    out.append(own);
-  } else if (const std::string_view in_glued = fs::extension(glued); !in_glued.empty()) {
-    out.append(in_glued).append(row);
-  }
-}
-
-// Writes the new name of a pair into `name`, whose buffer is reused from pair to pair.
-void new_name_into(std::string& name, std::string_view glued, std::string_view source,
-                   std::string_view target) {
-  name.clear();
-  if (target.empty()) return;
-  append_extension(name, glued, target);
-  const bool has_extension = !name.empty();
-  name.assign(target);
-  if (!has_extension) append_extension(name, glued, source);
 }
 
 // True when the name in the folder is the undo file being written. Only a name whose last part
@@ -404,7 +382,7 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
   if (choice.go) {
     if (choice.journal) access.keep_entries();
     access.take_hold();
-    rename_pairs(list, fs::name_part(folder), renamed_count, access, choice, observer, results);
+    rename_pairs(list, glued_part(folder), renamed_count, access, choice, observer, results);
     if (choice.journal) choice.journal->finish();
   }
   observer.progress_changed(0);
@@ -413,12 +391,6 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
 }
 
 }  // namespace
-
-std::string new_name_of(const std::string& source_row, const std::string& target_row) {
-  std::string name;
-  new_name_into(name, {}, source_row, target_row);
-  return name;
-}
 
 void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
                     ResultLists& results, FileAccess& access) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/file_access.hpp"
+#include "core/new_name.hpp"  // the new name a pair's run gives
 #include "core/result_lists.hpp"
 #include "core/workspace.hpp"
 
@@ -35,10 +36,6 @@ class RunObserver {
   /// The run has ended: the chooser re-reads its folder (may throw brismont::Error).
   virtual void reread_chooser() {}
 };
-
-/// The new name of a pair in its folder: empty for an empty target row; else the target row,
-/// with the source row's extension appended when it has no extension of its own.
-std::string new_name_of(const std::string& source_row, const std::string& target_row);
 
 /// "Begin renaming": renames the source file of every pair to its new name, in list order,
 /// never replacing anything; sorts every source row into the result lists; counts the renamed

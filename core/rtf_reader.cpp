@@ -398,6 +398,25 @@ struct Utf8Char {
 };
 static_assert(sizeof(Utf8Char) == 4, "written whole, the room after a character has slack");
 
+// A line that only an undo file's first line can be: an absolute folder ending with its
+// separator ("/photos/", or "C:\\photos\\" of the old program's files). A row names a file, so it
+// never ends with a separator: such a line after the first starts another undo file joined on.
+bool is_folder_line(std::string_view line) {
+  if (!line.ends_with('/') && !line.ends_with('\\')) return false;
+  const bool drive = line.size() > 2 && ((line[0] >= 'A' && line[0] <= 'Z') ||
+                                         (line[0] >= 'a' && line[0] <= 'z')) &&
+                     line[1] == ':' && (line[2] == '\\' || line[2] == '/');
+  return line.starts_with('/') || drive;
+}
+
+// True when a line from `from` on starts another undo file: a folder line, or an RTF document's
+// start read as plain text.
+bool starts_another_file(const PackedLines& lines, std::size_t from) {
+  for (std::size_t i = from; i < lines.size(); ++i)
+    if (is_folder_line(lines[i]) || lines[i].starts_with("{\\rtf")) return true;
+  return false;
+}
+
 class RtfReader {
  public:
   explicit RtfReader(std::string_view bytes)
@@ -481,7 +500,9 @@ class RtfReader {
     if (after_document_ == nullptr) return false;
     const std::string_view rest(reinterpret_cast<const char*>(after_document_),
                                 static_cast<std::size_t>(end_ - after_document_));
-    return rest.find("{\\rtf") != std::string_view::npos;
+    // A plain-text undo file joined on comes after the outer group, where nothing is read.
+    return rest.find("{\\rtf") != std::string_view::npos ||
+           starts_another_file(read_list_lines(rest), 0);
   }
 
  private:
@@ -933,11 +954,17 @@ class RtfReader {
 PackedLines read_rtf(std::string_view bytes) { return RtfReader(bytes).run(); }
 
 UndoText read_undo_file(std::string_view bytes) {
-  if (!bytes.starts_with("{\\rtf")) return {read_list_lines(bytes), false};
-  RtfReader reader(bytes);
   UndoText text;
+  if (!bytes.starts_with("{\\rtf")) {
+    text.lines = read_list_lines(bytes);
+    text.second_document = starts_another_file(text.lines, 1);
+    return text;
+  }
+  RtfReader reader(bytes);
   text.lines = reader.run();
   text.run_order = reader.run_order();
+  // Inside a document a plain-text file's line breaks are no paragraphs: its folder line cannot
+  // stand as a line of its own there, and a row of this program's own file may look like one.
   text.second_document = reader.second_document();
   return text;
 }

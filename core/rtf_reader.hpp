@@ -20,9 +20,11 @@ struct UndoText {
   /// header): its pairs stand in the order the renames happened, so the latest must be turned
   /// back first. False for any other file, whose pairs are taken in file order.
   bool run_order = false;
-  /// True when a second RTF document starts inside the first or after it: undo files joined end
-  /// to end, whose lines cannot be told apart. The lines are those of the first document, with
-  /// the second's after them where the first's outer group was never closed.
+  /// True when a second undo file starts inside the first or after it: undo files joined end to
+  /// end, whose lines cannot be told apart. Another file starts with an RTF document, or with a
+  /// folder line (an absolute folder ending with its separator, which no row is) after a
+  /// plain-text file's first line or after an RTF document's outer group. The lines are those of the first document,
+  /// with the second's after them where the first's outer group was never closed.
   bool second_document = false;
 };
 

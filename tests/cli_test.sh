@@ -42,6 +42,14 @@ expect "missing folder" 2 "" -- "$cli" run --folder "$tmp/none" "$tmp/list.txt"
 grep -q "Cannot open folder $tmp/none/: No such file or directory" "$tmp/stderr" || fail "missing folder message"
 expect "folder that is a file" 2 "" -- "$cli" run --folder "$tmp/list.txt" "$tmp/list.txt"
 grep -q "Not a directory" "$tmp/stderr" || fail "folder that is a file: message"
+# A folder line without its final separator glues its last part to every row, as in the window:
+# the run renames v1.2b to v1.2c, warns of the chain and refuses a.jpg -> b (v1.2b still there).
+mkdir "$tmp/glued" && touch "$tmp/glued/v1.2a.jpg" "$tmp/glued/v1.2b"
+printf '%s\na.jpg\nb\nb\nc\n' "$tmp/glued/v1.2" > "$tmp/glued.ubk"
+"$cli" run "$tmp/glued.ubk" >/dev/null 2>"$tmp/stderr"; rc=$?
+[ "$rc" = 1 ] || fail "glued folder line: exit $rc ($(cat "$tmp/stderr"))"
+grep -q 'warning: .*"b" is the new name' "$tmp/stderr" || fail "glued folder line: no warning"
+[ -e "$tmp/glued/v1.2c" ] && [ -e "$tmp/glued/v1.2a.jpg" ] || fail "glued folder line: $(ls "$tmp/glued")"
 printf '\na.jpg\nb\n' > "$tmp/nofolder.ubk"
 expect "undo file without a folder" 2 "" -- "$cli" run "$tmp/nofolder.ubk"
 grep -q "names no folder" "$tmp/stderr" || fail "undo file without a folder: message"

@@ -79,7 +79,7 @@ TEST(LoadFilesList, AnUndoFileReplacesRowsFolderAndCounts) {
   }
 }
 
-TEST(LoadFilesList, PairsTakenInFileOrderThatChainAreWarnedAbout) {
+TEST(LoadFilesList, PairsThatChainInTheOrderOfTheRunAreWarnedAbout) {
   // clang-format off
   struct Case { const char* name; const char* file; std::string content; PairOrder order; const char* chained; };
   const Case cases[] = {
@@ -108,9 +108,43 @@ TEST(LoadFilesList, PairsTakenInFileOrderThatChainAreWarnedAbout) {
       EXPECT_FALSE(report.warning);
     } else {
       ASSERT_TRUE(report.warning);
+      EXPECT_EQ(report.warning->kind, LoadWarning::Kind::chain_in_file_order);
       EXPECT_EQ(report.warning->name, c.chained);
       EXPECT_NE(warning_text(*report.warning).find(std::string("\"") + c.chained + "\""),
                 std::string::npos);
+    }
+  }
+}
+
+// A run did b.jpg -> c.jpg, then a.jpg -> b.jpg; another did x.jpg -> t.jpg, y.jpg -> x.jpg,
+// t.jpg -> y.jpg (a swap through a free name). Their undo files are marked as in run order.
+TEST(LoadFilesList, AFileMarkedAsInRunOrderIsCheckedForChainsAsItWillRun) {
+  struct Case { const char* name; std::vector<std::string> pairs; const char* chained; };
+  // clang-format off
+  const Case cases[] = {
+      {"as-written", {"c.jpg", "b.jpg", "b.jpg", "a.jpg"}, nullptr},
+      // The pairs swapped by hand: taken latest first, c.jpg -> b.jpg meets b.jpg still there.
+      {"pairs-moved-by-hand", {"b.jpg", "a.jpg", "c.jpg", "b.jpg"}, "b.jpg"},
+      // y.jpg -> t.jpg makes the t.jpg that t.jpg -> x.jpg moves on: no chain.
+      {"swap-through-a-free-name", {"t.jpg", "x.jpg", "x.jpg", "y.jpg", "y.jpg", "t.jpg"}, nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    for (const char* now : {"b.jpg", "c.jpg", "x.jpg", "y.jpg"}) dir.write(now);
+    std::vector<std::string> lines = {dir.folder()};
+    lines.insert(lines.end(), c.pairs.begin(), c.pairs.end());
+    dir.write("run.ubk", write_rtf(lines));
+    Workspace ws;
+    const LoadReport report = load_files_list_reporting(ws, (dir / "run.ubk").string());
+    EXPECT_EQ(report.order, PairOrder::run);
+    if (c.chained == nullptr) {
+      EXPECT_FALSE(report.warning);
+    } else {
+      ASSERT_TRUE(report.warning);
+      EXPECT_EQ(report.warning->kind, LoadWarning::Kind::chain_in_run_order);
+      EXPECT_EQ(report.warning->name, c.chained);
     }
   }
 }
@@ -119,7 +153,9 @@ TEST(LoadFilesList, UndoFilesJoinedEndToEndAreRefused) {
   const std::string first = write_rtf({"/p/", "b.jpg", "a.jpg"});
   const std::string second = write_rtf({"/q/", "d.jpg", "c.jpg"});
   const std::string unclosed = first.substr(0, first.rfind('}'));
-  for (const std::string& joined : {unclosed + second, first + second}) {
+  const std::string plain = "/q/\nd.jpg\nc.jpg\n";
+  for (const std::string& joined :
+       {unclosed + second, first + second, first + plain, "/p/\nb.jpg\na.jpg\n" + plain}) {
     TempFolder dir;
     dir.write("j.ubk", joined);
     Workspace ws = before_load();

@@ -2,6 +2,9 @@
 #include "core/given_files.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 
 #include <filesystem>
 #include <optional>
@@ -51,7 +54,7 @@ TEST_F(GivenFilesTest, FilesOfOneFolderGiveTheFolderAndTheirNamesInOrder) {
       {"uris-percent-encoded", {uri("photos/b%20c.jpg"), uri("photos/%2541.jpg")}, {"b c.jpg", "%41.jpg"}},
       {"not-utf8-by-path", {photos() + "\xff\xfe.jpg"}, {"\xff\xfe.jpg"}},
       {"not-utf8-by-uri", {uri("photos/%FF%fe.jpg")}, {"\xff\xfe.jpg"}},
-      {"uri-forms", {"file://localhost" + photos() + "a.jpg", "file:" + photos() + "a.jpg"}, {"a.jpg", "a.jpg"}},
+      {"uri-forms", {"file://localhost" + photos() + "a.jpg", "file:" + photos() + "b%20c.jpg"}, {"a.jpg", "b c.jpg"}},
       // A link to a file is a file of its own folder, under its own name.
       {"link-to-a-file", {photos() + "link.jpg"}, {"link.jpg"}},
       {"dot-segments-and-double-separators", {root.folder() + "./photos//a.jpg", photos() + "b c.jpg"}, {"a.jpg", "b c.jpg"}},
@@ -65,6 +68,33 @@ TEST_F(GivenFilesTest, FilesOfOneFolderGiveTheFolderAndTheirNamesInOrder) {
     EXPECT_EQ(given.refusal, GivenRefusal::none);
     EXPECT_FALSE(given.folder_alone);
     EXPECT_EQ(given.folder, photos());
+    EXPECT_EQ(given.names, c.names);
+  }
+}
+
+// A second row for one entry would meet the file already renamed by the first and report it as
+// missing, leaving a gap in the numbering.
+TEST_F(GivenFilesTest, AnEntryGivenTwiceIsOneRowWhereFirstGiven) {
+  std::filesystem::create_symlink("a.jpg", root / "photos/alias.jpg");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Names names;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"same-path", {photos() + "a.jpg", photos() + "b c.jpg", photos() + "a.jpg"}, {"a.jpg", "b c.jpg"}},
+      {"dot-spelling", {photos() + "b c.jpg", root.folder() + "photos/./a.jpg", photos() + "b c.jpg"}, {"b c.jpg", "a.jpg"}},
+      {"path-and-uri", {uri("photos/b%20c.jpg"), photos() + "b c.jpg"}, {"b c.jpg"}},
+      {"through-a-link-to-the-folder", {root.folder() + "shortcut/a.jpg", photos() + "a.jpg"}, {"a.jpg"}},
+      // A link is an entry of its own, also where it leads to a file given beside it.
+      {"a-file-and-a-link-to-it", {photos() + "a.jpg", photos() + "alias.jpg"}, {"a.jpg", "alias.jpg"}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GivenFiles given = sort_given_files(c.args);
+    EXPECT_EQ(given.refusal, GivenRefusal::none);
     EXPECT_EQ(given.names, c.names);
   }
 }
@@ -109,7 +139,10 @@ TEST_F(GivenFilesTest, RefusalsNameWhatIsWrong) {
       {"two-folders-each-named-once", {a, root.folder() + "other/x.jpg", photos() + "b c.jpg"},
        GivenRefusal::several_folders, {photos(), root.folder() + "other/"}},
       {"missing", {a, photos() + "gone.jpg"}, GivenRefusal::missing, {photos() + "gone.jpg"}},
-      {"missing-by-uri", {uri("photos/gone%20.jpg")}, GivenRefusal::missing, {uri("photos/gone%20.jpg")}},
+      // A file URI is named by its path, decoded, as the user reads it.
+      {"missing-by-uri", {uri("photos/gone%20.jpg")}, GivenRefusal::missing, {photos() + "gone .jpg"}},
+      {"missing-by-uri-not-ascii", {uri("photos/%D0%A0%D0%B8%D0%BC.jpg")}, GivenRefusal::missing, {photos() + "Рим.jpg"}},
+      {"pipe-by-uri", {uri("photos/p%69pe")}, GivenRefusal::not_regular, {photos() + "pipe"}},
       {"empty-argument", {""}, GivenRefusal::missing, {""}},
       {"nul-in-uri", {uri("photos/a.jpg%00x")}, GivenRefusal::missing, {uri("photos/a.jpg%00x")}},
       {"file-with-trailing-separator", {a + "/"}, GivenRefusal::missing, {a + "/"}},
@@ -157,6 +190,15 @@ TEST(Uri, WhatIsAUriAndWhereALocalOneLeads) {
       {"file://localhost", std::nullopt},
   };
   for (const auto& [uri, path] : cases) EXPECT_EQ(local_path(uri), path) << uri;
+
+  // A file manager may name this machine by its host name.
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  std::string upper = host;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(local_path(std::string("file://") + host + "/a%20b"), "/a b");
+  EXPECT_EQ(local_path("file://" + upper + "/a"), "/a");
+  EXPECT_EQ(local_path(std::string("file://") + host + "x/a"), std::nullopt);
 }
 
 TEST(Uri, AUriListGivesItsLinesWithoutCommentsOrBlankLines) {

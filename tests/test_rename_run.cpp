@@ -53,6 +53,43 @@ TEST(NewName, TakesTheSourceExtensionOnlyWhenTheTargetHasNone) {
     EXPECT_EQ(new_name_of(c.source, c.target), c.expected) << c.source << " -> " << c.target;
 }
 
+// A row's path is the folder line followed directly by the row: a line without its final
+// separator ("/p/v1.2") glues its last part to every row, and the entry's extension may start
+// there.
+TEST(NewName, AGluedFolderPartLendsItsExtensionToARowWithoutDotOrSeparator) {
+  // clang-format off
+  struct Case { const char* glued; const char* source; const char* target; const char* expected; };
+  const Case cases[] = {
+      {"v1.2", "a.jpg", "b", "b"},          // the entry v1.2b has the extension .2b
+      {"v1.2", "b", "c.png", "c.png"},
+      {"v1.2", "a.jpg", "old/b", "old/b.jpg"},  // a separator ends the glued part's reach
+      {"v1", "a.jpg", "b", "b.jpg"},        // no dot in the glued part
+      {"", "a.jpg", "b", "b.jpg"},
+  };
+  // clang-format on
+  for (const Case& c : cases)
+    EXPECT_EQ(new_name_of(c.source, c.target, c.glued), c.expected)
+        << c.glued << ": " << c.source << " -> " << c.target;
+}
+
+// The load's chain check and the run give a pair the same new name: where the run meets a
+// chain, the load has warned of it.
+TEST(NewName, TheLoadWarnsOfTheChainTheRunMeetsUnderAGluedFolderLine) {
+  TempFolder dir;
+  dir.write("v1.2a.jpg");
+  dir.write("v1.2b");
+  dir.write("u.ubk", dir.folder() + "v1.2\na.jpg\nb\nb\nc\n");
+  Workspace ws;
+  const LoadReport report = load_files_list_reporting(ws, (dir / "u.ubk").string());
+  ASSERT_TRUE(report.warning);
+  EXPECT_EQ(report.warning->name, "b");
+  RunRecorder recorder;
+  ResultLists results;
+  begin_renaming(ws, false, recorder, results);
+  EXPECT_EQ(results.cannot_rename.rows(), (Rows{"a.jpg"}));  // v1.2b was still there
+  EXPECT_TRUE(dir.has("v1.2c"));
+}
+
 TEST(RenameRun, RenamesInListOrderAndSortsEveryPairIntoOneList) {
   RunFixture run({"a.jpg", "b.jpg", "c.jpg", "keep.txt"});
   run.go({"a.jpg", "x", "missing.jpg", "y", "b.jpg", "", "c.jpg", "keep.txt", "odd-row"});

@@ -405,6 +405,14 @@ TEST(RtfReader, TellsASecondDocumentJoinedToTheFirst) {
       {"closed-then-a-line-break", first + "\r\n", false},
       {"text-after-the-document", first + "{\\b x}", false},
       {"in-a-skipped-destination", "{\\rtf1{\\*\\x{\\rtf1 y}}a\\par}", false},
+      // A plain-text undo file joined on: its folder line, or its RTF neighbour, gives it away.
+      {"closed-then-plain", first + "/q/\nd\nc\n", true},
+      {"plain-then-plain", "/p/\nb\na\n/q/\nd\nc\n", true},
+      {"plain-then-rtf", "/p/\nb\na\n" + second, true},
+      {"old-plain-then-old-plain", "C:\\p\\\r\nb\r\na\r\nC:\\q\\\r\nd\r\nc\r\n", true},
+      // Rows name files: a move into a subfolder, or a name with a backslash, is no folder line.
+      {"plain-rows-with-separators", "/p/\nold/b\n/a\nc\\d\nd\n", false},
+      {"plain-folder-line-only", "/p/\n", false},
   };
   for (const auto& c : cases) EXPECT_EQ(read_undo_file(c.rtf).second_document, c.second) << c.name;
   // The lines are what a rich-edit control reads: the second file's folder line among the rows

@@ -97,6 +97,12 @@ std::vector<std::string> dropped_uris(const QMimeData& data) {
   return uri_list(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
 }
 
+// A drag whose URI list names no file (empty, or comments and blank lines only) is no drop of
+// files: refused as any other drag is.
+bool names_files(const QMimeData& data) {
+  return data.hasFormat(QStringLiteral("text/uri-list")) && !dropped_uris(data).empty();
+}
+
 // Only the names are read: a drop never moves the files, whatever the source proposes.
 bool take_as_copy(QDropEvent& event) {
   for (Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
@@ -407,10 +413,12 @@ void TForm1::N4Click() {
     Button1->setEnabled(true);
     Button5->setEnabled(false);
     // The list stays as loaded; the warning says why it may not turn the run back.
-    if (report.warning)
-      platform_.show_warning(
-          this,
-          message(Message::chain_in_file_order, language()).arg(from_bytes(report.warning->name)));
+    if (report.warning) {
+      const Message text = report.warning->kind == LoadWarning::Kind::chain_in_run_order
+                               ? Message::chain_in_run_order
+                               : Message::chain_in_file_order;
+      platform_.show_warning(this, message(text, language()).arg(from_bytes(report.warning->name)));
+    }
   }
 }
 
@@ -549,6 +557,7 @@ bool TForm1::drops_refused() const {
 }
 
 void TForm1::open_given_files(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return;
   guarded(platform_, this, [&] {
     const GivenFiles given = sort_given_files(arguments);
     if (given.refusal != GivenRefusal::none) {
@@ -568,7 +577,7 @@ void TForm1::open_given_files(const std::vector<std::string>& arguments) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (drops_refused() || !event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+  if (drops_refused() || !names_files(*event->mimeData()))
     event->ignore();
   else
     take_as_copy(*event);
@@ -582,8 +591,7 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  if (drops_refused() || !event->mimeData()->hasFormat(QStringLiteral("text/uri-list")) ||
-      !take_as_copy(*event)) {
+  if (drops_refused() || !names_files(*event->mimeData()) || !take_as_copy(*event)) {
     event->ignore();
     return;
   }

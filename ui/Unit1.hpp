@@ -50,7 +50,8 @@ class TForm1 : public QMainWindow {
 
   /// Files handed to the program (paths or file URIs, from its command line or a drop): fill the
   /// rename list as the chooser's "OK" does; a folder alone opens the chooser at it; files that
-  /// may not fill it leave everything as it was and a message says why.
+  /// may not fill it leave everything as it was and a message says why; no file at all (a drop
+  /// whose list holds only comments) changes nothing.
   void open_given_files(const std::vector<std::string>& arguments);
   /// True while a drop of files is refused: during a run, a modal window or the editor.
   bool drops_refused() const;

@@ -103,7 +103,7 @@ struct MessageTexts {
 };
 
 // Indexed by Message.
-constexpr std::array<MessageTexts, 16> kMessages = {{
+constexpr std::array<MessageTexts, 17> kMessages = {{
     {"It is not possible to create undo file. Do You want to continue renaming without an "
      "opportunity of a cancellation of the action?",
      "Не удалось создать файл отката. Продолжить переименование без возможности отмены "
@@ -134,6 +134,14 @@ constexpr std::array<MessageTexts, 16> kMessages = {{
      "взяты в том порядке, в каком они стоят в файле. «%1» — новое имя одной пары и текущее имя "
      "одной из следующих: переименование в этом порядке может оставить файлы под чужими "
      "именами. Проверьте список перед переименованием."},
+    {"This undo file says its renames stand in the order they were made, so its pairs are taken "
+     "latest first. Yet \"%1\" is the new name of one pair and the current name of a later one: "
+     "renaming in this order may leave files under the wrong names. Check the list before "
+     "renaming.",
+     "В этом файле отката сказано, что переименования записаны в том порядке, в каком делались, "
+     "поэтому пары взяты начиная с последней. Но «%1» — новое имя одной пары и текущее имя одной "
+     "из следующих: переименование в этом порядке может оставить файлы под чужими именами. "
+     "Проверьте список перед переименованием."},
     {"The undo file %1 was replaced or moved during the run; its records are in %2",
      "Файл отката %1 был заменён или перемещён во время переименования; его записи находятся в %2"},
     {"The undo file %1 was lost during the run (its folder is gone or no file can be made there): "

@@ -94,6 +94,7 @@ enum class Message {
   given_not_regular,            ///< a file handed over is no regular file; %1: it
   given_not_local,              ///< a URI handed over names no local file; %1: it
   chain_in_file_order,  ///< after an undo-file load in file order whose pairs chain; %1: the name
+  chain_in_run_order,   ///< the same for an undo file marked as in run order; %1: the name
   undo_records_elsewhere,  ///< the undo file left its path in a run; %1: the path, %2: the records
   undo_file_lost,          ///< the undo file was lost in a run; %1: the path
 };

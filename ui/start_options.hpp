@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/command_line.hpp"
 
@@ -17,5 +18,10 @@ std::string help_text();
 
 /// The text of --version.
 std::string version_text();
+
+/// The one line (without its line break) that says no display could be opened, naming the one
+/// Qt was asked for: by `-platform` among Qt's options, else QT_QPA_PLATFORM, else the X
+/// display (`-display`, else DISPLAY) and the Wayland one (WAYLAND_DISPLAY) that Qt tries.
+std::string no_display_text(const std::vector<std::string>& toolkit_args);
 
 }  // namespace brismont::ui

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The warning after loading an undo file whose pairs are taken in file order and chain.
+// The warning after loading an undo file whose pairs chain in the order they are taken.
 #include <QAction>
 #include <QListView>
 #include <QPushButton>
@@ -41,6 +41,20 @@ TEST_F(LoadWarning, AChainInFileOrderIsWarnedAboutInTheLanguageOfTheMomentAndSti
     EXPECT_TRUE(f().Button1->isEnabled());
   }
   EXPECT_TRUE(platform.errors.empty());
+}
+
+TEST_F(LoadWarning, AChainInAFileMarkedAsInRunOrderIsWarnedAboutAsSuch) {
+  TempFolder dir;
+  // Marked as written in run order, but its two pairs were swapped by hand: taken latest first,
+  // c.jpg -> b.jpg comes before b.jpg -> a.jpg, and b.jpg is there.
+  dir.write("b.jpg");
+  dir.write("c.jpg");
+  dir.write("moved.ubk", write_rtf({dir.folder(), "b.jpg", "a.jpg", "c.jpg", "b.jpg"}));
+  load(dir, "moved.ubk");
+  ASSERT_EQ(platform.notices.size(), 1u);
+  EXPECT_EQ(platform.notices[0],
+            ui::message(ui::Message::chain_in_run_order, ui::Language::english).arg("b.jpg"));
+  EXPECT_EQ(shown_rows(f().ListBox1), (QStringList{"c.jpg", "b.jpg", "b.jpg", "a.jpg"}));
 }
 
 TEST_F(LoadWarning, NoWarningForARunOrderFileOrAListFile) {
