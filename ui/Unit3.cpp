@@ -49,8 +49,11 @@ TForm3::~TForm3() = default;
 void TForm3::build_layout() {
   Bevel1 = make_bevel(this, "Bevel1", {8, 224, 369, 3}, QFrame::HLine);
   Bevel2 = make_bevel(this, "Bevel2", {8, 256, 369, 3}, QFrame::HLine);
-  // Lies wholly under the check list: never seen, but reached by the keyboard.
+  // Lies wholly under the check list and is never seen: hidden, so that neither the keyboard
+  // nor a screen reader reaches it (a key there would clear every mark of the check list, and
+  // its moves were told to a screen reader also while the chooser was closed).
   FileListBox1 = place(new FileListBox(this), "FileListBox1", {176, 16, 81, 105});
+  FileListBox1->hide();
 
   CheckListBox1 = place(new QListView(this), "CheckListBox1", {160, 8, 217, 186});
   as_list_box(CheckListBox1, &marks_, new ClippedRowDelegate(13, CheckListBox1));
@@ -79,7 +82,7 @@ void TForm3::build_layout() {
 
   show_labels_as_plain_text(this);
 
-  set_tab_order({CheckListBox1, DriveComboBox1, DirectoryListBox1, FileListBox1, Edit4, Button4,
+  set_tab_order({CheckListBox1, DriveComboBox1, DirectoryListBox1, Edit4, Button4,
                  Button1, Button2, Button3, Button5, CheckBox1});
 }
 

@@ -466,6 +466,45 @@ class Window(Node):
         self.desktop.send_delete_window(self._xid(pid))
 
 
+class ScreenReaderEvents:
+    """What a screen reader is told: the events of `kinds` (AT-SPI event types such as "focus:"
+    or "object:state-changed:checked") sent by any program on the desktop, each as a tuple
+    (type, role, name, detail1, title of its window), in the order they came. The sources are
+    read as the events are handed over, as a screen reader reads them."""
+
+    def __init__(self, desktop, kinds=("focus:", "object:state-changed:focused",
+                                       "object:state-changed:checked")):
+        self.desktop = desktop
+        self._events = []
+        from gi.repository import GLib  # noqa: PLC0415 - after the session's environment is set
+        self._context = GLib.MainContext.default()
+        for kind in kinds:
+            desktop.pyatspi.Registry.registerEventListener(self._on_event, kind)
+
+    def _on_event(self, event):
+        try:
+            source = event.source
+            role, name = source.getRoleName(), source.name or ""
+            if role in ("list item", "table cell") and source.parent is not None:
+                # A row is told as a row of its list.
+                name = f"{source.parent.name or ''}/{name}"
+            window = source
+            while window is not None and window.getRoleName() not in ("frame", "dialog",
+                                                                       "window"):
+                window = window.parent
+            title = window.name if window is not None else None
+        except Exception:  # noqa: BLE001 - a source gone meanwhile: told all the same
+            role, name, title = None, None, None
+        self._events.append((event.type, role, name, event.detail1, title))
+
+    def take(self):
+        """The events come in since the last call, once those already sent were handed over."""
+        while self._context.pending():
+            self._context.iteration(False)
+        events, self._events = self._events, []
+        return events
+
+
 class App:
     """A program started on the desktop."""
 

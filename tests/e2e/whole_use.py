@@ -202,8 +202,7 @@ def run_pass(desk, args, p):
 
     mask = chooser.find("text", w["file_mask"])
     if p.keyboard:
-        # Past the hidden file list, which keeps its place in the tab order.
-        desk.key("Tab")
+        # The file list hidden under the check list is not in the way.
         press(desk, "Tab", mask)
         desk.key("ctrl+a")
         desk.type(p.file_mask)
