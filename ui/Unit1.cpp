@@ -490,12 +490,14 @@ void TForm1::showit() {
   const QRect r = ListBox1->visualRect(selected.first());
   const QPoint client = ListBox1->pos() + ListBox1->viewport()->pos();
   Edit1->setGeometry(client.x() + r.left() + 3, client.y() + r.top(), r.width(), r.height());
-  ListBox1->setEnabled(false);
   edited_row_ = row;
   Edit1->setText(from_bytes(workspace_.list.row(static_cast<std::size_t>(row))));
+  // The editor takes the focus before the list is disabled: a disabled list would hand it on
+  // to the next field first, and a screen reader would announce that field instead.
   Edit1->show();
   Edit1->setFocus();
   Edit1->selectAll();
+  ListBox1->setEnabled(false);
 }
 
 void TForm1::Edit1KeyDown(int key) {
@@ -516,9 +518,10 @@ void TForm1::Edit1KeyDown(int key) {
   } else if (key != Qt::Key_Escape) {
     return;
   }
-  Edit1->hide();
+  // The list takes the focus back before the editor hides, which would hand it on elsewhere.
   ListBox1->setEnabled(true);
   ListBox1->setFocus();
+  Edit1->hide();
 }
 
 void TForm1::open_contact(const QString& link, Message failure) {
