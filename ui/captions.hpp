@@ -95,6 +95,7 @@ enum class Message {
   chain_in_file_order,  ///< after an undo-file load in file order whose pairs chain; %1: the name
   undo_records_elsewhere,  ///< the undo file left its path in a run; %1: the path, %2: the records
   undo_file_lost,          ///< the undo file was lost in a run; %1: the path
+  blank_new_name,          ///< what a screen reader calls an empty new-name row
 };
 
 /// A built text in the chosen language.

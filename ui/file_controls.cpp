@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include <algorithm>
@@ -104,7 +105,17 @@ void DirectoryListBox::set_directory(const std::string& folder) {
   // The folder's own row is current, as the list shows where it stands.
   for (std::size_t i = rows_.size(); i-- > 0;)
     if (rows_[i].level) {
-      setCurrentIndex(model_.index(static_cast<int>(i)));
+      const QModelIndex row = model_.index(static_cast<int>(i));
+      if (hasFocus()) {
+        setCurrentIndex(row);
+      } else {
+        // Quietly where the list has no focus (the chooser not yet shown, a drive chosen): the
+        // view would tell a screen reader that this row took the focus.
+        const QSignalBlocker quiet(selectionModel());
+        selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+        scrollTo(row);
+        viewport()->update();
+      }
       break;
     }
   emit directoryChanged();
