@@ -15,6 +15,7 @@ With --docs DIR the pictures of the three windows in both languages are kept in 
 """
 
 import os
+import re
 import shutil
 import sys
 from dataclasses import dataclass, field
@@ -145,6 +146,12 @@ def prepare(p, parent):
         with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
             f.write(name)
     return folder + "/"
+
+
+def tab_past_the_links(desk, main):
+    """From "create undo file", Tab goes over the two contact links before "Begin renaming"."""
+    for pattern in (r"[^ ]+@[^ ]+", r"https?://.+"):
+        press(desk, "Tab", main.find("link", re.compile(pattern)))
 
 
 def press(desk, key, node):
@@ -318,6 +325,7 @@ def run_pass(desk, args, p):
     # --- The run, with the undo file ---------------------------------------------------------
     os.remove(os.path.join(folder, p.deleted))  # meanwhile, another program deleted a photo
     if p.keyboard:
+        tab_past_the_links(desk, main)
         press(desk, "Tab", begin)
         desk.key("space")
     else:
@@ -404,6 +412,7 @@ def run_pass(desk, args, p):
     wait_until(lambda: not undo.checked, '"create undo file" to be unchecked')
     desk.step(f"{p.lang} undo file loaded")
     if p.keyboard:
+        tab_past_the_links(desk, main)
         press(desk, "Tab", begin)
         desk.key("space")
     else:
