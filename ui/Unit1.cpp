@@ -282,6 +282,7 @@ void TForm1::build_layout() {
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
   CheckBox1 = place(new QCheckBox(client), "CheckBox1", {216, 128, 145, 17});
+  keep_check_box_visible(*CheckBox1);
 
   show_labels_as_plain_text(client);
   show_tooltip_as_plain_text(Label3);  // the folder again
@@ -299,6 +300,7 @@ void TForm1::colour_links() {
     p.setColor(QPalette::WindowText, colour);
     link->setPalette(p);
   }
+  if (CheckBox1 != nullptr) keep_check_box_visible(*CheckBox1);
 }
 
 void TForm1::changeEvent(QEvent* event) {

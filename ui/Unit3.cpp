@@ -40,8 +40,7 @@ class CheckRowDelegate final : public ClippedRowDelegate {
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     ClippedRowDelegate::initStyleOption(option, index);
-    if (palette_is_dark(option->palette))
-      option->palette.setColor(QPalette::Window, QColor(0xC8, 0xC8, 0xC8));
+    option->palette.setColor(QPalette::Window, check_box_window(option->palette));
   }
 };
 
@@ -103,6 +102,7 @@ void TForm3::build_layout() {
   Button3->setDefault(true);
   Button5 = place(new QPushButton(this), "Button5", {192, 264, 75, 17});
   CheckBox1 = place(new QCheckBox(this), "CheckBox1", {48, 232, 289, 17});
+  keep_check_box_visible(*CheckBox1);
 
   show_labels_as_plain_text(this);
   for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(CheckListBox1),

@@ -3,6 +3,8 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QPalette>
 #include <QPointer>
@@ -60,6 +62,17 @@ void tell_check_changed(QAbstractItemView& view, int row) {
 
 bool palette_is_dark(const QPalette& palette) {
   return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+QColor check_box_window(const QPalette& palette) {
+  return palette_is_dark(palette) ? QColor(0xC8, 0xC8, 0xC8) : palette.color(QPalette::Window);
+}
+
+void keep_check_box_visible(QCheckBox& box) {
+  // The box paints no background of its own: the window colour only shades its border.
+  QPalette p = box.palette();
+  p.setColor(QPalette::Window, check_box_window(QApplication::palette()));
+  box.setPalette(p);
 }
 
 }  // namespace brismont::ui
