@@ -529,7 +529,9 @@ class App:
                 screen = reg.getDesktop(0)
                 for i in range(screen.childCount):
                     app = screen.getChildAtIndex(i)
-                    if app is not None and app.get_process_id() == self.pid:
+                    # Qt's own: with the gtk3 platform theme GTK registers the process as well.
+                    if (app is not None and app.get_process_id() == self.pid
+                            and app.get_toolkit_name() == "Qt"):
                         return app
                 return None
             self._root = Node(self.desktop, wait_until(
