@@ -128,7 +128,7 @@ Showing show_dialog(ui::QtPlatform& platform, bool save, const std::string& fold
   const std::string before = fs::current_folder();
   fs::enter_folder(folder);
   ui::FileDialogSettings settings = save ? save_settings() : open_settings();
-  settings.directory = QString::fromStdString(folder);
+  settings.directory = folder;
   malloc_trim(0);
   const double rss0 = status_bytes("VmRSS");
   Showing s;
@@ -155,7 +155,7 @@ Showing show_dialog(ui::QtPlatform& platform, bool save, const std::string& fold
     s.growth_mib = (status_bytes("VmRSS") - rss0) / kMiB;
     dialog->reject();
   });
-  const std::optional<QString> chosen =
+  const std::optional<std::string> chosen =
       save ? platform.save_file(nullptr, settings) : platform.open_file(nullptr, settings);
   if (chosen) std::abort();
   fs::enter_folder(before);
@@ -196,13 +196,13 @@ struct RealSaveDialog final : ui::Platform {
   ui::QtPlatform real;
   std::deque<QString> open_answers;
 
-  std::optional<QString> open_file(QWidget*, ui::FileDialogSettings&) override {
+  std::optional<std::string> open_file(QWidget*, ui::FileDialogSettings&) override {
     if (open_answers.empty()) std::abort();
     QString a = open_answers.front();
     open_answers.pop_front();
-    return a;
+    return a.toStdString();
   }
-  std::optional<QString> save_file(QWidget* parent, ui::FileDialogSettings& settings) override {
+  std::optional<std::string> save_file(QWidget* parent, ui::FileDialogSettings& settings) override {
     return real.save_file(parent, settings);
   }
   bool ask_warning(QWidget*, const QString&) override { std::abort(); }

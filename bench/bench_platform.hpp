@@ -17,11 +17,11 @@ struct BenchPlatform final : ui::Platform {
   std::deque<QString> open_answers;
   std::deque<QString> save_answers;
 
-  std::optional<QString> open_file(QWidget*, ui::FileDialogSettings&) override {
-    return next(open_answers, "open dialog");
+  std::optional<std::string> open_file(QWidget*, ui::FileDialogSettings&) override {
+    return next(open_answers, "open dialog").toStdString();
   }
-  std::optional<QString> save_file(QWidget*, ui::FileDialogSettings&) override {
-    return next(save_answers, "save dialog");
+  std::optional<std::string> save_file(QWidget*, ui::FileDialogSettings&) override {
+    return next(save_answers, "save dialog").toStdString();
   }
   bool ask_warning(QWidget*, const QString& text) override { fail("question", text); }
   void show_error(QWidget*, const QString& title, const QString& text) override {

@@ -20,8 +20,8 @@ void sort_names(std::vector<std::string>& names) {
 
 }  // namespace
 
-DialogListing::DialogListing(const std::string& folder, std::string_view mask)
-    : entries_(folder), mask_(mask) {
+DialogListing::DialogListing(const std::string& folder, std::string_view mask, bool hidden)
+    : entries_(folder), mask_(mask), hidden_(hidden) {
   std::string_view rest = mask_;
   while (!rest.empty()) {
     const std::size_t end = std::min(rest.find_first_of("; "), rest.size());
@@ -44,7 +44,7 @@ bool DialogListing::read_more(std::size_t count) {
       break;
     }
     const std::string_view name = entries_.name();
-    if (name.starts_with('.')) continue;
+    if (name == "." || name == ".." || (!hidden_ && name.starts_with('.'))) continue;
     // kind() answers from the folder's own record for plain files and folders; only links and
     // untyped entries are looked up.
     const fs::EntryKind kind = entries_.kind();

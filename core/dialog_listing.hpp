@@ -18,9 +18,9 @@ class DialogListing {
  public:
   /// Opens the folder for reading with a mask of patterns separated by ";" or spaces (as
   /// matches_pattern reads each: "*.ubk", "*.*"). Hidden entries (names starting with ".") are
-  /// left out; a link counts as what it points to. Throws brismont::Error "Cannot read folder
-  /// <folder>: <reason>".
-  DialogListing(const std::string& folder, std::string_view mask);
+  /// left out unless `hidden`; a link counts as what it points to. Throws brismont::Error
+  /// "Cannot read folder <folder>: <reason>".
+  DialogListing(const std::string& folder, std::string_view mask, bool hidden = false);
 
   /// Reads up to `count` more entries; false once the folder has been read to its end, when both
   /// lists are sorted ignoring case. Throws brismont::Error as the constructor; what was read
@@ -42,6 +42,7 @@ class DialogListing {
   std::vector<std::string_view> patterns_;  // into mask_
   std::vector<std::string> folders_;
   std::vector<std::string> files_;
+  bool hidden_ = false;
   bool done_ = false;
 };
 

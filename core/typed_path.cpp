@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/typed_path.hpp"
 
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
 #include <vector>
 
 #include "core/fs.hpp"
@@ -11,15 +10,11 @@ namespace brismont {
 
 namespace {
 
-bool is_folder(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_directory(path, ec);
-}
+// What the system answers when a path names nothing there, as opposed to a place it may not
+// look at.
+bool names_nothing(int error_number) { return error_number == ENOENT || error_number == ENOTDIR; }
 
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
-}
+bool is_folder(const std::string& path) { return fs::folder_error(path) == 0; }
 
 }  // namespace
 
@@ -55,17 +50,34 @@ TypedChoice typed_choice(const std::string& folder, const std::string& typed, bo
   else if (!fs::is_separator(path.front()))
     path = folder + path;
   path = clean_path(path);
-  if (is_folder(path)) return {TypedChoice::Kind::enter_folder, fs::with_separator(path)};
+  if (const int error = fs::folder_error(path); error == 0) {
+    return {TypedChoice::Kind::enter_folder, fs::with_separator(path)};
+  } else if (fs::name_part(path).empty()) {
+    // A folder was typed ("Photos/"): it is entered or it is not there.
+    if (names_nothing(error)) return {TypedChoice::Kind::folder_not_found, path};
+    return {TypedChoice::Kind::unreachable, path, error};
+  }
   if (!save) {
     // A pipe or a device is chosen too: the loader refuses it with the load error, which says
     // what is wrong, where "not found" would not.
-    if (exists(path)) return {TypedChoice::Kind::choose, path};
-    return {TypedChoice::Kind::not_found, path};
+    const fs::IdOrError found = fs::followed_id(path);
+    if (found.id) return {TypedChoice::Kind::choose, path};
+    if (names_nothing(found.error_number)) return {TypedChoice::Kind::not_found, path};
+    return {TypedChoice::Kind::unreachable, path, found.error_number};
   }
-  if (fs::name_part(path).empty()) return {};
   if (fs::extension(path).empty() && !default_suffix.empty()) {
     path += "." + default_suffix;
     if (is_folder(path)) return {TypedChoice::Kind::enter_folder, fs::with_separator(path)};
+  }
+  // The file is made where the system can reach, in a folder that is there: else it would only
+  // fail once the run has begun.
+  if (const fs::IdOrError found = fs::followed_id(path);
+      !found.id && !names_nothing(found.error_number))
+    return {TypedChoice::Kind::unreachable, path, found.error_number};
+  const std::string into(fs::folder_part(path));
+  if (const int error = fs::folder_error(into); error != 0) {
+    if (names_nothing(error)) return {TypedChoice::Kind::folder_not_found, into};
+    return {TypedChoice::Kind::unreachable, into, error};
   }
   return {TypedChoice::Kind::choose, path};
 }

@@ -12,6 +12,9 @@
 #include "core/typed_path.hpp"
 #include "temp_folder.hpp"
 #include "tests/expect_error.hpp"
+#include "tests/permission_bits.hpp"
+
+#include <cerrno>
 
 namespace brismont {
 namespace {
@@ -74,6 +77,7 @@ TEST(TypedPath, WhatATypedNameDoesInEachDialog) {
   const std::string d = dir.folder();
   const std::string o = other.folder();
   const std::string h = home.folder();
+  std::filesystem::create_symlink("loop.ubk", dir / "loop.ubk");
   using K = TypedChoice::Kind;
   struct Case {
     std::string typed;
@@ -97,13 +101,19 @@ TEST(TypedPath, WhatATypedNameDoesInEachDialog) {
       {o, false, K::enter_folder, o},
       {"~/u", true, K::choose, h + "u.ubk"},
       {"~", false, K::enter_folder, h},
-      {"nowhere/", true, K::none, ""},
+      {"nowhere/", true, K::folder_not_found, d + "nowhere/"},
+      {"nowhere/", false, K::folder_not_found, d + "nowhere/"},
+      {"nowhere/u", true, K::folder_not_found, d + "nowhere/"},  // not a failure once run
+      {"b.ubk/u", true, K::folder_not_found, d + "b.ubk/"},
+      {"nowhere/u.txt", false, K::not_found, d + "nowhere/u.txt"},
       {"b.ubk", false, K::choose, d + "b.ubk"},
       {"link.ubk", false, K::choose, d + "link.ubk"},
       {"missing.txt", false, K::not_found, d + "missing.txt"},
       {"b", false, K::not_found, d + "b"},  // the open dialog adds no extension
       {"pipe.ubk", false, K::choose, d + "pipe.ubk"},  // the loader refuses it
       {"broken.ubk", false, K::not_found, d + "broken.ubk"},
+      {"loop.ubk", false, K::unreachable, d + "loop.ubk"},
+      {"loop.ubk/", true, K::unreachable, d + "loop.ubk/"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -111,7 +121,24 @@ TEST(TypedPath, WhatATypedNameDoesInEachDialog) {
     const TypedChoice choice = typed_choice(d, c.typed, c.save, "ubk", h);
     EXPECT_EQ(choice.kind, c.kind);
     if (c.kind != K::none) EXPECT_EQ(choice.path, clean_path(c.path));
+    EXPECT_EQ(choice.error_number, c.kind == K::unreachable ? ELOOP : 0);
   }
+}
+
+// A file in a folder that may not be entered is out of reach, not missing; the dialog says why.
+TEST(TypedPath, AFolderThatMayNotBeEnteredIsUnreachable) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir / "secret");
+  dir.write("secret/s.txt");
+  ASSERT_EQ(::chmod((dir / "secret").c_str(), 0600), 0);
+  test::PermissionBitsCount as_a_user;
+  if (!as_a_user.active()) GTEST_SKIP() << "root passes every permission here";
+  for (const bool save : {false, true}) {
+    const TypedChoice choice = typed_choice(dir.folder(), "secret/s.txt", save, "ubk", "/");
+    EXPECT_EQ(choice.kind, TypedChoice::Kind::unreachable) << save;
+    EXPECT_EQ(choice.error_number, EACCES);
+  }
+  ::chmod((dir / "secret").c_str(), 0755);
 }
 
 }  // namespace

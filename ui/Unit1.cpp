@@ -36,6 +36,7 @@
 #include "ui/list_box.hpp"
 #include "ui/placing.hpp"
 #include "ui/plain_text.hpp"
+#include "ui/qt_translation.hpp"
 #include "ui/queued_input.hpp"
 #include "ui/row_height_delegate.hpp"
 
@@ -58,8 +59,6 @@ QString from_bytes(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-std::string path_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
 // A long list of folders would make a box taller than the screen.
 constexpr std::size_t kFoldersNamed = 10;
 
@@ -79,7 +78,7 @@ QString given_files_message(const GivenFiles& given, Language language) {
     case GivenRefusal::missing: return message(Message::given_missing, language).arg(first);
     case GivenRefusal::unreachable:
       return message(Message::given_unreachable, language)
-          .arg(first, QString::fromStdString(error_text(given.error_number)));
+          .arg(first, system_error_text(given.error_number, language));
     case GivenRefusal::not_regular: return message(Message::given_not_regular, language).arg(first);
     case GivenRefusal::not_local: return message(Message::given_not_local, language).arg(first);
     case GivenRefusal::none: break;
@@ -123,9 +122,7 @@ class TForm1::RunView final : public RunObserver {
   explicit RunView(TForm1& form) : form_(form) { clock_.start(); }
 
   std::optional<std::string> choose_undo_file() override {
-    std::optional<QString> path = form_.platform_.save_file(&form_, form_.SaveDialog1);
-    if (!path) return std::nullopt;
-    return path_bytes(*path);
+    return form_.platform_.save_file(&form_, form_.SaveDialog1);
   }
   bool continue_without_undo(UndoQuestion question) override {
     settle();
@@ -188,6 +185,7 @@ TForm1::TForm1(Platform& platform) : platform_(platform) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   build_layout();
   build_menu();
+  set_interface_language(Language::english);  // the program starts in English every time
   apply_captions(Language::english);
   SaveDialog1.default_suffix = QStringLiteral("ubk");
   connect_handlers();
@@ -373,6 +371,7 @@ void TForm1::switch_rus() { switch_language(Language::russian); }
 void TForm1::switch_eng() { switch_language(Language::english); }
 
 void TForm1::switch_language(Language language) {
+  set_interface_language(language);  // Qt's own texts first, so the dialogs set below take them
   // Each window's slice, in the order of the caption table.
   apply_captions(language);
   form3_->apply_captions(language);
@@ -421,10 +420,10 @@ void TForm1::N3Click() {
 void TForm1::N4Click() {
   // During a run (a press from an assistive tool), no list replaces the one the run works on.
   if (running_) return;
-  std::optional<QString> path = platform_.open_file(this, OpenDialog1);
+  std::optional<std::string> path = platform_.open_file(this, OpenDialog1);
   if (!path) return;
   LoadReport report;
-  if (change_rows([&] { report = load_files_list_reporting(workspace_, path_bytes(*path)); }) &&
+  if (change_rows([&] { report = load_files_list_reporting(workspace_, *path); }) &&
       report.kind == LoadedKind::undo) {
     Button1->setEnabled(true);
     Button5->setEnabled(false);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 
@@ -11,14 +12,20 @@
 
 #include "ui/platform.hpp"
 
+class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListView;
+class QSocketNotifier;
 class QToolButton;
 
 namespace brismont {
 class DialogListing;
+namespace fs {
+class FolderWatch;
 }
+}  // namespace brismont
 
 namespace brismont::ui {
 
@@ -28,7 +35,8 @@ class DialogRowsModel;
 /// looks up every entry of its folder whatever its filter shows, it keeps only the subfolders and
 /// the files its filter lets through, and reads the folder in slices between the events of its
 /// window: it shows at once and stays small in a folder of a million files. Its texts are the
-/// ones Qt's dialog shows (Qt's translations of its file dialog).
+/// ones Qt's dialog shows, in Qt's translation of the interface language, each taken under the
+/// context Qt's own dialog takes it in, and taken again when the language changes.
 class FileDialog final : public QDialog {
   Q_OBJECT
  public:
@@ -39,8 +47,8 @@ class FileDialog final : public QDialog {
   FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& settings);
   ~FileDialog() override;
 
-  /// The path chosen; empty until the dialog is accepted.
-  const QString& chosen() const { return chosen_; }
+  /// The path chosen, the system's bytes; empty until the dialog is accepted.
+  const std::string& chosen() const { return chosen_; }
   /// The filter chosen, from 0.
   int filter_index() const;
   /// The folder shown: absolute, ending with a separator.
@@ -49,6 +57,9 @@ class FileDialog final : public QDialog {
   bool listed() const { return listing_ == nullptr; }
   /// Goes to a folder (absolute, ending with a separator) and starts reading it.
   void go_to(const std::string& folder);
+  /// Reads the folder shown again, keeping the rows until the new reading ends (F5). The folder
+  /// is also read again by itself when entries are made, removed or renamed in it.
+  void reread();
 
   /// What "Open"/"Save" and Return do with the name typed: enter the folder it names, close with
   /// the file it names, or, in the open dialog, say that no such file exists.
@@ -56,24 +67,45 @@ class FileDialog final : public QDialog {
   /// The size it opens at.
   QSize sizeHint() const override;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  signals:
   /// The folder shown has been read to its end.
   void listingDone();
 
  private:
+  void set_texts();
+  void start_reading();
   void read_slice();
+  void watch_folder();
+  void reread_soon();
   void open_row(int row);
   void row_became_current(int row);
   std::string mask() const;
+  std::string typed_bytes() const;
+  void pick(const std::string& name);
 
   Mode mode_;
   std::string default_suffix_;
   QStringList patterns_;
   std::string folder_;
-  QString chosen_;
+  std::string chosen_;
+  std::string picked_;  // the bytes of the file last picked in the list, put in "File name:"
   std::unique_ptr<DialogListing> listing_;
   std::unique_ptr<DialogRowsModel> model_;
   QTimer slices_;
+  QElapsedTimer read_clock_;
+  std::unique_ptr<fs::FolderWatch> watch_;
+  std::unique_ptr<QSocketNotifier> notices_;
+  QTimer reread_timer_;
+  QAction* show_hidden_ = nullptr;
+  int all_files_ = -1;  // the filter "All Files (*)" of the open dialog
+  bool reread_again_ = false;  // a change came while a reading was under way
+  qint64 last_read_ms_ = 0;    // how long the last reading took
+  QLabel* look_in_label_ = nullptr;
+  QLabel* file_name_label_ = nullptr;
+  QLabel* file_type_label_ = nullptr;
   QLineEdit* look_in_ = nullptr;
   QToolButton* up_ = nullptr;
   QListView* list_ = nullptr;

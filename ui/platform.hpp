@@ -6,19 +6,21 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class QWidget;
 
 namespace brismont::ui {
 
 /// What a file dialog shows, and what it remembers between showings. The filter is written as
-/// pairs of a description and a pattern, all separated by "|".
+/// pairs of a description and a pattern, all separated by "|". Paths are the system's bytes, as
+/// the folder holds them (a name need not be UTF-8).
 struct FileDialogSettings {
   QString title;
   QString filter;
   QString default_suffix;  ///< added to a chosen name without an extension (save dialog only)
-  QString directory;       ///< the folder it opens in; empty: the working directory
-  QString file;            ///< the file name it opens with
+  std::string directory;   ///< the folder it opens in; empty: the working directory
+  std::string file;        ///< the file name it opens with
   int filter_index = 0;    ///< the filter chosen last, from 0
 };
 
@@ -28,11 +30,11 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  /// The open dialog for an existing file; nothing when cancelled. On a choice, `settings` keeps
-  /// the folder, file and filter for the next showing.
-  virtual std::optional<QString> open_file(QWidget* parent, FileDialogSettings& settings) = 0;
+  /// The open dialog for an existing file: the path's bytes, nothing when cancelled. On a choice,
+  /// `settings` keeps the folder, file and filter for the next showing.
+  virtual std::optional<std::string> open_file(QWidget* parent, FileDialogSettings& settings) = 0;
   /// The save dialog, never asking before an existing file is chosen; nothing when cancelled.
-  virtual std::optional<QString> save_file(QWidget* parent, FileDialogSettings& settings) = 0;
+  virtual std::optional<std::string> save_file(QWidget* parent, FileDialogSettings& settings) = 0;
   /// The box titled "Warning" with "&No" and "OK"; true only for "OK".
   virtual bool ask_warning(QWidget* parent, const QString& text) = 0;
   /// A box with the error icon and one "OK": titled "Error" for the windows' own failures, or
@@ -52,8 +54,8 @@ class QtPlatform final : public Platform {
   /// `opener` is the program that opens a link ("xdg-open" on a Linux desktop).
   explicit QtPlatform(QString opener = QStringLiteral("xdg-open"));
 
-  std::optional<QString> open_file(QWidget* parent, FileDialogSettings& settings) override;
-  std::optional<QString> save_file(QWidget* parent, FileDialogSettings& settings) override;
+  std::optional<std::string> open_file(QWidget* parent, FileDialogSettings& settings) override;
+  std::optional<std::string> save_file(QWidget* parent, FileDialogSettings& settings) override;
   bool ask_warning(QWidget* parent, const QString& text) override;
   void show_error(QWidget* parent, const QString& title, const QString& text) override;
   void show_warning(QWidget* parent, const QString& text) override;

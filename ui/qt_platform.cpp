@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/platform.hpp"
 
+#include "core/fs.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/look.hpp"
 
@@ -77,14 +78,14 @@ bool message_box(QWidget* parent, const QString& title, QStyle::StandardPixmap i
 // Our own light dialog rather than QFileDialog, whose model reads and looks up every entry of
 // its folder (seconds and hundreds of MiB in a folder of 100,000 photos, for a filter that shows
 // none of them).
-std::optional<QString> run_file_dialog(QWidget* parent, FileDialogSettings& settings, bool save) {
+std::optional<std::string> run_file_dialog(QWidget* parent, FileDialogSettings& settings,
+                                           bool save) {
   FileDialog dialog(parent, save ? FileDialog::Mode::save : FileDialog::Mode::open, settings);
   centre_on_screen(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty()) return std::nullopt;
-  const QString path = dialog.chosen();
-  const QFileInfo info(path);
-  settings.directory = info.absolutePath();
-  settings.file = info.fileName();
+  if (dialog.exec() != QDialog::Accepted || dialog.chosen().empty()) return std::nullopt;
+  const std::string path = dialog.chosen();
+  settings.directory = std::string(fs::folder_part(path));
+  settings.file = std::string(fs::name_part(path));
   settings.filter_index = dialog.filter_index();
   return path;
 }
@@ -106,11 +107,11 @@ QStringList name_filters(const QString& filter) {
 
 QtPlatform::QtPlatform(QString opener) : opener_(std::move(opener)) {}
 
-std::optional<QString> QtPlatform::open_file(QWidget* parent, FileDialogSettings& settings) {
+std::optional<std::string> QtPlatform::open_file(QWidget* parent, FileDialogSettings& settings) {
   return run_file_dialog(parent, settings, false);
 }
 
-std::optional<QString> QtPlatform::save_file(QWidget* parent, FileDialogSettings& settings) {
+std::optional<std::string> QtPlatform::save_file(QWidget* parent, FileDialogSettings& settings) {
   return run_file_dialog(parent, settings, true);
 }
 

@@ -43,6 +43,7 @@ ENGLISH = {
     # What a screen reader calls the lists and fields.
     "check_list": "Files", "folder_list": "Folders", "file_mask": "File mask",
     "rename_list": "Rename list", "number_mask": "Number mask", "editor": "New name",
+    "file_name": "File name:",  # the file dialogs' field, in Qt's own translation
 }
 RUSSIAN = {
     "files": "Файлы", "choose": "Выбрать файлы для переименования...",
@@ -61,6 +62,7 @@ RUSSIAN = {
     "check_list": "Файлы", "folder_list": "Папки", "file_mask": "Маска файлов",
     "rename_list": "Список переименования", "number_mask": "Маска нумерации",
     "editor": "Новое имя",
+    "file_name": "Имя файла:",
 }
 
 
@@ -332,7 +334,7 @@ def run_pass(desk, args, p):
         begin.click()
     save = app.window(w["save"])
     save.find("combo box", w["save_filter"])
-    save.find("text", "File name:").type_into(os.path.join(parent, p.undo_name))
+    save.find("text", w["file_name"]).type_into(os.path.join(parent, p.undo_name))
     desk.step(f"{p.lang} undo file named")
     desk.key("Return")
     app.wait_window_gone(w["save"])
@@ -389,7 +391,7 @@ def run_pass(desk, args, p):
     # --- Back: load the undo file and run it without one ------------------------------------
     main.menu(w["files"], w["load"])
     opened = app.window(w["open"])
-    opened.find("text", "File name:").type_into(undo_path)
+    opened.find("text", w["file_name"]).type_into(undo_path)
     desk.key("Return")
     app.wait_window_gone(w["open"])
     main.give_keyboard(app.pid)

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/platform.hpp"
@@ -36,11 +37,11 @@ struct ScriptedPlatform : ui::Platform {
   std::vector<QString> notices;  ///< texts of the warnings that ask nothing
   std::vector<QString> links;
 
-  std::optional<QString> open_file(QWidget*, ui::FileDialogSettings& s) override {
+  std::optional<std::string> open_file(QWidget*, ui::FileDialogSettings& s) override {
     open_requests.push_back(s);
     return remembered(answer(open_answers, "open dialog"), s);
   }
-  std::optional<QString> save_file(QWidget*, ui::FileDialogSettings& s) override {
+  std::optional<std::string> save_file(QWidget*, ui::FileDialogSettings& s) override {
     save_requests.push_back(s);
     if (during_save) during_save();
     std::optional<QString> path = answer(save_answers, "save dialog");
@@ -80,13 +81,14 @@ struct ScriptedPlatform : ui::Platform {
     answers.pop_front();
     return a;
   }
-  // A chosen path is remembered for the next showing, as the real dialog does.
-  static std::optional<QString> remembered(std::optional<QString> path, ui::FileDialogSettings& s) {
-    if (path) {
-      s.directory = path->section(QLatin1Char('/'), 0, -2);
-      s.file = path->section(QLatin1Char('/'), -1);
-    }
-    return path;
+  // A chosen path is remembered for the next showing, as the real dialog does. The answers are
+  // written as text; the dialog hands over its UTF-8 bytes.
+  static std::optional<std::string> remembered(std::optional<QString> path,
+                                               ui::FileDialogSettings& s) {
+    if (!path) return std::nullopt;
+    s.directory = path->section(QLatin1Char('/'), 0, -2).toStdString() + "/";
+    s.file = path->section(QLatin1Char('/'), -1).toStdString();
+    return path->toStdString();
   }
 };
 

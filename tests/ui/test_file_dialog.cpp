@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The open and save dialogs of the real desktop, driven as a person would through their widgets.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -10,10 +13,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "core/error.hpp"
 #include "tests/temp_folder.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/platform.hpp"
@@ -25,7 +30,7 @@ ui::FileDialogSettings save_settings(const TempFolder& dir) {
   return {"Creating of undo file",
           "Undo files (*.ubk)|*.ubk",
           "ubk",
-          QString::fromStdString(dir.path().string()),
+          dir.folder(),
           {},
           0};
 }
@@ -34,14 +39,12 @@ ui::FileDialogSettings open_settings(const TempFolder& dir) {
   return {"Load files list",
           "Text files (*.txt)|*.txt|Undo files (*.ubk)|*.ubk",
           {},
-          QString::fromStdString(dir.path().string()),
+          dir.folder(),
           {},
           0};
 }
 
-QString path_of(const TempFolder& dir, const char* name) {
-  return QString::fromStdString((dir / name).string());
-}
+std::string path_of(const TempFolder& dir, const char* name) { return (dir / name).string(); }
 
 QLineEdit* name_edit(ui::FileDialog* d) { return d->findChild<QLineEdit*>("fileNameEdit"); }
 QListView* list_of(ui::FileDialog* d) { return d->findChild<QListView*>("listView"); }
@@ -98,16 +101,16 @@ TEST(FileDialog, TheSaveDialogEntersATypedFolderThenTakesANameWithTheExtension) 
     EXPECT_EQ(rows_of(d), (QStringList{".."}));
     type_and_return(d, "run");
   });
-  const std::optional<QString> path = platform.save_file(nullptr, save);
+  const std::optional<std::string> path = platform.save_file(nullptr, save);
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(*path, path_of(dir, "Sub/run.ubk"));
-  EXPECT_EQ(save.directory, path_of(dir, "Sub"));
+  EXPECT_EQ(save.directory, dir.folder() + "Sub/");
   EXPECT_EQ(save.file, "run.ubk");
 
   // The next showing opens where the last choice was made, with its name.
   when_dialog_shows([&](ui::FileDialog* d) {
     EXPECT_EQ(d->folder(), dir.folder() + "Sub/");
-    EXPECT_EQ(d->findChild<QLineEdit*>("lookInEdit")->text(), path_of(dir, "Sub/"));
+    EXPECT_EQ(d->findChild<QLineEdit*>("lookInEdit")->text().toStdString(), path_of(dir, "Sub/"));
     EXPECT_EQ(name_edit(d)->text(), "run.ubk");
     d->reject();
   });
@@ -144,7 +147,7 @@ TEST(FileDialog, TheOpenDialogTakesOnlyAnExistingFileAndRemembersTheFilter) {
     EXPECT_EQ(name_edit(d)->text(), "back.ubk");  // a file picked in the list is the name typed
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
   });
-  const std::optional<QString> path = platform.open_file(nullptr, open);
+  const std::optional<std::string> path = platform.open_file(nullptr, open);
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(*path, path_of(dir, "back.ubk"));
   EXPECT_EQ(open.filter_index, 1);
@@ -156,6 +159,222 @@ TEST(FileDialog, TheOpenDialogTakesOnlyAnExistingFileAndRemembersTheFilter) {
     QTest::keyClick(name_edit(d), Qt::Key_Escape);
   });
   EXPECT_FALSE(platform.open_file(nullptr, open).has_value());
+}
+
+// Enter in "File name:" is always "Save"/"Open", also after Tab has been round every control
+// (past "Cancel", which is the default only while it has the focus).
+TEST(FileDialog, EnterInTheNameFieldTakesTheNameAfterATabRound) {
+  for (const auto mode : {ui::FileDialog::Mode::save, ui::FileDialog::Mode::open}) {
+    SCOPED_TRACE(mode == ui::FileDialog::Mode::save ? "save" : "open");
+    TempFolder dir;
+    dir.write("run.ubk");
+    dir.write("run.txt");
+    ui::FileDialog d(nullptr, mode,
+                     mode == ui::FileDialog::Mode::save ? save_settings(dir) : open_settings(dir));
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    wait_listed(&d);
+    QLineEdit* name = name_edit(&d);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+    auto* cancel = d.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel);
+    bool passed_cancel = false;
+    for (int i = 0; i < 20 && !(passed_cancel && name->hasFocus()); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      passed_cancel = passed_cancel || cancel->hasFocus();
+    }
+    ASSERT_TRUE(passed_cancel);
+    ASSERT_TRUE(name->hasFocus());
+    EXPECT_FALSE(cancel->isDefault());
+    const bool save = mode == ui::FileDialog::Mode::save;
+    name->setText(save ? "run" : "run.txt");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.chosen(), path_of(dir, save ? "run.ubk" : "run.txt"));
+  }
+}
+
+// Names that are not UTF-8 reach the program as the folder holds them: picked in the list,
+// entered, or typed as the list shows them.
+TEST(FileDialog, NamesThatAreNotUtf8AreHandedOverAsTheirBytes) {
+  TempFolder dir;
+  dir.write("run\xFF.ubk");
+  dir.write("old\xFE.ubk");
+  std::filesystem::create_directory(dir / "bad\xFF" "dir");
+  const QString bad = QString::fromUtf8("\xEF\xBF\xBD");  // U+FFFD
+  auto click_row = [](ui::FileDialog* d, int row, bool twice) {
+    QListView* list = list_of(d);
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    twice ? QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at)
+          : QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  };
+  struct Case {
+    const char* name;
+    ui::FileDialog::Mode mode;
+    std::function<void(ui::FileDialog*)> steps;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {"open: a double-click", ui::FileDialog::Mode::open,
+       [&](ui::FileDialog* d) {
+         ASSERT_EQ(rows_of(d), (QStringList{"..", "bad" + bad + "dir (invalid encoding)",
+                                            "old" + bad + ".ubk (invalid encoding)",
+                                            "run" + bad + ".ubk (invalid encoding)"}));
+         click_row(d, 3, true);
+       },
+       dir.folder() + "run\xFF.ubk"},
+      {"open: the name typed as the list shows it", ui::FileDialog::Mode::open,
+       [&](ui::FileDialog* d) { type_and_return(d, "old" + bad + ".ubk"); },
+       dir.folder() + "old\xFE.ubk"},
+      {"save: onto a file picked", ui::FileDialog::Mode::save,
+       [&](ui::FileDialog* d) {
+         click_row(d, 2, false);
+         EXPECT_EQ(name_edit(d)->text(), "old" + bad + ".ubk");
+         QTest::keyClick(name_edit(d), Qt::Key_Return);
+       },
+       dir.folder() + "old\xFE.ubk"},
+      {"save: into a folder entered", ui::FileDialog::Mode::save,
+       [&](ui::FileDialog* d) {
+         click_row(d, 1, true);
+         EXPECT_EQ(d->folder(), dir.folder() + "bad\xFF" "dir/");
+         wait_listed(d);
+         type_and_return(d, "u");
+       },
+       dir.folder() + "bad\xFF" "dir/u.ubk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::FileDialogSettings settings =
+        c.mode == ui::FileDialog::Mode::save ? save_settings(dir) : open_settings(dir);
+    settings.filter_index = c.mode == ui::FileDialog::Mode::save ? 0 : 1;
+    ui::FileDialog d(nullptr, c.mode, settings);
+    d.show();
+    wait_listed(&d);
+    c.steps(&d);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.chosen(), c.chosen);
+  }
+  // The dialog opens again in a folder of such a name, with the name it was left with.
+  ui::QtPlatform platform;
+  ui::FileDialogSettings save = save_settings(dir);
+  save.directory = dir.folder() + "bad\xFF" "dir/";
+  save.file = "old\xFE.ubk";
+  when_dialog_shows([&](ui::FileDialog* d) {
+    EXPECT_EQ(d->folder(), save.directory);
+    QTest::keyClick(name_edit(d), Qt::Key_Return);
+  });
+  EXPECT_EQ(platform.save_file(nullptr, save), dir.folder() + "bad\xFF" "dir/old\xFE.ubk");
+}
+
+// What was typed is named when it cannot be taken, and a place out of reach says why.
+TEST(FileDialog, AWarningNamesWhatWasTypedAndWhyItCannotBeTaken) {
+  TempFolder dir;
+  std::filesystem::create_symlink("loop", dir / "loop");
+  struct Case {
+    ui::FileDialog::Mode mode;
+    QString typed;
+    QString text;
+  };
+  const Case cases[] = {
+      {ui::FileDialog::Mode::open, "gone.txt",
+       "gone.txt\nFile not found.\nPlease verify the correct file name was given."},
+      {ui::FileDialog::Mode::open, "gone/",
+       "gone/\nDirectory not found.\nPlease verify the correct directory name was given."},
+      {ui::FileDialog::Mode::save, "gone/u",
+       "gone/u\nDirectory not found.\nPlease verify the correct directory name was given."},
+      {ui::FileDialog::Mode::open, "loop",
+       "The file cannot be reached: loop (" +
+           QString::fromStdString(error_text(ELOOP)) + ")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    ui::FileDialog d(nullptr, c.mode,
+                     c.mode == ui::FileDialog::Mode::save ? save_settings(dir) : open_settings(dir));
+    d.show();
+    wait_listed(&d);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      shown = box->text();
+      box->accept();
+    });
+    type_and_return(&d, c.typed);
+    EXPECT_EQ(shown, c.text);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.chosen().empty());
+  }
+}
+
+// The list follows its folder: a file made or removed while the dialog is open shows, and F5
+// reads the folder again; what the user has typed and the row they are at stay.
+TEST(FileDialog, TheListFollowsItsFolder) {
+  TempFolder dir;
+  dir.write("a.ubk");
+  dir.write("b.ubk");
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  d.show();
+  wait_listed(&d);
+  QListView* list = list_of(&d);
+  list->setCurrentIndex(list->model()->index(2, 0));  // b.ubk
+  name_edit(&d)->setText("typed");
+  dir.write("new.ubk");
+  dir.write("photo.jpg");  // the filter leaves it out
+  std::filesystem::create_directory(dir / "Made");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return rows_of(&d) == QStringList{"..", "Made", "a.ubk", "b.ubk", "new.ubk"}; }, 5000))
+      << rows_of(&d).join(' ').toStdString();
+  std::filesystem::remove(dir / "a.ubk");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return rows_of(&d) == QStringList{"..", "Made", "b.ubk", "new.ubk"}; }, 5000))
+      << rows_of(&d).join(' ').toStdString();
+  EXPECT_EQ(list->currentIndex().data().toString(), "b.ubk");
+  EXPECT_EQ(name_edit(&d)->text(), "typed");
+
+  // F5 reads it again.
+  int readings = 0;
+  QObject::connect(&d, &ui::FileDialog::listingDone, [&] { ++readings; });
+  QTest::keyClick(name_edit(&d), Qt::Key_F5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return readings == 1; }, 5000));
+  EXPECT_EQ(rows_of(&d), (QStringList{"..", "Made", "b.ubk", "new.ubk"}));
+
+  // The folder itself removed: its rows go, as in a folder that cannot be read.
+  d.go_to(dir.folder() + "Made/");
+  wait_listed(&d);
+  dir.write("Made/x.ubk");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rows_of(&d) == QStringList{"..", "x.ubk"}; }, 5000));
+  std::filesystem::remove_all(dir / "Made");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rows_of(&d) == QStringList{".."}; }, 5000))
+      << rows_of(&d).join(' ').toStdString();
+}
+
+// The open dialog lists every file under "All Files (*)", and Ctrl+H (or the list's menu) shows
+// the hidden ones; the save dialog keeps its one filter.
+TEST(FileDialog, AllFilesAndHiddenFilesAreOneStepAway) {
+  TempFolder dir;
+  for (const char* name : {"a.txt", "run.ubk.1", ".hidden.txt"}) dir.write(name);
+  std::filesystem::create_directory(dir / ".config");
+  ui::FileDialog save(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  EXPECT_EQ(save.findChild<QComboBox*>("fileTypeCombo")->count(), 1);
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::open, open_settings(dir));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  auto* types = d.findChild<QComboBox*>("fileTypeCombo");
+  ASSERT_EQ(types->count(), 3);
+  EXPECT_EQ(types->itemText(2), "All Files (*)");
+  types->setCurrentIndex(2);
+  wait_listed(&d);
+  EXPECT_EQ(rows_of(&d), (QStringList{"..", "a.txt", "run.ubk.1"}));
+  QTest::keyClick(name_edit(&d), Qt::Key_H, Qt::ControlModifier);
+  wait_listed(&d);
+  EXPECT_EQ(rows_of(&d), (QStringList{"..", ".config", ".hidden.txt", "a.txt", "run.ubk.1"}));
+  const QList<QAction*> menu = list_of(&d)->actions();
+  ASSERT_EQ(menu.size(), 1);
+  EXPECT_EQ(menu[0]->text(), "Show &hidden files");
+  EXPECT_TRUE(menu[0]->isChecked());
+  menu[0]->trigger();
+  wait_listed(&d);
+  EXPECT_EQ(rows_of(&d), (QStringList{"..", "a.txt", "run.ubk.1"}));
+  EXPECT_EQ(d.filter_index(), 2);
 }
 
 TEST(FileDialog, FoldersAreEnteredFromTheListAndLeftByTheParentRow) {
@@ -174,7 +393,7 @@ TEST(FileDialog, FoldersAreEnteredFromTheListAndLeftByTheParentRow) {
   name_edit(&d)->setText("a.txt");
   QTest::keyClick(list, Qt::Key_Return);
   EXPECT_EQ(d.folder(), dir.folder() + "Photos/");
-  EXPECT_TRUE(d.chosen().isEmpty());
+  EXPECT_TRUE(d.chosen().empty());
   EXPECT_TRUE(d.isVisible());
   wait_listed(&d);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
@@ -187,7 +406,7 @@ TEST(FileDialog, FoldersAreEnteredFromTheListAndLeftByTheParentRow) {
   QTest::keyClick(list, Qt::Key_Backspace);
   EXPECT_EQ(d.folder(), dir.folder());
   EXPECT_TRUE(d.isVisible());
-  EXPECT_TRUE(d.chosen().isEmpty());
+  EXPECT_TRUE(d.chosen().empty());
 }
 
 // In a folder of many photos the filter leaves out, only the names it lets through reach the
@@ -211,7 +430,7 @@ TEST(FileDialog, InAFolderOfManyOtherFilesOnlyTheMatchingNamesReachTheList) {
 TEST(FileDialog, AFolderLeftThatIsGoneOpensTheWorkingDirectory) {
   TempFolder dir;
   ui::FileDialogSettings save = save_settings(dir);
-  save.directory += "/gone";
+  save.directory += "gone";
   ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save);
   EXPECT_EQ(d.folder(), std::filesystem::current_path().string() + "/");
 }

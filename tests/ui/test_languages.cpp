@@ -9,9 +9,20 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
 #include "core/error.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/captions.hpp"
+#include "ui/error_guard.hpp"
+#include "ui/file_dialog.hpp"
 
 #include <cerrno>
 
@@ -149,6 +160,61 @@ TEST(ReasonTooltips, EveryKindHasATextInBothLanguagesWithTheSystemsCause) {
             QString::fromUtf8("Новое имя уже занято"));
 }
 
+bool have_qt_russian() {
+  return QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm");
+}
+
+// The texts a file dialog shows that are Qt's own, and the menu of a text field.
+QStringList qt_texts_of(ui::FileDialog& d) {
+  QStringList texts;
+  for (const char* name : {"lookInEdit", "fileNameEdit", "fileTypeCombo"})
+    for (QLabel* label : d.findChildren<QLabel*>())
+      if (label->buddy() != nullptr && label->buddy()->objectName() == QLatin1String(name))
+        texts << label->text();
+  texts << d.findChild<QToolButton*>("toParentButton")->toolTip();
+  for (QAbstractButton* b : d.findChild<QDialogButtonBox*>("buttonBox")->buttons())
+    texts << b->text();
+  std::unique_ptr<QMenu> menu(d.findChild<QLineEdit*>("fileNameEdit")->createStandardContextMenu());
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) texts << a->text().section(QLatin1Char('\t'), 0, 0);
+  return texts;
+}
+
+// Qt's own texts follow the switch both ways, in a dialog made after it and in one open across
+// it; nothing of the program's own captions comes from Qt's translation.
+TEST_F(Languages, QtsOwnTextsFollowTheSwitchInTheDialogsAndTextFieldMenus) {
+  if (!have_qt_russian())
+    GTEST_SKIP() << "Qt's Russian translation is missing: install qt6-translations-l10n";
+  TempFolder dir;
+  const QStringList english = {"Look in:", "File &name:", "Files of type:", "Parent Directory",
+                               "Save", "Cancel", "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste",
+                               "Delete", "Select All"};
+  const QStringList russian = {"Перейти к:", "&Имя файла:", "Типы файлов:",
+                               "Родительский каталог", "Сохранить", "Отмена",
+                               "&Отменить действие", "&Повторить действие", "&Вырезать",
+                               "&Копировать", "В&ставить", "Удалить", "Выделить всё"};
+  ui::FileDialogSettings settings{"t", "Undo files (*.ubk)|*.ubk", "ubk",
+                                  dir.folder(), {}, 0};
+  ui::FileDialog open_across(nullptr, ui::FileDialog::Mode::save, settings);
+  EXPECT_EQ(qt_texts_of(open_across), english);
+  f().N7Click();
+  expect_language(Language::russian);  // the program's own captions are the table's
+  {
+    ui::FileDialog made_after(nullptr, ui::FileDialog::Mode::save, settings);
+    EXPECT_EQ(qt_texts_of(made_after), russian);
+    ui::FileDialog open_dialog(nullptr, ui::FileDialog::Mode::open, settings);
+    EXPECT_EQ(open_dialog.findChild<QDialogButtonBox*>("buttonBox")
+                  ->button(QDialogButtonBox::Open)->text(),
+              "Открыть");
+  }
+  EXPECT_EQ(qt_texts_of(open_across), russian);
+  f().N6Click();
+  expect_language(Language::english);
+  EXPECT_EQ(qt_texts_of(open_across), english);
+  ui::FileDialog made_last(nullptr, ui::FileDialog::Mode::save, settings);
+  EXPECT_EQ(qt_texts_of(made_last), english);
+}
+
 // A Russian locale for the test: the installed one, else one built by localedef into a folder of
 // the test's own (LOCPATH) from the locale sources of Debian's "locales" package.
 bool have_russian_locale(const TempFolder& dir) {
@@ -176,6 +242,17 @@ TEST(SystemErrorTexts, RussianOnlyInTheRussianInterfaceAndOnlyFromTheSystem) {
   EXPECT_EQ(
       ui::reason_tooltip(ReasonKind::no_space, ENOSPC, Language::russian),
       QString::fromUtf8("Нет места на диске: ") + ui::system_error_text(ENOSPC, Language::russian));
+  // An error that ended a command names the system's reason by the same rule; the message
+  // before it stands as it is, and a text that merely ends like a reason is left alone.
+  const Error cannot_create = cannot_create_file("/gone/u.ubk", ENOENT);
+  EXPECT_EQ(ui::error_message(cannot_create, Language::russian),
+            "Cannot create file /gone/u.ubk: " + russian);
+  EXPECT_EQ(ui::error_message(cannot_create, Language::english),
+            "Cannot create file /gone/u.ubk: " + english);
+  EXPECT_EQ(ui::error_message(Error("Cannot open file a.txt", ENOENT), Language::russian),
+            "Cannot open file a.txt");
+  EXPECT_EQ(ui::error_message(Error("x: " + english.toStdString()), Language::russian),
+            "x: " + english);
 
   // The English interface stays English, also where the program runs in a Russian locale.
   const std::string before = setlocale(LC_ALL, nullptr);
@@ -189,6 +266,26 @@ TEST(SystemErrorTexts, RussianOnlyInTheRussianInterfaceAndOnlyFromTheSystem) {
   setenv("LANGUAGE", "de", 1);
   EXPECT_EQ(ui::system_error_text(ENOENT, Language::russian), english);
   unsetenv("LANGUAGE");
+}
+
+// A refusal of files handed over names the system's reason by the same rule as the result lists.
+TEST_F(Languages, ARefusalOfGivenFilesSaysTheSystemsReasonInTheInterfaceLanguage) {
+  TempFolder dir;
+  if (!have_russian_locale(dir)) GTEST_SKIP() << "no Russian locale";
+  std::filesystem::create_symlink("loop.jpg", dir / "loop.jpg");
+  const QString russian_reason = ui::system_error_text(ELOOP, Language::russian);
+  ASSERT_NE(russian_reason, QString::fromStdString(error_text(ELOOP)));
+  for (Language language : {Language::english, Language::russian}) {
+    (language == Language::russian ? f().N7 : f().N6)->trigger();
+    platform.errors.clear();
+    f().open_given_files({dir.folder() + "loop.jpg"});
+    ASSERT_EQ(platform.errors.size(), 1u);
+    EXPECT_EQ(platform.errors[0].text,
+              ui::message(ui::Message::given_unreachable, language)
+                  .arg(QString::fromStdString(dir.folder() + "loop.jpg"),
+                       ui::system_error_text(ELOOP, language)));
+  }
+  EXPECT_TRUE(platform.errors[0].text.contains(russian_reason));
 }
 
 }  // namespace

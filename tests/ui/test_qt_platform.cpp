@@ -105,7 +105,7 @@ TEST(QtPlatform, TheSaveDialogAddsTheExtensionAsksNothingAndRemembersThePath) {
   ui::FileDialogSettings save{"Creating of undo file",
                               "Undo files (*.ubk)|*.ubk",
                               "ubk",
-                              QString::fromStdString(dir.path().string()),
+                              dir.folder(),
                               {},
                               0};
   for (const char* typed : {"new", "old.ubk"}) {
@@ -118,10 +118,10 @@ TEST(QtPlatform, TheSaveDialogAddsTheExtensionAsksNothingAndRemembersThePath) {
       // An existing file is taken without a question box.
       QTimer::singleShot(50, [dialog] { EXPECT_FALSE(dialog->isVisible()); });
     });
-    const std::optional<QString> path = platform.save_file(nullptr, save);
+    const std::optional<std::string> path = platform.save_file(nullptr, save);
     ASSERT_TRUE(path.has_value());
-    const QString expected = QString::fromLatin1(typed).endsWith(".ubk") ? typed : "new.ubk";
-    EXPECT_EQ(*path, QString::fromStdString((dir / expected.toStdString()).string()));
+    const std::string expected = std::string(typed).ends_with(".ubk") ? typed : "new.ubk";
+    EXPECT_EQ(*path, (dir / expected).string());
     EXPECT_EQ(title, "Creating of undo file");
     EXPECT_EQ(save.file, expected);  // the next showing opens with it
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -1,0 +1,197 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The open and save dialogs as a person uses them: Qt's own texts in the language chosen (the
+labels and the buttons, in Russian after a switch and in English after the
+next), names that are not UTF-8 picked and loaded (a list file, an undo file), an undo file
+saved into a folder of such a name and onto a file of such a name, "All Files (*)" and hidden
+files (Ctrl+H) used once, and the list following its folder while the dialog is open (a file
+made, then removed)."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop  # noqa: E402
+from desktop import Failure, expect_equal, wait_equal, wait_until  # noqa: E402
+
+TITLE = "Brismont 2.0e"
+BAD = "\ufffd"  # how a byte that is not UTF-8 shows
+
+# Qt's texts of the dialogs, as its translation gives them.
+ENGLISH = {
+    "files": "Files", "load": "Load files list...", "open": "Load files list",
+    "save": "Creating of undo file", "begin": "Begin renaming", "undo": "create undo file",
+    "look_in": "Look in:", "name": "File name:", "type": "Files of type:",
+    "open_button": "Open", "save_button": "Save", "cancel": "Cancel",
+}
+RUSSIAN = {
+    "files": "Файлы", "load": "Загрузить список файлов...", "open": "Загрузка списка файлов",
+    "save": "Создание файла отката", "begin": "Начать переименование",
+    "undo": "создавать файл отката",
+    "look_in": "Перейти к:", "name": "Имя файла:", "type": "Типы файлов:",
+    "open_button": "Открыть", "save_button": "Сохранить", "cancel": "Отмена",
+}
+
+
+def check_texts(dialog, w, save):
+    """The dialog's own texts in the language `w`."""
+    for label in (w["look_in"], w["name"], w["type"]):
+        dialog.find("label", label)
+    dialog.find("push button", w["save_button"] if save else w["open_button"])
+    dialog.find("push button", w["cancel"])
+    dialog.find("text", w["name"])
+
+
+def open_dialog(main, app, w):
+    main.menu(w["files"], w["load"])
+    return app.window(w["open"])
+
+
+def row_of(listing, text):
+    rows = listing.rows()
+    if text not in rows:
+        raise Failure(f"no row {text!r} in {rows}")
+    return listing.cell(rows.index(text))
+
+
+def begin_with_undo(main, app, w):
+    undo = main.find("check box", w["undo"])
+    if not undo.checked:
+        undo.click()
+        wait_until(lambda: undo.checked, "the undo box to be checked")
+    main.find("push button", w["begin"]).click()
+    return app.window(w["save"])
+
+
+def scenario(desk, args):
+    work = desk.path("work")
+    os.makedirs(work)
+    raw = os.fsencode(work)
+    for name in ("a.jpg", "d.jpg"):
+        open(os.path.join(work, name), "w").close()
+    with open(raw + b"/list\xff.txt", "wb") as f:
+        f.write(b"a.jpg\nb.jpg\n")
+    with open(raw + b"/run\xff.ubk", "wb") as f:
+        f.write(raw + b"/\nd.jpg\nc.jpg\n")
+    os.mkdir(raw + b"/bad\xffdir")
+    with open(raw + b"/old\xff.ubk", "wb") as f:
+        f.write(b"old")
+
+    app = desk.start(args.program, cwd=work)
+    main = app.window(TITLE)
+    rename_list = main.find("list", "Rename list")
+
+    # --- A list file and an undo file whose names are not UTF-8, double-clicked --------------
+    dialog = open_dialog(main, app, ENGLISH)
+    check_texts(dialog, ENGLISH, save=False)
+    listing = dialog.find("list", work + "/")
+    wait_until(lambda: f"list{BAD}.txt (invalid encoding)" in listing.rows(), "the list file")
+    desk.step("a list file of a name not UTF-8")
+    row_of(listing, f"list{BAD}.txt (invalid encoding)").double_click()
+    app.wait_window_gone(ENGLISH["open"])
+    main.give_keyboard(app.pid)
+    wait_equal(rename_list.rows, ["a.jpg", "b.jpg"], "the rename list from the list file")
+
+    dialog = open_dialog(main, app, ENGLISH)
+    dialog.find("text", ENGLISH["name"]).click()
+    desk.key("Tab", "Down")  # to "Files of type:", then its next filter: the undo files
+    listing = dialog.find("list", work + "/")
+    wait_until(lambda: f"run{BAD}.ubk (invalid encoding)" in listing.rows(), "the undo file")
+    row_of(listing, f"run{BAD}.ubk (invalid encoding)").double_click()
+    app.wait_window_gone(ENGLISH["open"])
+    main.give_keyboard(app.pid)
+    wait_equal(rename_list.rows, ["d.jpg", "c.jpg"], "the rename list from the undo file")
+
+    # --- Russian: the dialogs' texts; the undo file saved into a folder not UTF-8 -------------
+    main.menu("Language", "Russian")
+    main.find("menu item", RUSSIAN["files"])
+    save = begin_with_undo(main, app, RUSSIAN)
+    check_texts(save, RUSSIAN, save=True)
+    listing = save.find("list", work + "/")
+    wait_until(lambda: f"bad{BAD}dir (invalid encoding)" in listing.rows(), "the folder")
+    desk.step("ru the save dialog")
+    row_of(listing, f"bad{BAD}dir (invalid encoding)").double_click()
+    save.find("list", f"{work}/bad{BAD}dir/")
+    save.find("text", RUSSIAN["name"]).type_into("u")
+    desk.key("Return")
+    app.wait_window_gone(RUSSIAN["save"])
+    main.give_keyboard(app.pid)
+    wait_until(lambda: os.path.isfile(raw + b"/bad\xffdir/u.ubk"), "the undo file in bad\\xffdir")
+    wait_until(lambda: os.path.isfile(os.path.join(work, "c.jpg")), "d.jpg renamed")
+
+    dialog = open_dialog(main, app, RUSSIAN)
+    check_texts(dialog, RUSSIAN, save=False)
+    desk.step("ru the open dialog")
+    desk.key("Escape")
+    app.wait_window_gone(RUSSIAN["open"])
+    main.give_keyboard(app.pid)
+
+    # --- English again; an undo file saved onto a file whose name is not UTF-8 ----------------
+    main.menu("Язык", "Английский")
+    main.find("menu item", ENGLISH["files"])
+    dialog = open_dialog(main, app, ENGLISH)  # it opens with the undo files' filter, as left
+    check_texts(dialog, ENGLISH, save=False)
+    listing = dialog.find("list", work + "/")
+    wait_until(lambda: f"run{BAD}.ubk (invalid encoding)" in listing.rows(), "the undo file")
+    row_of(listing, f"run{BAD}.ubk (invalid encoding)").double_click()
+    app.wait_window_gone(ENGLISH["open"])
+    main.give_keyboard(app.pid)
+    wait_equal(rename_list.rows, ["d.jpg", "c.jpg"], "the rename list loaded again")
+    os.rename(os.path.join(work, "c.jpg"), os.path.join(work, "d.jpg"))
+    save = begin_with_undo(main, app, ENGLISH)
+    check_texts(save, ENGLISH, save=True)
+    save.find("list", f"{work}/bad{BAD}dir/")  # it opens where it was left, a folder not UTF-8
+    desk.step("en the save dialog")
+    save.find("push button", "Parent Directory").click()
+    listing = save.find("list", work + "/")
+    wait_until(lambda: f"old{BAD}.ubk (invalid encoding)" in listing.rows(), "the old undo file")
+    row_of(listing, f"old{BAD}.ubk (invalid encoding)").click()
+    field = save.find("text", ENGLISH["name"])
+    wait_equal(lambda: field.text, f"old{BAD}.ubk", "the name picked")
+    field.click()
+    desk.key("Return")
+    app.wait_window_gone(ENGLISH["save"])
+    main.give_keyboard(app.pid)
+    wait_until(lambda: os.path.isfile(os.path.join(work, "c.jpg")), "d.jpg renamed again")
+    with open(raw + b"/old\xff.ubk", "rb") as f:
+        written = f.read()
+    if b"d.jpg" not in written:
+        raise Failure(f"the undo file old\\xff.ubk holds {written[:80]!r}")
+    made = sorted(n for n in os.listdir(raw) if b"\xef\xbf\xbd" in n)
+    expect_equal(made, [], "files named with U+FFFD's bytes")
+
+    # --- The list follows its folder; hidden files and every file one step away --------------
+    dialog = open_dialog(main, app, ENGLISH)
+    listing = dialog.find("list", work + "/")
+    dialog.find("text", ENGLISH["name"]).click()
+    desk.key("Tab", "Down")  # the last filter: "All Files (*)"
+    wait_until(lambda: "a.jpg" in listing.rows() and "c.jpg" in listing.rows(),
+               "every file under All Files")
+    open(os.path.join(work, ".hidden.ubk"), "w").close()
+    desk.key("ctrl+h")
+    wait_until(lambda: ".hidden.ubk" in listing.rows(), "the hidden file after Ctrl+H")
+    desk.step("en the open dialog, every file, hidden ones too")
+    desk.key("ctrl+h")
+    wait_until(lambda: ".hidden.ubk" not in listing.rows(), "the hidden file hidden again")
+    wait_until(lambda: f"run{BAD}.ubk (invalid encoding)" in listing.rows(), "the list")
+    started = time.monotonic()
+    open(os.path.join(work, "made.ubk"), "w").close()
+    wait_until(lambda: "made.ubk" in listing.rows(), "the file made to show")
+    shown = time.monotonic() - started
+    started = time.monotonic()
+    os.remove(os.path.join(work, "made.ubk"))
+    wait_until(lambda: "made.ubk" not in listing.rows(), "the file removed to go")
+    gone = time.monotonic() - started
+    print(f"a file made showed after {shown:.2f} s, one removed went after {gone:.2f} s")
+    desk.step("the list followed its folder")
+    desk.key("Escape")
+    app.wait_window_gone(ENGLISH["open"])
+    main.give_keyboard(app.pid)
+
+    main.menu(ENGLISH["files"], "Close the program")
+    expect_equal(app.wait_exit(), 0, "the exit status")
+
+
+if __name__ == "__main__":
+    sys.exit(desktop.main(scenario, __doc__))
