@@ -204,6 +204,25 @@ def scenario(desk, args):
     save = app.window(SAVE)
     name_field = save.find("text", "File name:")
     name_field.wait_focused()
+    # A Tab round the whole dialog, past "Cancel", and back to the name field.
+    desk.step("a Tab round the save dialog")
+    passed = []
+    before = ("text", "File name:")
+    for _ in range(20):
+        key("Tab")
+
+        def moved():
+            now = save.focused_widget()
+            return now if now is not None and (now.role, now.name) != before else None
+        now = wait_until(moved, "the focus to move on in the save dialog")
+        before = (now.role, now.name)
+        passed.append(now.name)
+        if now.name == "File name:" and now.role == "text":
+            break
+    else:
+        raise Failure(f"Tab never came back to the name field: {passed}")
+    if "Cancel" not in passed:
+        raise Failure(f"the Tab round did not pass Cancel: {passed}")
     desk.type(desk.path("walk"))
     wait_equal(lambda: name_field.text, desk.path("walk"), "the undo file's name typed")
     key("Return")
