@@ -35,6 +35,8 @@ What a scenario combines:
   edit field's text); `node.label_right_of("Renamed:")`: a value beside its caption.
 - `view.row_count()`, `view.rows()`, `view.cell(row)`: a list through its table interface.
 - `window.screenshot(path)`: a window as it shows, for the pictures in docs/.
+- `ScreenReaderEvents(desk)`: what a screen reader is told (focus and check-mark events, each
+  with its source's role, name and window), taken step by step with `.take()`.
 - `desk.step(title)`: names the step the scenario is at (printed, and named again when it fails);
   with `--screenshots DIR` it also keeps a picture of the screen at each step.
 
