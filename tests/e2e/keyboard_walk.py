@@ -225,17 +225,21 @@ def scenario(desk, args):
         raise Failure(f"the Tab round did not pass Cancel: {passed}")
     desk.type(desk.path("walk"))
     wait_equal(lambda: name_field.text, desk.path("walk"), "the undo file's name typed")
+    desk.step("Enter saves; the run")
+    walk.told.take()
     key("Return")
     app.wait_window_gone(SAVE)
     main.give_keyboard(app.pid)
     details = main.find("push button", "Details...")
     details.wait_enabled()
+    # The run ends by re-reading the chooser, which is closed: only the main window may be told.
+    walk.arrived("the end of the run")
+    walk.check_told("the end of the run", TITLE, "Begin renaming")
     expect_equal(main.label_right_of("Renamed:"), "2", "the renamed count")
     expect_equal(main.label_right_of("of"), "3", "the file count")
     if not os.path.isfile(desk.path("walk.ubk")):
         raise Failure("no undo file")
     begin.wait_focused()
-    walk.told.take()
 
     # --- "Details..." and its four lists, each told with its current row on arrival.
     walk.step("Tab to Details", "Tab", details, TITLE, "Details...")
