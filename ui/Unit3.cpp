@@ -77,6 +77,7 @@ void TForm3::build_layout() {
 
   CheckListBox1 = place(new QListView(this), "CheckListBox1", {160, 8, 217, 186});
   as_list_box(CheckListBox1, &marks_, new CheckRowDelegate(13, CheckListBox1));
+  marks_.set_unchecked_words([this] { return message(Message::not_checked, language_()); });
   // Shows whole rows only: the list is as much shorter as a part row would take.
   const int frame = 2 * CheckListBox1->frameWidth();
   CheckListBox1->resize(217, frame + (186 - frame) / 13 * 13);

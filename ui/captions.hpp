@@ -96,6 +96,7 @@ enum class Message {
   undo_records_elsewhere,  ///< the undo file left its path in a run; %1: the path, %2: the records
   undo_file_lost,          ///< the undo file was lost in a run; %1: the path
   blank_new_name,          ///< what a screen reader calls an empty new-name row
+  not_checked,             ///< what a screen reader tells of a check-list row without its mark
 };
 
 /// A built text in the chosen language.

@@ -128,7 +128,8 @@ def scenario(desk, args):
     chooser = app.window(CHOOSER)
     wait_equal(files.rows, PHOTOS + [TAKEN], "the files of the folder")
     for row in range(len(PHOTOS)):
-        walk.expect(files.cell(row), role="list item", name=PHOTOS[row], lacks=("checked",))
+        walk.expect(files.cell(row), role="list item", name=PHOTOS[row], lacks=("checked",),
+                    description="not checked")
 
     # --- Check marks by Space, told as the row's state.
     for row in range(len(PHOTOS)):
@@ -142,8 +143,8 @@ def scenario(desk, args):
         wait_until(lambda: any(e[0] == "object:state-changed:checked" and e[2] ==
                                f"Files/{PHOTOS[row]}" and e[3] == 1 for e in walk.told.take()),
                    f"the mark of row {row} to be told")
-        walk.expect(files.cell(row), has=("checked",))
-    walk.expect(files.cell(len(PHOTOS)), lacks=("checked",))
+        walk.expect(files.cell(row), has=("checked",), description="")
+    walk.expect(files.cell(len(PHOTOS)), lacks=("checked",), description="not checked")
 
     drives = chooser.find("combo box")
     walk.step("Tab to the drive box", "Tab", drives, CHOOSER, drives.name)
