@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -178,9 +179,9 @@ class Folder {
 
   /// Reads the names of the folders directly in the folder, as long as it holds at most `limit`
   /// entries in all. False, with `folders` empty, when there are more or on any failure. With
-  /// `others`, the names of the other entries go there.
+  /// `other`, the name of each other entry is handed to it as it is read (also before a failure).
   bool read_folder_names(std::vector<std::string>& folders, std::size_t limit,
-                         std::vector<std::string>* others = nullptr) const;
+                         const std::function<void(std::string_view)>& other = {}) const;
 
  private:
   class Target;

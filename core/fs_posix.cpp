@@ -442,9 +442,8 @@ std::string Folder::direct_name(const std::string& name) const {
 }
 
 bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t limit,
-                               std::vector<std::string>* others) const {
+                               const std::function<void(std::string_view)>& other) const {
   folders.clear();
-  if (others) others->clear();
   if (handle_ < 0) return false;
   const int fd = ::openat(handle_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -473,15 +472,12 @@ bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t li
     if (entry->d_type == DT_DIR ||
         (entry->d_type == DT_UNKNOWN && !exists_at(handle_, entry->d_name))) {
       folders.emplace_back(name);
-    } else if (others) {
-      others->emplace_back(name);
+    } else if (other) {
+      other(name);
     }
   }
   ::closedir(dir);
-  if (!complete) {
-    folders.clear();
-    if (others) others->clear();
-  }
+  if (!complete) folders.clear();
   return complete;
 }
 

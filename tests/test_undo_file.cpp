@@ -125,6 +125,7 @@ TEST(UndoFile, RecordsWrittenAheadOfTheRenamesChangeNoOutcome) {
       {"cycle", {"a"}, {"a", "b", "b", "a"}},
       {"shift", {"i2", "i3", "i4"}, {"i2", "i1", "i3", "i2", "i4", "i3"}},
       {"another-spelling", {"A", "a"}, {"A", "x", "a", "y", "X", "z"}},
+      {"the-same-source-twice", {"a"}, {"a", "b", "a", "c", "b", "a", "a", "d"}},
       {"taken-away-through-a-separator", {"b"}, {"./b", "z", "b", "w"}},
       {"brought-through-a-separator", {"a"}, {"a", "./n", "n", "m"}},
       {"into-a-subfolder-and-out", {"a", "sub/"}, {"a", "sub/a", "sub/a", "a2", "a2", "a"}},
