@@ -222,9 +222,16 @@ class AppendFile {
   /// Where the file lies now, whatever it was opened under; nothing when it has no name left
   /// (removed) or the system cannot tell.
   std::optional<std::string> current_path() const;
+  /// Opens the file written for reading too, whatever names it now; false where it cannot be
+  /// read (a regular file whose mode lets it only be written, or no /proc).
+  bool open_reading();
+  /// Appends to `out` the `size` bytes from `offset` on, read back from the file; 0 or the
+  /// system's error number (EIO for a file shorter than that). Only after open_reading().
+  int read_back(std::size_t offset, std::size_t size, std::string& out) const;
 
  private:
   int handle_ = -1;
+  int reading_ = -1;  // a handle of the same file for reading, or -1
   std::size_t length_ = 0;
   FileId id_;
 };
@@ -267,6 +274,7 @@ enum class Call {
   truncate,  ///< cutting a file back
   sync,      ///< flushing a file to the disk
   rename,    ///< renaming an entry
+  read,      ///< opening the undo file for reading back, or reading it back
 };
 
 /// Makes every call of one kind fail with `error_number` once `successes` more calls of that kind

@@ -256,6 +256,40 @@ AppendFile::AppendFile(const std::string& path) {
 
 AppendFile::~AppendFile() {
   if (handle_ >= 0) ::close(handle_);
+  if (reading_ >= 0) ::close(reading_);
+}
+
+bool AppendFile::open_reading() {
+  if (reading_ >= 0) return true;
+  if (handle_ < 0 || detail::injected_failure(Call::read) != 0) return false;
+  // Through the handle's own entry under /proc: the file written, also once renamed or removed.
+  const std::string self = "/proc/self/fd/" + std::to_string(handle_);
+  reading_ = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  struct stat st;
+  if (reading_ >= 0 && (::fstat(reading_, &st) != 0 || !S_ISREG(st.st_mode) || id_of(st) != id_)) {
+    ::close(reading_);
+    reading_ = -1;
+  }
+  return reading_ >= 0;
+}
+
+int AppendFile::read_back(std::size_t offset, std::size_t size, std::string& out) const {
+  if (const int injected = detail::injected_failure(Call::read)) return injected;
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(reading_, out.data() + start + done, size - done,
+                              static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      out.resize(start);
+      return error;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
 }
 
 int AppendFile::append(std::string_view bytes) {

@@ -13,6 +13,11 @@ UndoJournal::UndoJournal(std::string path, std::string folder_line)
     : path_(std::move(path)), file_(path_) {
   bytes_ = rtf_document_start() + rtf_paragraph(folder_line);
   if (const int error = file_.append(bytes_)) throw cannot_create_file(path_, error);
+  written_ = bytes_.size();
+  if (file_.open_reading()) {
+    keep_copy_ = false;
+    bytes_ = {};
+  }
   syncer_ = std::thread([this] { sync_loop(); });
 }
 
@@ -71,7 +76,8 @@ int UndoJournal::record(std::string_view new_name, std::string_view old_name) {
   append_rtf_paragraph(pending_, new_name);
   append_rtf_paragraph(pending_, old_name);
   pending_ends_.push_back(pending_.size() - before);
-  bytes_.append(pending_, before);
+  written_ += pending_.size() - before;
+  if (keep_copy_) bytes_.append(pending_, before);
   return 0;
 }
 
@@ -96,18 +102,31 @@ int UndoJournal::wait_durable(std::uint64_t end) {
   return durable(end) ? 0 : sync_error_.load(std::memory_order_acquire);
 }
 
+void UndoJournal::append_bytes(std::string& out, std::uint64_t begin, std::uint64_t end) const {
+  if (keep_copy_) {
+    out.append(bytes_, begin, end - begin);
+    return;
+  }
+  // Every rename attempted waited for its record to be in the file: records beyond the file's
+  // end belong to no rename attempted, and stay out as those of refused ones do.
+  end = std::min<std::uint64_t>(end, file_.length());
+  if (begin >= end) return;
+  if (const int error = file_.read_back(begin, end - begin, out))
+    throw cannot_write_file(path_, error);
+}
+
 std::string UndoJournal::exact_document(std::uint64_t end, bool close) const {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> left_out = dropped_;
   std::sort(left_out.begin(), left_out.end());
   std::string document;
-  document.reserve(bytes_.size());
+  document.reserve(std::min<std::uint64_t>(end, written_));
   std::uint64_t at = 0;
   for (const auto& [begin, stop] : left_out) {
     if (begin >= end) break;
-    document.append(bytes_, at, begin - at);
+    append_bytes(document, at, begin);
     at = stop;
   }
-  if (at < end) document.append(bytes_, at, end - at);
+  if (at < end) append_bytes(document, at, end);
   if (close) document.append(rtf_document_end());
   return document;
 }
@@ -151,10 +170,11 @@ UndoJournal::Place UndoJournal::where_path_leads() const {
 }
 
 int UndoJournal::cut_in_place(const std::string& document) {
-  // Everything before the first difference is on the disk already.
-  const auto first = std::mismatch(document.begin(), document.end(), bytes_.begin(), bytes_.end());
+  // Everything before the first record left out is on the disk already.
+  std::uint64_t first_left_out = written_;
+  for (const auto& [begin, stop] : dropped_) first_left_out = std::min(first_left_out, begin);
   const std::size_t same =
-      std::min(static_cast<std::size_t>(first.first - document.begin()), file_.length());
+      std::min({static_cast<std::size_t>(first_left_out), document.size(), file_.length()});
   return file_.rewrite_from(same, std::string_view(document).substr(same));
 }
 
@@ -189,12 +209,12 @@ void UndoJournal::finish() {
   if (const int error = sync_error_.load()) throw cannot_write_file(path_, error);
   // The path is looked at anew: the file may have been removed or replaced during the run.
   if (const Place place = where_path_leads(); place != Place::ours) {
-    save_elsewhere(place, bytes_.size(), true);
+    save_elsewhere(place, written_, true);
     return;
   }
   int error = 0;
-  if (!dropped_.empty() || file_.length() != bytes_.size()) {
-    error = save_exact(bytes_.size(), true);
+  if (!dropped_.empty() || file_.length() != written_) {
+    error = save_exact(written_, true);
   } else {
     // The file already holds every rename done: closing the outer group and a flush through the
     // handle the run holds finish it, with no file made or renamed beside it.
@@ -211,8 +231,14 @@ void UndoJournal::finish_cut_short(std::uint64_t attempted_end) {
     return;
   }
   // The outer group stays open, as after a kill: the disk may be full.
-  if (torn_ || !dropped_.empty() || attempted_end < file_.length())
-    save_exact(attempted_end, false);
+  if (torn_ || !dropped_.empty() || attempted_end < file_.length()) {
+    try {
+      save_exact(attempted_end, false);
+    } catch (const Error&) {
+      // The file cannot be read back: it stays as a kill would leave it, which turns back the
+      // same, and the run's own error is the one reported.
+    }
+  }
 }
 
 }  // namespace brismont

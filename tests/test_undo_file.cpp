@@ -201,11 +201,14 @@ TEST(UndoFile, TheFinalSaveKeepsTheFileItselfItsModeAndItsOwner) {
 
 TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenames) {
   // clang-format off
-  struct Case { const char* name; bool no_file_beside; bool through_a_link; };
+  struct Case { const char* name; bool no_file_beside; bool through_a_link; bool unreadable; };
   const Case cases[] = {
-      {"a-new-file-put-in-its-place", false, false},
-      {"cut-back-where-no-file-can-be-made-beside-it", true, false},
-      {"a-link-to-the-file-stays-a-link", false, true},
+      {"a-new-file-put-in-its-place", false, false, false},
+      {"cut-back-where-no-file-can-be-made-beside-it", true, false, false},
+      {"a-link-to-the-file-stays-a-link", false, true, false},
+      // The records are then kept in memory too, for the save to leave some out.
+      {"a-file-that-cannot-be-read-back", false, false, true},
+      {"cut-back-and-cannot-be-read-back", true, false, true},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -219,8 +222,9 @@ TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenames) {
     }
     const auto before = fs::file_id((run.elsewhere / "run.ubk").string());
     {
-      std::optional<test::FailingCall> no_file;
+      std::optional<test::FailingCall> no_file, unreadable;
       if (c.no_file_beside) no_file.emplace(fs::Call::create, EACCES, 1);  // the undo file is made
+      if (c.unreadable) unreadable.emplace(fs::Call::read, EACCES);
       run.go({"a.jpg", "b", "missing.jpg", "m", "c.jpg", "d"});
     }
     ASSERT_EQ(run.results.renamed.rows(), (Rows{"c.jpg"}));  // b.jpg is taken
