@@ -372,6 +372,9 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
   renamed_count = 0;
   observer.renamed_count_changed(0);
   results.clear_lists();
+  // Every pair is handled and most are renamed: room for them at once, never grown twice over.
+  results.handled.reserve(list.pair_count());
+  results.renamed.reserve(list.pair_count());
   UndoChoice choice = choose_undo(folder, create_undo_file, observer, access);
   if (choice.go) {
     // With the undo file, the folder's reading tells which sources are there, so that a record
