@@ -6,6 +6,7 @@
 #include <linux/capability.h>
 #include <mntent.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -244,6 +245,18 @@ bool write_all(int fd, std::string_view bytes) {
 }
 }  // namespace
 
+namespace {
+// File systems of other servers or of programs (FUSE), by their statfs magic numbers.
+bool served_by_the_kernel_locally(__fsword_t type) {
+  constexpr __fsword_t kFuse = 0x65735546, kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42,
+                       kSmb2 = 0xFE534D42, kCeph = 0x00C36400, kNcp = 0x564C, kAfs = 0x5346414F,
+                       k9p = 0x01021997;
+  for (const __fsword_t other : {kFuse, kNfs, kSmb, kCifs, kSmb2, kCeph, kNcp, kAfs, k9p})
+    if (type == other) return false;
+  return true;
+}
+}  // namespace
+
 AppendFile::AppendFile(const std::string& path) {
   if (const int injected = detail::injected_failure(Call::create))
     throw cannot_create_file(path, injected);
@@ -295,6 +308,11 @@ int AppendFile::remove_made() {
 bool AppendFile::open_reading() {
   if (reading_ >= 0) return true;
   if (handle_ < 0 || detail::injected_failure(Call::read) != 0) return false;
+  // Only a local file system of the kernel's own is trusted to give back what was written:
+  // through FUSE (fusefat) and over a network (gvfs's SMB) reading back was seen to fail with
+  // EIO or give other bytes. There the caller keeps its own copy.
+  struct statfs sf;
+  if (::fstatfs(handle_, &sf) != 0 || !served_by_the_kernel_locally(sf.f_type)) return false;
   // Through the handle's own entry under /proc: the file written, also once renamed or removed.
   const std::string self = "/proc/self/fd/" + std::to_string(handle_);
   reading_ = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
