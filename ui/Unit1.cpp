@@ -259,7 +259,6 @@ void TForm1::build_layout() {
   as_list_box(ListBox1, &model_, new RowHeightDelegate(13, ListBox1));
 
   Edit1 = place(new TargetEdit(client), "Edit1", {24, 104, 89, 19});
-  Edit1->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(shadow); }"));
   Edit1->hide();
 
   GroupBox1 = place(new QGroupBox(client), "GroupBox1", {200, 32, 169, 89});
