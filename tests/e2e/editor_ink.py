@@ -62,6 +62,20 @@ def letters_ink(desk, editor, mask):
     return best
 
 
+def retype(desk, field, text):
+    """Types `text` over what the focused `field` holds. xdotool maps a letter missing from the
+    keyboard map to a spare key for each press, and on a busy machine a press may reach the
+    program after the key was mapped anew: the text is typed again until it arrives whole."""
+    for _ in range(3):
+        desk.key("ctrl+a")
+        desk.type(text)
+        try:
+            return wait_equal(lambda: field.text, text, f"the text of {field!r}", timeout=5)
+        except Failure:
+            pass
+    expect_equal(field.text, text, f"the text of {field!r}")
+
+
 def scenario(desk, args):
     folder = desk.path("photos")
     os.makedirs(folder)
@@ -73,19 +87,13 @@ def scenario(desk, args):
     wait_equal(rename_list.rows, ["a.jpg", ""], "the rename list of the file given")
     mask = main.find("text", "Number mask")
     for name in NAMES:
-        mask.type_into(name)
+        mask.click()
+        mask.wait_focused()
+        retype(desk, mask, name)
         rename_list.cell(1).double_click()
         editor = main.find("text", "New name")
         editor.wait_focused()
-        for _ in range(3):  # xdotool may drop a Cyrillic letter on a busy machine
-            desk.key("ctrl+a")
-            desk.type(name)
-            try:
-                wait_equal(lambda: editor.text, name, "the name typed in place", timeout=5)
-                break
-            except Failure:
-                pass
-        expect_equal(editor.text, name, "the name typed in place")
+        retype(desk, editor, name)
         desk.step(f"{name} typed in place at {args.dpi} dpi")
         box = editor.screen_extents
         expect_equal(box[3], round(13 * desk.scale), "the editor's height in real pixels")
