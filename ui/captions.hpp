@@ -96,6 +96,7 @@ enum class Message {
   chain_in_file_order,  ///< after an undo-file load in file order whose pairs chain; %1: the name
   undo_records_elsewhere,  ///< the undo file left its path in a run; %1: the path, %2: the records
   undo_file_lost,          ///< the undo file was lost in a run; %1: the path
+  size_grip,               ///< the file dialogs' size grip, to a screen reader
 };
 
 /// A built text in the chosen language.

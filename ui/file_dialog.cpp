@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/file_dialog.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QSizeGrip>
 #include <QSocketNotifier>
 #include <QStyle>
 #include <QToolButton>
@@ -93,6 +96,19 @@ class DialogListView final : public QListView {
   }
 };
 
+// AT-SPI has no role for a size grip: Qt's own one reaches a screen reader as "unknown". The
+// grip is only dragged with the pointer and holds nothing: it is told as filler, by its name.
+class SizeGripAccessible final : public QAccessibleWidget {
+ public:
+  explicit SizeGripAccessible(QWidget* grip) : QAccessibleWidget(grip, QAccessible::Client) {}
+};
+
+QAccessibleInterface* size_grip_accessible(const QString& /*class_name*/, QObject* object) {
+  auto* grip = qobject_cast<QSizeGrip*>(object);
+  if (grip == nullptr || qobject_cast<FileDialog*>(grip->window()) == nullptr) return nullptr;
+  return new SizeGripAccessible(grip);
+}
+
 }  // namespace
 
 /// The rows of the dialog's list: ".." (except at the root), the subfolders, then the files.
@@ -116,6 +132,14 @@ class DialogRowsModel final : public ByteRowsModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (role == Qt::DecorationRole && index.isValid())
       return kind(static_cast<std::size_t>(index.row())) == Kind::file ? file_icon_ : folder_icon_;
+    // Every row is a list item to a screen reader: its description says which kind it is.
+    if (role == Qt::AccessibleDescriptionRole && index.isValid()) {
+      switch (kind(static_cast<std::size_t>(index.row()))) {
+        case Kind::up: return qt_text("Parent Directory");
+        case Kind::folder: return qt_text("Folder");
+        case Kind::file: return qt_text("File");
+      }
+    }
     if (role == Qt::DisplayRole && index.isValid())
       return shown_name(row_at(static_cast<std::size_t>(index.row())));
     return ByteRowsModel::data(index, role);
@@ -143,7 +167,10 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
                                                style()->standardIcon(QStyle::SP_FileIcon))) {
   setObjectName(QStringLiteral("FileDialog"));
   setWindowTitle(settings.title);
+  static const bool grip_told = (QAccessible::installFactory(size_grip_accessible), true);
+  (void)grip_told;
   setSizeGripEnabled(true);
+  if (auto* grip = findChild<QSizeGrip*>()) grip->setObjectName(QStringLiteral("sizeGrip"));
 
   auto* look_in_label = look_in_label_ = new QLabel;
   look_in_ = new QLineEdit;
@@ -268,6 +295,8 @@ void FileDialog::set_texts() {
   file_type_label_->setText(qt_text("Files of type:"));
   if (all_files_ >= 0) file_type_->setItemText(all_files_, qt_text("All Files (*)"));
   show_hidden_->setText(qt_text("Show &hidden files"));
+  if (auto* grip = findChild<QSizeGrip*>(QStringLiteral("sizeGrip")))
+    grip->setAccessibleName(message(Message::size_grip, interface_language()));
 }
 
 void FileDialog::changeEvent(QEvent* event) {

@@ -24,6 +24,7 @@ ENGLISH = {
     "save": "Creating of undo file", "begin": "Begin renaming", "undo": "create undo file",
     "look_in": "Look in:", "name": "File name:", "type": "Files of type:",
     "open_button": "Open", "save_button": "Save", "cancel": "Cancel",
+    "up": "Parent Directory", "folder": "Folder", "file": "File", "grip": "Size grip",
 }
 RUSSIAN = {
     "files": "Файлы", "load": "Загрузить список файлов...", "open": "Загрузка списка файлов",
@@ -31,6 +32,8 @@ RUSSIAN = {
     "undo": "создавать файл отката",
     "look_in": "Перейти к:", "name": "Имя файла:", "type": "Типы файлов:",
     "open_button": "Открыть", "save_button": "Сохранить", "cancel": "Отмена",
+    "up": "Родительский каталог", "folder": "Папка", "file": "Файл",
+    "grip": "Маркер изменения размера",
 }
 
 
@@ -41,6 +44,16 @@ def check_texts(dialog, w, save):
     dialog.find("push button", w["save_button"] if save else w["open_button"])
     dialog.find("push button", w["cancel"])
     dialog.find("text", w["name"])
+
+
+def check_told(dialog, listing, w, folder, file):
+    """What a screen reader is told of the list's rows and of the size grip: each row is a list
+    item whose description says whether it is the parent row, a folder or a file."""
+    rows = listing.rows()
+    told = {name: listing.cell(i).description for i, name in enumerate(rows)}
+    expect_equal((told[".."], told[folder], told[file]), (w["up"], w["folder"], w["file"]),
+                 "the descriptions of the parent row, a folder and a file")
+    dialog.find("filler", w["grip"])
 
 
 def open_dialog(main, app, w):
@@ -87,6 +100,8 @@ def scenario(desk, args):
     check_texts(dialog, ENGLISH, save=False)
     listing = dialog.find("list", work + "/")
     wait_until(lambda: f"list{BAD}.txt (invalid encoding)" in listing.rows(), "the list file")
+    check_told(dialog, listing, ENGLISH, f"bad{BAD}dir (invalid encoding)",
+               f"list{BAD}.txt (invalid encoding)")
     desk.step("a list file of a name not UTF-8")
     row_of(listing, f"list{BAD}.txt (invalid encoding)").double_click()
     app.wait_window_gone(ENGLISH["open"])
@@ -110,6 +125,9 @@ def scenario(desk, args):
     check_texts(save, RUSSIAN, save=True)
     listing = save.find("list", work + "/")
     wait_until(lambda: f"bad{BAD}dir (invalid encoding)" in listing.rows(), "the folder")
+    wait_until(lambda: f"old{BAD}.ubk (invalid encoding)" in listing.rows(), "the old undo file")
+    check_told(save, listing, RUSSIAN, f"bad{BAD}dir (invalid encoding)",
+               f"old{BAD}.ubk (invalid encoding)")
     desk.step("ru the save dialog")
     row_of(listing, f"bad{BAD}dir (invalid encoding)").double_click()
     save.find("list", f"{work}/bad{BAD}dir/")

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The open and save dialogs of the real desktop, driven as a person would through their widgets.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QSizeGrip>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "tests/temp_folder.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/platform.hpp"
+#include "ui/qt_translation.hpp"
 
 namespace brismont::test {
 namespace {
@@ -425,6 +428,53 @@ TEST(FileDialog, InAFolderOfManyOtherFilesOnlyTheMatchingNamesReachTheList) {
   wait_listed(&d);
   EXPECT_EQ(rows_of(&d), (QStringList{"..", "Album", "holiday.ubk"}));
   EXPECT_EQ(resets, 1);  // the list was filled once, at the end of the reading
+}
+
+// A screen reader hears every row as a list item: its description tells the parent row, a
+// folder and a file apart; the size grip is told by its name. Both languages, switched live.
+TEST(FileDialog, RowsSayWhetherTheyAreFoldersOrFilesAndTheGripHasAName) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir / "Photos");
+  dir.write("run.ubk");
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  d.show();
+  wait_listed(&d);
+  struct Told {
+    QString language_name;
+    QStringList descriptions;
+    QString grip;
+  };
+  for (const auto& [language, told] :
+       {std::pair{ui::Language::russian,
+                  Told{"ru", {"Родительский каталог", "Папка", "Файл"}, "Маркер изменения размера"}},
+        std::pair{ui::Language::english,
+                  Told{"en", {"Parent Directory", "Folder", "File"}, "Size grip"}}}) {
+    SCOPED_TRACE(told.language_name.toStdString());
+    ui::set_interface_language(language);
+    if (language == ui::Language::russian &&
+        QCoreApplication::translate("QFileDialog", "Folder") == "Folder") {
+      ui::set_interface_language(ui::Language::english);
+      GTEST_SKIP() << "Qt's Russian translation is missing: install qt6-translations-l10n";
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);  // the switch, told
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(list_of(&d));
+    ASSERT_NE(list, nullptr);
+    QStringList names;
+    QStringList descriptions;
+    for (int i = 0; i < list->childCount(); ++i) {
+      QAccessibleInterface* row = list->child(i);
+      if (row->role() != QAccessible::ListItem) continue;
+      names << row->text(QAccessible::Name);
+      descriptions << row->text(QAccessible::Description);
+    }
+    EXPECT_EQ(names, (QStringList{"..", "Photos", "run.ubk"}));
+    EXPECT_EQ(descriptions, told.descriptions);
+    QAccessibleInterface* grip =
+        QAccessible::queryAccessibleInterface(d.findChild<QSizeGrip*>("sizeGrip"));
+    ASSERT_NE(grip, nullptr);
+    EXPECT_EQ(grip->role(), QAccessible::Client);  // "filler": AT-SPI has no role for a grip
+    EXPECT_EQ(grip->text(QAccessible::Name), told.grip);
+  }
 }
 
 TEST(FileDialog, AFolderLeftThatIsGoneOpensTheWorkingDirectory) {
