@@ -42,10 +42,14 @@ namespace brismont::ui {
 
 namespace {
 
-// A slice of reading takes at most this long before the window handles its events again; the
-// entries of a folder come a batch at a time within it.
-constexpr qint64 kSliceMs = 8;
+// A slice of reading takes at most this long before the window handles its events again (a
+// screen reader's question waits for the slice under way); the entries of a folder come a batch
+// at a time within it.
+constexpr qint64 kSliceMs = 1;
 constexpr std::size_t kBatch = 64;
+// While an empty list fills, the rows found are shown after the first slice, then at most this
+// often: every change of the list is also an event to a screen reader.
+constexpr qint64 kShowFoundMs = 50;
 // A change of the folder is read after this pause, so that a burst of changes costs one reading;
 // the pause is never shorter than the last reading took, which keeps a folder that changes all
 // the time from keeping the dialog reading (a million names take about 0.4 s).
@@ -112,6 +116,8 @@ QAccessibleInterface* size_grip_accessible(const QString& /*class_name*/, QObjec
 }  // namespace
 
 /// The rows of the dialog's list: ".." (except at the root), the subfolders, then the files.
+/// While a folder is read into an empty list, the rows are the reading's own names as they come
+/// (in the folder's order), shown a batch at a time; once it ends they are its sorted names.
 class DialogRowsModel final : public ByteRowsModel {
  public:
   enum class Kind { up, folder, file };
@@ -123,9 +129,38 @@ class DialogRowsModel final : public ByteRowsModel {
   std::vector<std::string> folders;
   std::vector<std::string> files;
 
+  /// Shows the names of `listing` as it reads, in place of the model's own (which are empty).
+  void follow(DialogListing* listing) {
+    reset_around([&] {
+      reading_ = listing;
+      shown_folders_ = 0;
+      shown_files_ = 0;
+    });
+  }
+  /// Tells the views of the names the reading found since the last call.
+  void show_found() {
+    if (reading_ == nullptr) return;
+    const std::size_t up_rows = up ? 1 : 0;
+    if (const std::size_t n = reading_->folders().size(); n > shown_folders_) {
+      beginInsertRows({}, static_cast<int>(up_rows + shown_folders_),
+                      static_cast<int>(up_rows + n - 1));
+      shown_folders_ = n;
+      endInsertRows();
+    }
+    if (const std::size_t n = reading_->files().size(); n > shown_files_) {
+      const std::size_t first = up_rows + shown_folders_ + shown_files_;
+      beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + n - shown_files_ - 1));
+      shown_files_ = n;
+      endInsertRows();
+    }
+  }
+  /// Ends following a reading: the model keeps its own names from now on.
+  void stop_following() { reading_ = nullptr; }
+  bool following() const { return reading_ != nullptr; }
+
   Kind kind(std::size_t i) const {
     if (up && i == 0) return Kind::up;
-    return i - (up ? 1 : 0) < folders.size() ? Kind::folder : Kind::file;
+    return i - (up ? 1 : 0) < folder_count() ? Kind::folder : Kind::file;
   }
   std::string name(std::size_t i) const { return std::string(row_at(i)); }
 
@@ -146,17 +181,25 @@ class DialogRowsModel final : public ByteRowsModel {
   }
 
  protected:
-  std::size_t row_count() const override { return (up ? 1 : 0) + folders.size() + files.size(); }
+  std::size_t row_count() const override {
+    return (up ? 1 : 0) + folder_count() + (reading_ ? shown_files_ : files.size());
+  }
   std::string_view row_at(std::size_t i) const override {
     if (up && i == 0) return "..";
     i -= up ? 1 : 0;
-    return i < folders.size() ? std::string_view(folders[i])
-                              : std::string_view(files[i - folders.size()]);
+    const std::vector<std::string>& f = reading_ ? reading_->folders() : folders;
+    if (i < folder_count()) return f[i];
+    return reading_ ? reading_->files()[i - folder_count()] : files[i - folder_count()];
   }
 
  private:
+  std::size_t folder_count() const { return reading_ ? shown_folders_ : folders.size(); }
+
   QIcon folder_icon_;
   QIcon file_icon_;
+  DialogListing* reading_ = nullptr;  // the reading whose names the rows are, while it goes on
+  std::size_t shown_folders_ = 0;     // of its names, those the views have been told of
+  std::size_t shown_files_ = 0;
 };
 
 FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& settings)
@@ -317,6 +360,7 @@ void FileDialog::go_to(const std::string& folder) {
   list_->setAccessibleName(text_of(folder_));  // the list is the folder's, as a screen reader says
   up_->setEnabled(folder_ != "/");
   model_->reset_around([&] {
+    model_->stop_following();
     model_->up = folder_ != "/";
     model_->folders.clear();
     model_->files.clear();
@@ -348,6 +392,14 @@ void FileDialog::reread() {
 }
 
 void FileDialog::start_reading() {
+  // The rows may be the names of the reading about to end: they go with it.
+  if (model_->following()) {
+    model_->reset_around([&] {
+      model_->stop_following();
+      model_->folders.clear();
+      model_->files.clear();
+    });
+  }
   listing_.reset();
   try {
     listing_ = std::make_unique<DialogListing>(folder_, mask(), show_hidden_->isChecked());
@@ -359,13 +411,23 @@ void FileDialog::start_reading() {
     });
   }
   read_clock_.start();
-  if (listing_)
-    slices_.start();
-  else
+  shown_clock_.invalidate();  // the first slice's rows show at once
+  if (!listing_) {
     slices_.stop();
+    return;
+  }
+  // An empty list fills as the folder is read; one that shows the folder already keeps its rows
+  // until the new reading ends.
+  if (model_->folders.empty() && model_->files.empty()) model_->follow(listing_.get());
+  slices_.start();
 }
 
 void FileDialog::read_slice() {
+  // A reading again keeps the row the user is at, without touching "File name:". Its name is
+  // taken first: rows that are the reading's names change order when the reading ends.
+  const QModelIndex current = list_->currentIndex();
+  const std::string at = current.isValid() ? model_->name(static_cast<std::size_t>(current.row()))
+                                           : std::string();
   QElapsedTimer clock;
   clock.start();
   bool more = true;
@@ -374,13 +436,17 @@ void FileDialog::read_slice() {
   } catch (const Error&) {
     more = false;  // what was read before the failure is shown
   }
-  if (more) return;
+  if (more) {
+    if (model_->following() &&
+        (!shown_clock_.isValid() || shown_clock_.elapsed() >= kShowFoundMs)) {
+      model_->show_found();
+      shown_clock_.start();
+    }
+    return;
+  }
   slices_.stop();
-  // A reading again keeps the row the user is at, without touching "File name:".
-  const QModelIndex current = list_->currentIndex();
-  const std::string at = current.isValid() ? model_->name(static_cast<std::size_t>(current.row()))
-                                           : std::string();
   model_->reset_around([&] {
+    model_->stop_following();
     model_->folders = std::move(listing_->folders());
     model_->files = std::move(listing_->files());
   });
@@ -415,10 +481,11 @@ std::string FileDialog::typed_bytes() const {
   const QString typed = file_name_->text();
   if (!picked_.empty() && text_of(picked_) == typed) return picked_;
   if (typed.contains(QChar::ReplacementCharacter)) {
-    for (const std::vector<std::string>* names : {&model_->files, &model_->folders})
-      for (const std::string& name : *names)
-        if (!is_valid_utf8(name) && (text_of(name) == typed || shown_name(name) == typed))
-          return name;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+      const std::string name = model_->name(static_cast<std::size_t>(row));
+      if (!is_valid_utf8(name) && (text_of(name) == typed || shown_name(name) == typed))
+        return name;
+    }
   }
   return bytes_of(typed);
 }

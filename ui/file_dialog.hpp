@@ -55,7 +55,8 @@ class FileDialog final : public QDialog {
   const std::string& folder() const { return folder_; }
   /// True once the folder shown has been read to its end.
   bool listed() const { return listing_ == nullptr; }
-  /// Goes to a folder (absolute, ending with a separator) and starts reading it.
+  /// Goes to a folder (absolute, ending with a separator) and starts reading it; its rows show
+  /// as they are read, sorted once the reading ends.
   void go_to(const std::string& folder);
   /// Reads the folder shown again, keeping the rows until the new reading ends (F5). The folder
   /// is also read again by itself when entries are made, removed or renamed in it.
@@ -96,6 +97,7 @@ class FileDialog final : public QDialog {
   std::unique_ptr<DialogRowsModel> model_;
   QTimer slices_;
   QElapsedTimer read_clock_;
+  QElapsedTimer shown_clock_;  // since the rows found were last shown
   std::unique_ptr<fs::FolderWatch> watch_;
   std::unique_ptr<QSocketNotifier> notices_;
   QTimer reread_timer_;

@@ -421,13 +421,17 @@ TEST(FileDialog, InAFolderOfManyOtherFilesOnlyTheMatchingNamesReachTheList) {
   dir.write(".hidden.ubk");
   std::filesystem::create_directory(dir / "Album");
   ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
-  int resets = 0;
-  QObject::connect(list_of(&d)->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
-  QObject::connect(list_of(&d)->model(), &QAbstractItemModel::rowsInserted, [&] { ADD_FAILURE(); });
+  // Rows show as they are read: only ever the ones the filter lets through.
+  QAbstractItemModel* m = list_of(&d)->model();
+  QObject::connect(m, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      const QString name = m->index(i, 0).data().toString();
+      EXPECT_TRUE(name == "Album" || name == "holiday.ubk") << name.toStdString();
+    }
+  });
   d.show();
   wait_listed(&d);
   EXPECT_EQ(rows_of(&d), (QStringList{"..", "Album", "holiday.ubk"}));
-  EXPECT_EQ(resets, 1);  // the list was filled once, at the end of the reading
 }
 
 // A screen reader hears every row as a list item: its description tells the parent row, a
@@ -475,6 +479,48 @@ TEST(FileDialog, RowsSayWhetherTheyAreFoldersOrFilesAndTheGripHasAName) {
     EXPECT_EQ(grip->role(), QAccessible::Client);  // "filler": AT-SPI has no role for a grip
     EXPECT_EQ(grip->text(QAccessible::Name), told.grip);
   }
+}
+
+// A folder of many names shows its first rows while it is still read, folders before files,
+// each row told right; once read, the rows are sorted and the row the user went to meanwhile
+// stays the current one.
+TEST(FileDialog, TheListFillsAsTheFolderIsRead) {
+  TempFolder dir;
+  constexpr int kFiles = 20000;  // more than one slice of reading on any machine
+  for (int i = kFiles; i-- > 0;) dir.write("r" + std::to_string(i) + ".ubk", "");
+  for (const char* folder : {"Zeta", "alpha"}) std::filesystem::create_directory(dir / folder);
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  QListView* list = list_of(&d);
+  int inserted_before_done = 0;
+  bool done = false;
+  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, [&] {
+    if (!done) ++inserted_before_done;
+  });
+  QObject::connect(&d, &ui::FileDialog::listingDone, [&] { done = true; });
+  d.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() > 3 || done; }, 5000));
+  ASSERT_FALSE(done) << "the folder was read before any row showed";
+  EXPECT_GE(inserted_before_done, 1);
+  // The rows so far: "..", the folders found, then the files found, each told as what it is.
+  QAbstractItemModel* m = list->model();
+  EXPECT_EQ(m->index(0, 0).data().toString(), "..");
+  int files_seen = 0;
+  for (int i = 1; i < m->rowCount(); ++i) {
+    const QString name = m->index(i, 0).data().toString();
+    const QString kind = m->index(i, 0).data(Qt::AccessibleDescriptionRole).toString();
+    const bool file = name.endsWith(".ubk");
+    EXPECT_EQ(kind, file ? "File" : "Folder") << name.toStdString();
+    if (file) ++files_seen;
+    else EXPECT_EQ(files_seen, 0) << name.toStdString() << " after a file";
+  }
+  const QString picked = m->index(m->rowCount() - 1, 0).data().toString();
+  list->setCurrentIndex(m->index(m->rowCount() - 1, 0));
+  wait_listed(&d);
+  ASSERT_EQ(m->rowCount(), 3 + kFiles);
+  EXPECT_EQ(m->index(1, 0).data().toString(), "alpha");
+  EXPECT_EQ(m->index(2, 0).data().toString(), "Zeta");
+  EXPECT_EQ(m->index(3, 0).data().toString(), "r0.ubk");
+  EXPECT_EQ(list->currentIndex().data().toString(), picked);
 }
 
 TEST(FileDialog, AFolderLeftThatIsGoneOpensTheWorkingDirectory) {
