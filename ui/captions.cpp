@@ -103,7 +103,7 @@ struct MessageTexts {
 };
 
 // Indexed by Message.
-constexpr std::array<MessageTexts, 17> kMessages = {{
+constexpr std::array<MessageTexts, 18> kMessages = {{
     {"It is not possible to create undo file. Do You want to continue renaming without an "
      "opportunity of a cancellation of the action?",
      "Не удалось создать файл отката. Продолжить переименование без возможности отмены "
@@ -142,6 +142,7 @@ constexpr std::array<MessageTexts, 17> kMessages = {{
      "создать "
      "файл): отменить переименования по нему нельзя"},
     {"Size grip", "Маркер изменения размера"},
+    {"Cannot create folder %1: %2", "Не удалось создать папку %1: %2"},
 }};
 
 struct ReasonTexts {

@@ -97,6 +97,7 @@ enum class Message {
   undo_records_elsewhere,  ///< the undo file left its path in a run; %1: the path, %2: the records
   undo_file_lost,          ///< the undo file was lost in a run; %1: the path
   size_grip,               ///< the file dialogs' size grip, to a screen reader
+  folder_not_made,         ///< a file dialog's new folder was refused; %1: the path, %2: why
 };
 
 /// A built text in the chosen language.

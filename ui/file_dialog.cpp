@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -224,6 +225,10 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   up_->setObjectName(QStringLiteral("toParentButton"));
   up_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
   up_->setAutoRaise(true);
+  new_folder_ = new QToolButton;
+  new_folder_->setObjectName(QStringLiteral("newFolderButton"));
+  new_folder_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+  new_folder_->setAutoRaise(true);
 
   auto* list = new DialogListView;
   list->open_row = [this](int row) { open_row(row); };
@@ -239,6 +244,14 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   if (!is_valid_utf8(settings.file)) picked_ = settings.file;
   file_name_->setObjectName(QStringLiteral("fileNameEdit"));
   file_name_label->setBuddy(file_name_);
+  // As the name is typed, a popup offers the rows of the folder that begin with it, as in Qt's
+  // dialog; a name that is not UTF-8 comes as its row shows it, which stands for its bytes.
+  auto* completer = new QCompleter(model_.get(), this);
+  completer->setObjectName(QStringLiteral("nameCompleter"));
+  completer->setCompletionRole(Qt::DisplayRole);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setCompletionMode(QCompleter::PopupCompletion);
+  file_name_->setCompleter(completer);
   auto* file_type_label = file_type_label_ = new QLabel;
   file_type_ = new QComboBox;
   file_type_->setObjectName(QStringLiteral("fileTypeCombo"));
@@ -265,6 +278,7 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   auto* top = new QHBoxLayout;
   top->addWidget(look_in_, 1);
   top->addWidget(up_);
+  top->addWidget(new_folder_);
   grid->addWidget(look_in_label, 0, 0);
   grid->addLayout(top, 0, 1, 1, 2);
   grid->addWidget(list_, 1, 0, 1, 3);
@@ -285,6 +299,7 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   connect(buttons, &QDialogButtonBox::accepted, this, &FileDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &FileDialog::reject);
   connect(up_, &QToolButton::clicked, this, [this] { go_to(parent_folder(folder_)); });
+  connect(new_folder_, &QToolButton::clicked, this, &FileDialog::make_folder);
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) {
             if (current.isValid()) row_became_current(current.row());
@@ -334,6 +349,8 @@ void FileDialog::set_texts() {
   look_in_label_->setText(qt_text("Look in:"));
   up_->setToolTip(qt_text("Parent Directory"));
   up_->setAccessibleName(qt_text("Parent Directory"));
+  new_folder_->setToolTip(qt_text("Create New Folder"));
+  new_folder_->setAccessibleName(qt_text("Create New Folder"));
   file_name_label_->setText(qt_text("File &name:"));
   file_type_label_->setText(qt_text("Files of type:"));
   if (all_files_ >= 0) file_type_->setItemText(all_files_, qt_text("All Files (*)"));
@@ -458,10 +475,39 @@ void FileDialog::read_slice() {
         break;
       }
   }
+  if (!new_folder_name_.empty()) {
+    for (int row = 0; row < model_->rowCount(); ++row)
+      if (model_->kind(static_cast<std::size_t>(row)) == DialogRowsModel::Kind::folder &&
+          model_->name(static_cast<std::size_t>(row)) == new_folder_name_) {
+        list_->setCurrentIndex(model_->index(row));
+        list_->scrollTo(model_->index(row));
+        list_->setFocus();
+        new_folder_name_.clear();
+        break;
+      }
+  }
   listing_.reset();
   last_read_ms_ = read_clock_.elapsed();
   emit listingDone();
   if (std::exchange(reread_again_, false)) reread_soon();
+}
+
+void FileDialog::make_folder() {
+  std::string made;
+  try {
+    made = make_new_folder(folder_, bytes_of(qt_text("New Folder")));
+  } catch (const Error& error) {
+    const std::string path = folder_ + bytes_of(qt_text("New Folder"));
+    QMessageBox::warning(this, windowTitle(),
+                         message(Message::folder_not_made, interface_language())
+                             .arg(text_of(path), system_error_text(error.error_number(),
+                                                                   interface_language())));
+    return;
+  }
+  // Read at once rather than at the folder's notice, and the new folder made the current row, so
+  // that Return or a double-click enters it.
+  new_folder_name_ = made;
+  reread();
 }
 
 void FileDialog::row_became_current(int row) {

@@ -82,6 +82,7 @@ class FileDialog final : public QDialog {
   void watch_folder();
   void reread_soon();
   void open_row(int row);
+  void make_folder();
   void row_became_current(int row);
   std::string mask() const;
   std::string typed_bytes() const;
@@ -110,6 +111,8 @@ class FileDialog final : public QDialog {
   QLabel* file_type_label_ = nullptr;
   QLineEdit* look_in_ = nullptr;
   QToolButton* up_ = nullptr;
+  QToolButton* new_folder_ = nullptr;
+  std::string new_folder_name_;  // a folder just made, to be the current row once it is listed
   QListView* list_ = nullptr;
   QLineEdit* file_name_ = nullptr;
   QComboBox* file_type_ = nullptr;

@@ -4,15 +4,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QAbstractItemView>
 #include <QMessageBox>
 #include <QSizeGrip>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -521,6 +524,85 @@ TEST(FileDialog, TheListFillsAsTheFolderIsRead) {
   EXPECT_EQ(m->index(2, 0).data().toString(), "Zeta");
   EXPECT_EQ(m->index(3, 0).data().toString(), "r0.ubk");
   EXPECT_EQ(list->currentIndex().data().toString(), picked);
+}
+
+// Typing in "File name:" pops up the folder's rows that begin with what is typed, whatever its
+// case; one taken from the popup is the name, and a name that is not UTF-8 keeps its bytes.
+TEST(FileDialog, TypingANamePopsUpTheFoldersMatchingRows) {
+  TempFolder dir;
+  for (const char* name : {"holiday.ubk", "Home.ubk", "other.ubk", "run\xff.ubk"}) dir.write(name);
+  std::filesystem::create_directory(dir / "Holidays");
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  wait_listed(&d);
+  QCompleter* completer = name_edit(&d)->completer();
+  ASSERT_NE(completer, nullptr);
+  auto offered = [&] {
+    QStringList rows;
+    for (int i = 0; i < completer->completionCount(); ++i) {
+      completer->setCurrentRow(i);
+      rows << completer->currentCompletion();
+    }
+    return rows;
+  };
+  name_edit(&d)->setFocus();
+  QTest::keyClicks(name_edit(&d), "HO");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
+  EXPECT_EQ(offered(), (QStringList{"Holidays", "holiday.ubk", "Home.ubk"}));
+  QTest::keyClick(name_edit(&d), Qt::Key_L);
+  EXPECT_EQ(offered(), (QStringList{"Holidays", "holiday.ubk"}));
+  // Down to the second offer, then Return takes it into the field; a second Return saves.
+  QTest::keyClick(completer->popup(), Qt::Key_Down);
+  QTest::keyClick(completer->popup(), Qt::Key_Down);
+  QTest::keyClick(completer->popup(), Qt::Key_Return);
+  EXPECT_EQ(name_edit(&d)->text(), "holiday.ubk");
+  EXPECT_FALSE(completer->popup()->isVisible());
+  EXPECT_TRUE(d.isVisible());
+
+  name_edit(&d)->clear();
+  QTest::keyClicks(name_edit(&d), "ru");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
+  QTest::keyClick(completer->popup(), Qt::Key_Down);
+  QTest::keyClick(completer->popup(), Qt::Key_Return);
+  EXPECT_EQ(name_edit(&d)->text(), "run\uFFFD.ubk (invalid encoding)");
+  QTest::keyClick(name_edit(&d), Qt::Key_Return);
+  EXPECT_EQ(d.chosen(), path_of(dir, "run\xff.ubk"));
+}
+
+// "Create New Folder" makes "New Folder" (then "New Folder 2") in the folder shown and makes it
+// the current row, so that Return enters it; where the system refuses, a warning says why.
+TEST(FileDialog, TheNewFolderButtonMakesAFolderToEnter) {
+  TempFolder dir;
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  d.show();
+  wait_listed(&d);
+  auto* button = d.findChild<QToolButton*>("newFolderButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->accessibleName(), "Create New Folder");
+  QListView* list = list_of(&d);
+  for (const char* made : {"New Folder", "New Folder 2"}) {
+    button->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list->currentIndex().data().toString() == QString::fromLatin1(made); }, 5000))
+        << made;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / made));
+    EXPECT_TRUE(list->hasFocus());
+  }
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(d.folder(), dir.folder() + "New Folder 2/");
+
+  std::filesystem::remove(dir / "New Folder 2");
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shown = box->text();
+    box->accept();
+  });
+  button->click();
+  EXPECT_EQ(shown, QString::fromStdString("Cannot create folder " + dir.folder() +
+                                          "New Folder 2/New Folder: " + error_text(ENOENT)));
 }
 
 TEST(FileDialog, AFolderLeftThatIsGoneOpensTheWorkingDirectory) {
