@@ -32,6 +32,7 @@
 #include "core/dialog_listing.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/folder_listing.hpp"
 #include "core/fs_watch.hpp"
 #include "core/typed_path.hpp"
 #include "core/utf8.hpp"
@@ -98,6 +99,20 @@ class DialogListView final : public QListView {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid()) open_row(index.row());
     event->accept();
+  }
+};
+
+// "Look in:": the folder shown, which can be typed over, and a list of the places to go to at
+// once: home, the root and each mounted file system, as the chooser's drive box lists them, read
+// again each time the list opens so that a medium mounted meanwhile is there.
+class LookInBox final : public QComboBox {
+ public:
+  std::function<void()> before_popup;
+
+ protected:
+  void showPopup() override {
+    if (before_popup) before_popup();
+    QComboBox::showPopup();
   }
 };
 
@@ -217,9 +232,16 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   if (auto* grip = findChild<QSizeGrip*>()) grip->setObjectName(QStringLiteral("sizeGrip"));
 
   auto* look_in_label = look_in_label_ = new QLabel;
-  look_in_ = new QLineEdit;
-  look_in_->setObjectName(QStringLiteral("lookInEdit"));
-  look_in_->setReadOnly(true);
+  auto* look_in = new LookInBox;
+  look_in->before_popup = [this] { read_places(); };
+  look_in_ = look_in;
+  look_in_->setObjectName(QStringLiteral("lookInCombo"));
+  look_in_->setEditable(true);
+  look_in_->setInsertPolicy(QComboBox::NoInsert);
+  look_in_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  look_in_->setCompleter(nullptr);  // the places are no completions of a path typed
+  look_in_->lineEdit()->setObjectName(QStringLiteral("lookInEdit"));
+  look_in_->lineEdit()->installEventFilter(this);
   look_in_label->setBuddy(look_in_);
   up_ = new QToolButton;
   up_->setObjectName(QStringLiteral("toParentButton"));
@@ -299,6 +321,11 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   connect(buttons, &QDialogButtonBox::accepted, this, &FileDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &FileDialog::reject);
   connect(up_, &QToolButton::clicked, this, [this] { go_to(parent_folder(folder_)); });
+  connect(look_in_, &QComboBox::activated, this, [this](int index) {
+    const QByteArray place = look_in_->itemData(index).toByteArray();
+    look_in_->setCurrentIndex(-1);
+    go_to_typed_folder(place.toStdString(), text_of(place.toStdString()));
+  });
   connect(new_folder_, &QToolButton::clicked, this, &FileDialog::make_folder);
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) {
@@ -333,6 +360,7 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
     }
   }
   file_name_->setFocus();
+  read_places();
   go_to(clean_path(fs::with_separator(fs::absolute(start))));
 }
 
@@ -373,7 +401,7 @@ std::string FileDialog::mask() const {
 
 void FileDialog::go_to(const std::string& folder) {
   folder_ = folder;
-  look_in_->setText(text_of(folder_));
+  look_in_->setEditText(text_of(folder_));
   list_->setAccessibleName(text_of(folder_));  // the list is the folder's, as a screen reader says
   up_->setEnabled(folder_ != "/");
   model_->reset_around([&] {
@@ -490,6 +518,60 @@ void FileDialog::read_slice() {
   last_read_ms_ = read_clock_.elapsed();
   emit listingDone();
   if (std::exchange(reread_again_, false)) reread_soon();
+}
+
+void FileDialog::read_places() {
+  std::vector<std::string> places;
+  const std::string home = clean_path(fs::with_separator(bytes_of(QDir::homePath())));
+  places.push_back(home);
+  for (std::string& root : mounted_roots())
+    if (root != home) places.push_back(std::move(root));
+  if (places == places_) return;
+  places_ = std::move(places);
+  const QSignalBlocker quiet(look_in_);
+  const QString shown = look_in_->currentText();
+  look_in_->clear();
+  for (std::size_t i = 0; i < places_.size(); ++i) {
+    const QIcon icon = style()->standardIcon(i == 0 ? QStyle::SP_DirHomeIcon : QStyle::SP_DriveHDIcon);
+    look_in_->addItem(icon, text_of(places_[i]), QByteArray::fromStdString(places_[i]));
+  }
+  look_in_->setCurrentIndex(-1);
+  look_in_->setEditText(shown);
+}
+
+void FileDialog::go_to_typed_folder(const std::string& typed, const QString& shown) {
+  const TypedChoice choice =
+      typed_choice(folder_, fs::with_separator(typed), false, {}, bytes_of(QDir::homePath()));
+  if (choice.kind == TypedChoice::Kind::enter_folder) {
+    go_to(choice.path);
+    return;
+  }
+  look_in_->setEditText(text_of(folder_));
+  if (choice.kind == TypedChoice::Kind::none) return;
+  if (choice.kind == TypedChoice::Kind::unreachable) {
+    QMessageBox::warning(this, windowTitle(),
+                         message(Message::given_unreachable, interface_language())
+                             .arg(shown, system_error_text(choice.error_number,
+                                                           interface_language())));
+    return;
+  }
+  QMessageBox::warning(
+      this, windowTitle(),
+      qt_text("%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+          .arg(shown));
+}
+
+bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Return in "Look in:" goes to the folder typed there, and never also presses "Save"/"Open".
+  if (watched == look_in_->lineEdit() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      const QString typed = look_in_->currentText();
+      go_to_typed_folder(bytes_of(typed), typed);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void FileDialog::make_folder() {

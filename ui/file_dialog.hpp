@@ -70,6 +70,7 @@ class FileDialog final : public QDialog {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  signals:
   /// The folder shown has been read to its end.
@@ -83,6 +84,8 @@ class FileDialog final : public QDialog {
   void reread_soon();
   void open_row(int row);
   void make_folder();
+  void read_places();
+  void go_to_typed_folder(const std::string& typed, const QString& shown);
   void row_became_current(int row);
   std::string mask() const;
   std::string typed_bytes() const;
@@ -109,7 +112,8 @@ class FileDialog final : public QDialog {
   QLabel* look_in_label_ = nullptr;
   QLabel* file_name_label_ = nullptr;
   QLabel* file_type_label_ = nullptr;
-  QLineEdit* look_in_ = nullptr;
+  QComboBox* look_in_ = nullptr;
+  std::vector<std::string> places_;  // what "Look in:" lists: home, then the mounted roots
   QToolButton* up_ = nullptr;
   QToolButton* new_folder_ = nullptr;
   std::string new_folder_name_;  // a folder just made, to be the current row once it is listed

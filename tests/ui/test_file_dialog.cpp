@@ -24,6 +24,7 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "core/folder_listing.hpp"
 #include "tests/temp_folder.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/platform.hpp"
@@ -603,6 +604,60 @@ TEST(FileDialog, TheNewFolderButtonMakesAFolderToEnter) {
   button->click();
   EXPECT_EQ(shown, QString::fromStdString("Cannot create folder " + dir.folder() +
                                           "New Folder 2/New Folder: " + error_text(ENOENT)));
+}
+
+// "Look in:" lists home, then the mounted roots ("/" first) as the chooser's drive box does, and
+// goes to the one chosen; a folder typed there (also "~" and a relative one) is gone to on
+// Return, which never presses "Save"; one that does not exist is named in a warning.
+TEST(FileDialog, LookInGoesHomeToTheMountsAndToAFolderTyped) {
+  TempFolder dir;
+  std::filesystem::create_directories(dir / "home" / "photos");
+  const QByteArray old_home = qgetenv("HOME");
+  qputenv("HOME", QByteArray::fromStdString(dir.folder() + "home"));
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  d.show();
+  wait_listed(&d);
+  auto* look_in = d.findChild<QComboBox*>("lookInCombo");
+  ASSERT_NE(look_in, nullptr);
+  QStringList places;
+  for (int i = 0; i < look_in->count(); ++i) places << look_in->itemText(i);
+  QStringList expected{QString::fromStdString(dir.folder() + "home/")};
+  for (const std::string& root : mounted_roots()) expected << QString::fromStdString(root);
+  EXPECT_EQ(places, expected);
+  EXPECT_EQ(look_in->currentText().toStdString(), dir.folder());
+
+  look_in->activated(0);  // home, as chosen in the list
+  EXPECT_EQ(d.folder(), dir.folder() + "home/");
+  EXPECT_EQ(look_in->currentText().toStdString(), dir.folder() + "home/");
+  look_in->activated(1);  // the root
+  EXPECT_EQ(d.folder(), "/");
+
+  QLineEdit* typed = look_in->lineEdit();
+  int accepted = 0;
+  QObject::connect(&d, &QDialog::accepted, [&] { ++accepted; });
+  for (const auto& [text, folder] :
+       {std::pair<std::string, std::string>{"~/photos", dir.folder() + "home/photos/"},
+        std::pair<std::string, std::string>{"..", dir.folder() + "home/"},
+        std::pair<std::string, std::string>{dir.folder(), dir.folder()}}) {
+    typed->setText(QString::fromStdString(text));
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(d.folder(), folder) << text;
+  }
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shown = box->text();
+    box->accept();
+  });
+  typed->setText("gone");
+  QTest::keyClick(typed, Qt::Key_Return);
+  EXPECT_EQ(shown, "gone\nDirectory not found.\nPlease verify the correct directory name was given.");
+  EXPECT_EQ(d.folder(), dir.folder());
+  EXPECT_EQ(look_in->currentText().toStdString(), dir.folder());
+  EXPECT_EQ(accepted, 0);
+  EXPECT_TRUE(d.isVisible());
+  qputenv("HOME", old_home);
 }
 
 TEST(FileDialog, AFolderLeftThatIsGoneOpensTheWorkingDirectory) {
