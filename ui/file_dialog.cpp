@@ -322,9 +322,15 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   connect(buttons, &QDialogButtonBox::rejected, this, &FileDialog::reject);
   connect(up_, &QToolButton::clicked, this, [this] { go_to(parent_folder(folder_)); });
   connect(look_in_, &QComboBox::activated, this, [this](int index) {
-    const QByteArray place = look_in_->itemData(index).toByteArray();
+    const std::string place = look_in_->itemData(index).toByteArray().toStdString();
     look_in_->setCurrentIndex(-1);
-    go_to_typed_folder(place.toStdString(), text_of(place.toStdString()));
+    // The box also says "activated" when the keyboard leaves it showing a place's text: the
+    // folder shown, which is not to be read again.
+    if (place == folder_) {
+      look_in_->setEditText(text_of(folder_));
+      return;
+    }
+    go_to_typed_folder(place, text_of(place));
   });
   connect(new_folder_, &QToolButton::clicked, this, &FileDialog::make_folder);
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -473,6 +479,10 @@ void FileDialog::read_slice() {
   const QModelIndex current = list_->currentIndex();
   const std::string at = current.isValid() ? model_->name(static_cast<std::size_t>(current.row()))
                                            : std::string();
+  if (!listing_) {
+    slices_.stop();
+    return;
+  }
   QElapsedTimer clock;
   clock.start();
   bool more = true;
@@ -490,10 +500,13 @@ void FileDialog::read_slice() {
     return;
   }
   slices_.stop();
+  // Taken out first: what the rows' change sets off (the views, a screen reader, the focus) may
+  // start another reading, which must not be the one ended here.
+  const std::unique_ptr<DialogListing> read = std::move(listing_);
   model_->reset_around([&] {
     model_->stop_following();
-    model_->folders = std::move(listing_->folders());
-    model_->files = std::move(listing_->files());
+    model_->folders = std::move(read->folders());
+    model_->files = std::move(read->files());
   });
   if (!at.empty()) {
     const QSignalBlocker quiet(list_->selectionModel());
@@ -514,7 +527,6 @@ void FileDialog::read_slice() {
         break;
       }
   }
-  listing_.reset();
   last_read_ms_ = read_clock_.elapsed();
   emit listingDone();
   if (std::exchange(reread_again_, false)) reread_soon();

@@ -626,15 +626,26 @@ TEST(FileDialog, LookInGoesHomeToTheMountsAndToAFolderTyped) {
   EXPECT_EQ(places, expected);
   EXPECT_EQ(look_in->currentText().toStdString(), dir.folder());
 
-  look_in->activated(0);  // home, as chosen in the list
+  int accepted = 0;
+  QObject::connect(&d, &QDialog::accepted, [&] { ++accepted; });
+  name_edit(&d)->setText("run.ubk");  // what a Return that reached "Save" would take
+  look_in->setFocus();
+  QTest::keyClick(look_in, Qt::Key_F4);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return look_in->view()->isVisible(); }, 5000));
+  QTest::keyClick(look_in->view(), Qt::Key_Home);
+  QTest::keyClick(look_in->view(), Qt::Key_Return);  // home, as chosen in the list
+  EXPECT_EQ(d.folder(), dir.folder() + "home/");
+  EXPECT_EQ(accepted, 0);
+  // Leaving the box, which shows a place's text, goes nowhere and reads nothing again.
+  wait_listed(&d);
+  emit look_in->lineEdit()->editingFinished();  // what the keyboard leaving it sends
+  EXPECT_TRUE(d.listed());
   EXPECT_EQ(d.folder(), dir.folder() + "home/");
   EXPECT_EQ(look_in->currentText().toStdString(), dir.folder() + "home/");
   look_in->activated(1);  // the root
   EXPECT_EQ(d.folder(), "/");
 
   QLineEdit* typed = look_in->lineEdit();
-  int accepted = 0;
-  QObject::connect(&d, &QDialog::accepted, [&] { ++accepted; });
   for (const auto& [text, folder] :
        {std::pair<std::string, std::string>{"~/photos", dir.folder() + "home/photos/"},
         std::pair<std::string, std::string>{"..", dir.folder() + "home/"},
