@@ -103,8 +103,10 @@ class DialogListView final : public QListView {
 };
 
 // "Look in:": the folder shown, which can be typed over, and a list of the places to go to at
-// once: home, the root and each mounted file system, as the chooser's drive box lists them, read
-// again each time the list opens so that a medium mounted meanwhile is there.
+// once: home, the root and each mounted file system, as the chooser's drive box lists them. They
+// are read each time the list opens, never as the dialog opens: a medium mounted meanwhile is
+// there, and a mount point slow to answer (a network or FUSE mount, a third of a second here)
+// delays only the list.
 class LookInBox final : public QComboBox {
  public:
   std::function<void()> before_popup;
@@ -366,7 +368,6 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
     }
   }
   file_name_->setFocus();
-  read_places();
   go_to(clean_path(fs::with_separator(fs::absolute(start))));
 }
 

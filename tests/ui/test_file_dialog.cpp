@@ -619,19 +619,19 @@ TEST(FileDialog, LookInGoesHomeToTheMountsAndToAFolderTyped) {
   wait_listed(&d);
   auto* look_in = d.findChild<QComboBox*>("lookInCombo");
   ASSERT_NE(look_in, nullptr);
-  QStringList places;
-  for (int i = 0; i < look_in->count(); ++i) places << look_in->itemText(i);
-  QStringList expected{QString::fromStdString(dir.folder() + "home/")};
-  for (const std::string& root : mounted_roots()) expected << QString::fromStdString(root);
-  EXPECT_EQ(places, expected);
   EXPECT_EQ(look_in->currentText().toStdString(), dir.folder());
-
   int accepted = 0;
   QObject::connect(&d, &QDialog::accepted, [&] { ++accepted; });
   name_edit(&d)->setText("run.ubk");  // what a Return that reached "Save" would take
   look_in->setFocus();
   QTest::keyClick(look_in, Qt::Key_F4);
   ASSERT_TRUE(QTest::qWaitFor([&] { return look_in->view()->isVisible(); }, 5000));
+  // The places are read as the list opens.
+  QStringList places;
+  for (int i = 0; i < look_in->count(); ++i) places << look_in->itemText(i);
+  QStringList expected{QString::fromStdString(dir.folder() + "home/")};
+  for (const std::string& root : mounted_roots()) expected << QString::fromStdString(root);
+  EXPECT_EQ(places, expected);
   QTest::keyClick(look_in->view(), Qt::Key_Home);
   QTest::keyClick(look_in->view(), Qt::Key_Return);  // home, as chosen in the list
   EXPECT_EQ(d.folder(), dir.folder() + "home/");
