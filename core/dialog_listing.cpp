@@ -2,8 +2,10 @@
 #include "core/dialog_listing.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/case_fold.hpp"
+#include "core/error.hpp"
 #include "core/folder_listing.hpp"
 
 namespace brismont {
@@ -54,6 +56,18 @@ bool DialogListing::read_more(std::size_t count) {
       files_.emplace_back(name);
   }
   return !done_;
+}
+
+std::string make_new_folder(const std::string& folder, const std::string& name) {
+  // Tried one after another: the system, not a look beforehand, tells a name taken, also when
+  // another program takes it meanwhile. A bound keeps a folder of every number from looping.
+  for (int number = 1; number <= 10000; ++number) {
+    const std::string tried = number == 1 ? name : name + " " + std::to_string(number);
+    const int error = fs::make_folder(folder + tried);
+    if (error == 0) return tried;
+    if (error != EEXIST) throw Error("Cannot create folder " + folder + tried + ": " + error_text(error), error);
+  }
+  throw Error("Cannot create folder " + folder + name + ": " + error_text(EEXIST), EEXIST);
 }
 
 }  // namespace brismont

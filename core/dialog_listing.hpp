@@ -46,4 +46,9 @@ class DialogListing {
   bool done_ = false;
 };
 
+/// Makes a new folder in `folder` (absolute, ending with a separator) named `name`, or, where
+/// that is taken, "`name` 2", "`name` 3"...; returns the name it got. Throws brismont::Error
+/// "Cannot create folder <path>: <reason>" when the system refuses it for another reason.
+std::string make_new_folder(const std::string& folder, const std::string& name);
+
 }  // namespace brismont

@@ -50,6 +50,10 @@ std::optional<FileId> file_id(const std::string& path);
 /// system's error number (ENOTDIR for an entry that is no folder).
 int folder_error(const std::string& path);
 
+/// Makes a folder (its parent must exist). Returns 0 or the system's error number (EEXIST when
+/// anything is at the path already).
+int make_folder(const std::string& path);
+
 /// Renames without ever replacing anything at `to`, also when another program creates `to`
 /// meanwhile. Returns 0 or the system's error number.
 int rename_no_replace(const std::string& from, const std::string& to);

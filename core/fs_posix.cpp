@@ -106,6 +106,11 @@ int folder_error(const std::string& path) {
   return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
+int make_folder(const std::string& path) {
+  if (unusable(path)) return path.empty() ? ENOENT : EINVAL;
+  return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;  // the umask takes its part
+}
+
 int rename_no_replace(const std::string& from, const std::string& to) {
   if (unusable(from) || unusable(to)) return from.empty() || to.empty() ? ENOENT : EINVAL;
   return rename_at(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());

@@ -63,6 +63,22 @@ TEST(DialogListing, AFolderThatCannotBeReadThrows) {
   EXPECT_NE(std::string(e.what()).find("missing"), std::string::npos) << e.what();
 }
 
+// A new folder takes the name given, or the first free "name N" after it; a name taken by a
+// file counts as taken too. Where the system refuses, the error says where and why.
+TEST(DialogListing, ANewFolderTakesTheFirstFreeName) {
+  TempFolder dir;
+  EXPECT_EQ(make_new_folder(dir.folder(), "New Folder"), "New Folder");
+  dir.write("New Folder 2");
+  EXPECT_EQ(make_new_folder(dir.folder(), "New Folder"), "New Folder 3");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "New Folder 3"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "New Folder 2"));
+  const std::string gone = dir.folder() + "gone/";
+  const Error refused = test::error_of([&] { make_new_folder(gone, "New Folder"); });
+  EXPECT_EQ(std::string(refused.what()),
+            "Cannot create folder " + gone + "New Folder: " + error_text(ENOENT));
+  EXPECT_EQ(refused.error_number(), ENOENT);
+}
+
 TEST(TypedPath, CleanPathAndParentFolder) {
   EXPECT_EQ(clean_path("/a//b/./c/../d"), "/a/b/d");
   EXPECT_EQ(clean_path("/a/b/.."), "/a/");

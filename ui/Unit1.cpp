@@ -31,6 +31,7 @@
 #include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
 #include "ui/count_label.hpp"
+#include "ui/elided_label.hpp"
 #include "ui/error_guard.hpp"
 #include "ui/keys.hpp"
 #include "ui/list_box.hpp"
@@ -217,7 +218,9 @@ void TForm1::build_layout() {
   Bevel3 = make_bevel(client, "Bevel3", {200, 240, 177, 57});
   Bevel1 = make_bevel(client, "Bevel1", {8, 0, 369, 233});
 
-  Label3 = place(new QLabel(prompt_caption(Language::english), client), "Label3", {16, 8, 353, 13});
+  // A folder too long for its place shows both its ends; its tooltip holds it whole.
+  Label3 = place(new ElidedLabel(prompt_caption(Language::english), client), "Label3",
+                 {16, 8, 353, 13});
   Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label3->setAutoFillBackground(true);
   {
@@ -268,12 +271,12 @@ void TForm1::build_layout() {
   tell_current_row_on_focus(*ListBox1);
 
   Edit1 = place(new TargetEdit(client), "Edit1", {24, 104, 89, 19});
-  Edit1->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(shadow); }"));
   Edit1->hide();
 
   GroupBox1 = place(new QGroupBox(client), "GroupBox1", {200, 32, 169, 89});
   // The next name until a mask is typed: the same in both languages.
-  Label10 = place(new QLabel(QStringLiteral("..."), GroupBox1), "Label10", {64, 40, 97, 13});
+  // A long next name shows its ends (the number) and the rest in its tooltip.
+  Label10 = place(new ElidedLabel(QStringLiteral("..."), GroupBox1), "Label10", {64, 40, 97, 13});
   Label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label11 = auto_label(new QLabel(GroupBox1), "Label11", {8, 40});
   Edit2 = place(new QLineEdit(GroupBox1), "Edit2", {8, 16, 153, 21});

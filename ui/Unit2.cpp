@@ -9,6 +9,7 @@
 #include "ui/accessibility.hpp"
 #include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
+#include "ui/elided_label.hpp"
 #include "ui/list_box.hpp"
 #include "ui/look.hpp"
 #include "ui/placing.hpp"
@@ -51,7 +52,9 @@ TForm2::~TForm2() = default;
 
 void TForm2::build_layout() {
   // The heading until "Details..." names the folder: the same in both languages.
-  Label11 = place(new QLabel(QString(47, QLatin1Char('-')), this), "Label11", {8, 8, 569, 13});
+  // A folder too long for the window (which cannot be widened) shows its ends, the whole heading
+  // in the tooltip.
+  Label11 = place(new ElidedLabel(QString(47, QLatin1Char('-')), this), "Label11", {8, 8, 569, 13});
 
   struct Group {
     const char* box;

@@ -103,7 +103,7 @@ struct MessageTexts {
 };
 
 // Indexed by Message.
-constexpr std::array<MessageTexts, 19> kMessages = {{
+constexpr std::array<MessageTexts, 21> kMessages = {{
     {"It is not possible to create undo file. Do You want to continue renaming without an "
      "opportunity of a cancellation of the action?",
      "Не удалось создать файл отката. Продолжить переименование без возможности отмены "
@@ -151,6 +151,8 @@ constexpr std::array<MessageTexts, 19> kMessages = {{
      "файл): отменить переименования по нему нельзя"},
     {"no new name", "нет нового имени"},
     {"not checked", "не отмечен"},
+    {"Size grip", "Маркер изменения размера"},
+    {"Cannot create folder %1: %2", "Не удалось создать папку %1: %2"},
 }};
 
 struct ReasonTexts {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ui/file_dialog.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QSizeGrip>
 #include <QSocketNotifier>
 #include <QStyle>
 #include <QToolButton>
@@ -28,6 +32,7 @@
 #include "core/dialog_listing.hpp"
 #include "core/error.hpp"
 #include "core/fs.hpp"
+#include "core/folder_listing.hpp"
 #include "core/fs_watch.hpp"
 #include "core/typed_path.hpp"
 #include "core/utf8.hpp"
@@ -39,10 +44,14 @@ namespace brismont::ui {
 
 namespace {
 
-// A slice of reading takes at most this long before the window handles its events again; the
-// entries of a folder come a batch at a time within it.
-constexpr qint64 kSliceMs = 8;
+// A slice of reading takes at most this long before the window handles its events again (a
+// screen reader's question waits for the slice under way); the entries of a folder come a batch
+// at a time within it.
+constexpr qint64 kSliceMs = 1;
 constexpr std::size_t kBatch = 64;
+// While an empty list fills, the rows found are shown after the first slice, then at most this
+// often: every change of the list is also an event to a screen reader.
+constexpr qint64 kShowFoundMs = 50;
 // A change of the folder is read after this pause, so that a burst of changes costs one reading;
 // the pause is never shorter than the last reading took, which keeps a folder that changes all
 // the time from keeping the dialog reading (a million names take about 0.4 s).
@@ -93,9 +102,40 @@ class DialogListView final : public QListView {
   }
 };
 
+// "Look in:": the folder shown, which can be typed over, and a list of the places to go to at
+// once: home, the root and each mounted file system, as the chooser's drive box lists them. They
+// are read each time the list opens, never as the dialog opens: a medium mounted meanwhile is
+// there, and a mount point slow to answer (a network or FUSE mount, a third of a second here)
+// delays only the list.
+class LookInBox final : public QComboBox {
+ public:
+  std::function<void()> before_popup;
+
+ protected:
+  void showPopup() override {
+    if (before_popup) before_popup();
+    QComboBox::showPopup();
+  }
+};
+
+// AT-SPI has no role for a size grip: Qt's own one reaches a screen reader as "unknown". The
+// grip is only dragged with the pointer and holds nothing: it is told as filler, by its name.
+class SizeGripAccessible final : public QAccessibleWidget {
+ public:
+  explicit SizeGripAccessible(QWidget* grip) : QAccessibleWidget(grip, QAccessible::Client) {}
+};
+
+QAccessibleInterface* size_grip_accessible(const QString& /*class_name*/, QObject* object) {
+  auto* grip = qobject_cast<QSizeGrip*>(object);
+  if (grip == nullptr || qobject_cast<FileDialog*>(grip->window()) == nullptr) return nullptr;
+  return new SizeGripAccessible(grip);
+}
+
 }  // namespace
 
 /// The rows of the dialog's list: ".." (except at the root), the subfolders, then the files.
+/// While a folder is read into an empty list, the rows are the reading's own names as they come
+/// (in the folder's order), shown a batch at a time; once it ends they are its sorted names.
 class DialogRowsModel final : public ByteRowsModel {
  public:
   enum class Kind { up, folder, file };
@@ -107,32 +147,77 @@ class DialogRowsModel final : public ByteRowsModel {
   std::vector<std::string> folders;
   std::vector<std::string> files;
 
+  /// Shows the names of `listing` as it reads, in place of the model's own (which are empty).
+  void follow(DialogListing* listing) {
+    reset_around([&] {
+      reading_ = listing;
+      shown_folders_ = 0;
+      shown_files_ = 0;
+    });
+  }
+  /// Tells the views of the names the reading found since the last call.
+  void show_found() {
+    if (reading_ == nullptr) return;
+    const std::size_t up_rows = up ? 1 : 0;
+    if (const std::size_t n = reading_->folders().size(); n > shown_folders_) {
+      beginInsertRows({}, static_cast<int>(up_rows + shown_folders_),
+                      static_cast<int>(up_rows + n - 1));
+      shown_folders_ = n;
+      endInsertRows();
+    }
+    if (const std::size_t n = reading_->files().size(); n > shown_files_) {
+      const std::size_t first = up_rows + shown_folders_ + shown_files_;
+      beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + n - shown_files_ - 1));
+      shown_files_ = n;
+      endInsertRows();
+    }
+  }
+  /// Ends following a reading: the model keeps its own names from now on.
+  void stop_following() { reading_ = nullptr; }
+  bool following() const { return reading_ != nullptr; }
+
   Kind kind(std::size_t i) const {
     if (up && i == 0) return Kind::up;
-    return i - (up ? 1 : 0) < folders.size() ? Kind::folder : Kind::file;
+    return i - (up ? 1 : 0) < folder_count() ? Kind::folder : Kind::file;
   }
   std::string name(std::size_t i) const { return std::string(row_at(i)); }
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (role == Qt::DecorationRole && index.isValid())
       return kind(static_cast<std::size_t>(index.row())) == Kind::file ? file_icon_ : folder_icon_;
+    // Every row is a list item to a screen reader: its description says which kind it is.
+    if (role == Qt::AccessibleDescriptionRole && index.isValid()) {
+      switch (kind(static_cast<std::size_t>(index.row()))) {
+        case Kind::up: return qt_text("Parent Directory");
+        case Kind::folder: return qt_text("Folder");
+        case Kind::file: return qt_text("File");
+      }
+    }
     if (role == Qt::DisplayRole && index.isValid())
       return shown_name(row_at(static_cast<std::size_t>(index.row())));
     return ByteRowsModel::data(index, role);
   }
 
  protected:
-  std::size_t row_count() const override { return (up ? 1 : 0) + folders.size() + files.size(); }
+  std::size_t row_count() const override {
+    return (up ? 1 : 0) + folder_count() + (reading_ ? shown_files_ : files.size());
+  }
   std::string_view row_at(std::size_t i) const override {
     if (up && i == 0) return "..";
     i -= up ? 1 : 0;
-    return i < folders.size() ? std::string_view(folders[i])
-                              : std::string_view(files[i - folders.size()]);
+    const std::vector<std::string>& f = reading_ ? reading_->folders() : folders;
+    if (i < folder_count()) return f[i];
+    return reading_ ? reading_->files()[i - folder_count()] : files[i - folder_count()];
   }
 
  private:
+  std::size_t folder_count() const { return reading_ ? shown_folders_ : folders.size(); }
+
   QIcon folder_icon_;
   QIcon file_icon_;
+  DialogListing* reading_ = nullptr;  // the reading whose names the rows are, while it goes on
+  std::size_t shown_folders_ = 0;     // of its names, those the views have been told of
+  std::size_t shown_files_ = 0;
 };
 
 FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& settings)
@@ -143,17 +228,31 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
                                                style()->standardIcon(QStyle::SP_FileIcon))) {
   setObjectName(QStringLiteral("FileDialog"));
   setWindowTitle(settings.title);
+  static const bool grip_told = (QAccessible::installFactory(size_grip_accessible), true);
+  (void)grip_told;
   setSizeGripEnabled(true);
+  if (auto* grip = findChild<QSizeGrip*>()) grip->setObjectName(QStringLiteral("sizeGrip"));
 
   auto* look_in_label = look_in_label_ = new QLabel;
-  look_in_ = new QLineEdit;
-  look_in_->setObjectName(QStringLiteral("lookInEdit"));
-  look_in_->setReadOnly(true);
+  auto* look_in = new LookInBox;
+  look_in->before_popup = [this] { read_places(); };
+  look_in_ = look_in;
+  look_in_->setObjectName(QStringLiteral("lookInCombo"));
+  look_in_->setEditable(true);
+  look_in_->setInsertPolicy(QComboBox::NoInsert);
+  look_in_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  look_in_->setCompleter(nullptr);  // the places are no completions of a path typed
+  look_in_->lineEdit()->setObjectName(QStringLiteral("lookInEdit"));
+  look_in_->lineEdit()->installEventFilter(this);
   look_in_label->setBuddy(look_in_);
   up_ = new QToolButton;
   up_->setObjectName(QStringLiteral("toParentButton"));
   up_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
   up_->setAutoRaise(true);
+  new_folder_ = new QToolButton;
+  new_folder_->setObjectName(QStringLiteral("newFolderButton"));
+  new_folder_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+  new_folder_->setAutoRaise(true);
 
   auto* list = new DialogListView;
   list->open_row = [this](int row) { open_row(row); };
@@ -169,6 +268,14 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   if (!is_valid_utf8(settings.file)) picked_ = settings.file;
   file_name_->setObjectName(QStringLiteral("fileNameEdit"));
   file_name_label->setBuddy(file_name_);
+  // As the name is typed, a popup offers the rows of the folder that begin with it, as in Qt's
+  // dialog; a name that is not UTF-8 comes as its row shows it, which stands for its bytes.
+  auto* completer = new QCompleter(model_.get(), this);
+  completer->setObjectName(QStringLiteral("nameCompleter"));
+  completer->setCompletionRole(Qt::DisplayRole);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setCompletionMode(QCompleter::PopupCompletion);
+  file_name_->setCompleter(completer);
   auto* file_type_label = file_type_label_ = new QLabel;
   file_type_ = new QComboBox;
   file_type_->setObjectName(QStringLiteral("fileTypeCombo"));
@@ -195,6 +302,7 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   auto* top = new QHBoxLayout;
   top->addWidget(look_in_, 1);
   top->addWidget(up_);
+  top->addWidget(new_folder_);
   grid->addWidget(look_in_label, 0, 0);
   grid->addLayout(top, 0, 1, 1, 2);
   grid->addWidget(list_, 1, 0, 1, 3);
@@ -215,6 +323,18 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   connect(buttons, &QDialogButtonBox::accepted, this, &FileDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &FileDialog::reject);
   connect(up_, &QToolButton::clicked, this, [this] { go_to(parent_folder(folder_)); });
+  connect(look_in_, &QComboBox::activated, this, [this](int index) {
+    const std::string place = look_in_->itemData(index).toByteArray().toStdString();
+    look_in_->setCurrentIndex(-1);
+    // The box also says "activated" when the keyboard leaves it showing a place's text: the
+    // folder shown, which is not to be read again.
+    if (place == folder_) {
+      look_in_->setEditText(text_of(folder_));
+      return;
+    }
+    go_to_typed_folder(place, text_of(place));
+  });
+  connect(new_folder_, &QToolButton::clicked, this, &FileDialog::make_folder);
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) {
             if (current.isValid()) row_became_current(current.row());
@@ -264,10 +384,14 @@ void FileDialog::set_texts() {
   look_in_label_->setText(qt_text("Look in:"));
   up_->setToolTip(qt_text("Parent Directory"));
   up_->setAccessibleName(qt_text("Parent Directory"));
+  new_folder_->setToolTip(qt_text("Create New Folder"));
+  new_folder_->setAccessibleName(qt_text("Create New Folder"));
   file_name_label_->setText(qt_text("File &name:"));
   file_type_label_->setText(qt_text("Files of type:"));
   if (all_files_ >= 0) file_type_->setItemText(all_files_, qt_text("All Files (*)"));
   show_hidden_->setText(qt_text("Show &hidden files"));
+  if (auto* grip = findChild<QSizeGrip*>(QStringLiteral("sizeGrip")))
+    grip->setAccessibleName(message(Message::size_grip, interface_language()));
 }
 
 void FileDialog::changeEvent(QEvent* event) {
@@ -284,10 +408,11 @@ std::string FileDialog::mask() const {
 
 void FileDialog::go_to(const std::string& folder) {
   folder_ = folder;
-  look_in_->setText(text_of(folder_));
+  look_in_->setEditText(text_of(folder_));
   list_->setAccessibleName(text_of(folder_));  // the list is the folder's, as a screen reader says
   up_->setEnabled(folder_ != "/");
   model_->reset_around([&] {
+    model_->stop_following();
     model_->up = folder_ != "/";
     model_->folders.clear();
     model_->files.clear();
@@ -319,6 +444,14 @@ void FileDialog::reread() {
 }
 
 void FileDialog::start_reading() {
+  // The rows may be the names of the reading about to end: they go with it.
+  if (model_->following()) {
+    model_->reset_around([&] {
+      model_->stop_following();
+      model_->folders.clear();
+      model_->files.clear();
+    });
+  }
   listing_.reset();
   try {
     listing_ = std::make_unique<DialogListing>(folder_, mask(), show_hidden_->isChecked());
@@ -330,13 +463,27 @@ void FileDialog::start_reading() {
     });
   }
   read_clock_.start();
-  if (listing_)
-    slices_.start();
-  else
+  shown_clock_.invalidate();  // the first slice's rows show at once
+  if (!listing_) {
     slices_.stop();
+    return;
+  }
+  // An empty list fills as the folder is read; one that shows the folder already keeps its rows
+  // until the new reading ends.
+  if (model_->folders.empty() && model_->files.empty()) model_->follow(listing_.get());
+  slices_.start();
 }
 
 void FileDialog::read_slice() {
+  // A reading again keeps the row the user is at, without touching "File name:". Its name is
+  // taken first: rows that are the reading's names change order when the reading ends.
+  const QModelIndex current = list_->currentIndex();
+  const std::string at = current.isValid() ? model_->name(static_cast<std::size_t>(current.row()))
+                                           : std::string();
+  if (!listing_) {
+    slices_.stop();
+    return;
+  }
   QElapsedTimer clock;
   clock.start();
   bool more = true;
@@ -345,15 +492,22 @@ void FileDialog::read_slice() {
   } catch (const Error&) {
     more = false;  // what was read before the failure is shown
   }
-  if (more) return;
+  if (more) {
+    if (model_->following() &&
+        (!shown_clock_.isValid() || shown_clock_.elapsed() >= kShowFoundMs)) {
+      model_->show_found();
+      shown_clock_.start();
+    }
+    return;
+  }
   slices_.stop();
-  // A reading again keeps the row the user is at, without touching "File name:".
-  const QModelIndex current = list_->currentIndex();
-  const std::string at = current.isValid() ? model_->name(static_cast<std::size_t>(current.row()))
-                                           : std::string();
+  // Taken out first: what the rows' change sets off (the views, a screen reader, the focus) may
+  // start another reading, which must not be the one ended here.
+  const std::unique_ptr<DialogListing> read = std::move(listing_);
   model_->reset_around([&] {
-    model_->folders = std::move(listing_->folders());
-    model_->files = std::move(listing_->files());
+    model_->stop_following();
+    model_->folders = std::move(read->folders());
+    model_->files = std::move(read->files());
   });
   if (!at.empty()) {
     const QSignalBlocker quiet(list_->selectionModel());
@@ -363,10 +517,92 @@ void FileDialog::read_slice() {
         break;
       }
   }
-  listing_.reset();
+  if (!new_folder_name_.empty()) {
+    for (int row = 0; row < model_->rowCount(); ++row)
+      if (model_->kind(static_cast<std::size_t>(row)) == DialogRowsModel::Kind::folder &&
+          model_->name(static_cast<std::size_t>(row)) == new_folder_name_) {
+        list_->setCurrentIndex(model_->index(row));
+        list_->scrollTo(model_->index(row));
+        list_->setFocus();
+        new_folder_name_.clear();
+        break;
+      }
+  }
   last_read_ms_ = read_clock_.elapsed();
   emit listingDone();
   if (std::exchange(reread_again_, false)) reread_soon();
+}
+
+void FileDialog::read_places() {
+  std::vector<std::string> places;
+  const std::string home = clean_path(fs::with_separator(bytes_of(QDir::homePath())));
+  places.push_back(home);
+  for (std::string& root : mounted_roots())
+    if (root != home) places.push_back(std::move(root));
+  if (places == places_) return;
+  places_ = std::move(places);
+  const QSignalBlocker quiet(look_in_);
+  const QString shown = look_in_->currentText();
+  look_in_->clear();
+  for (std::size_t i = 0; i < places_.size(); ++i) {
+    const QIcon icon = style()->standardIcon(i == 0 ? QStyle::SP_DirHomeIcon : QStyle::SP_DriveHDIcon);
+    look_in_->addItem(icon, text_of(places_[i]), QByteArray::fromStdString(places_[i]));
+  }
+  look_in_->setCurrentIndex(-1);
+  look_in_->setEditText(shown);
+}
+
+void FileDialog::go_to_typed_folder(const std::string& typed, const QString& shown) {
+  const TypedChoice choice =
+      typed_choice(folder_, fs::with_separator(typed), false, {}, bytes_of(QDir::homePath()));
+  if (choice.kind == TypedChoice::Kind::enter_folder) {
+    go_to(choice.path);
+    return;
+  }
+  look_in_->setEditText(text_of(folder_));
+  if (choice.kind == TypedChoice::Kind::none) return;
+  if (choice.kind == TypedChoice::Kind::unreachable) {
+    QMessageBox::warning(this, windowTitle(),
+                         message(Message::given_unreachable, interface_language())
+                             .arg(shown, system_error_text(choice.error_number,
+                                                           interface_language())));
+    return;
+  }
+  QMessageBox::warning(
+      this, windowTitle(),
+      qt_text("%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+          .arg(shown));
+}
+
+bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Return in "Look in:" goes to the folder typed there, and never also presses "Save"/"Open".
+  if (watched == look_in_->lineEdit() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      const QString typed = look_in_->currentText();
+      go_to_typed_folder(bytes_of(typed), typed);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void FileDialog::make_folder() {
+  std::string made;
+  try {
+    made = make_new_folder(folder_, bytes_of(qt_text("New Folder")));
+  } catch (const Error& error) {
+    const std::string path = folder_ + bytes_of(qt_text("New Folder"));
+    QMessageBox::warning(this, windowTitle(),
+                         message(Message::folder_not_made, interface_language())
+                             .arg(text_of(path), system_error_text(error.error_number(),
+                                                                   interface_language())));
+    return;
+  }
+  // Read at once rather than at the folder's notice, and the new folder made the current row, so
+  // that Return or a double-click enters it.
+  new_folder_name_ = made;
+  reread();
 }
 
 void FileDialog::row_became_current(int row) {
@@ -386,10 +622,11 @@ std::string FileDialog::typed_bytes() const {
   const QString typed = file_name_->text();
   if (!picked_.empty() && text_of(picked_) == typed) return picked_;
   if (typed.contains(QChar::ReplacementCharacter)) {
-    for (const std::vector<std::string>* names : {&model_->files, &model_->folders})
-      for (const std::string& name : *names)
-        if (!is_valid_utf8(name) && (text_of(name) == typed || shown_name(name) == typed))
-          return name;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+      const std::string name = model_->name(static_cast<std::size_t>(row));
+      if (!is_valid_utf8(name) && (text_of(name) == typed || shown_name(name) == typed))
+        return name;
+    }
   }
   return bytes_of(typed);
 }

@@ -55,7 +55,8 @@ class FileDialog final : public QDialog {
   const std::string& folder() const { return folder_; }
   /// True once the folder shown has been read to its end.
   bool listed() const { return listing_ == nullptr; }
-  /// Goes to a folder (absolute, ending with a separator) and starts reading it.
+  /// Goes to a folder (absolute, ending with a separator) and starts reading it; its rows show
+  /// as they are read, sorted once the reading ends.
   void go_to(const std::string& folder);
   /// Reads the folder shown again, keeping the rows until the new reading ends (F5). The folder
   /// is also read again by itself when entries are made, removed or renamed in it.
@@ -69,6 +70,7 @@ class FileDialog final : public QDialog {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  signals:
   /// The folder shown has been read to its end.
@@ -81,6 +83,9 @@ class FileDialog final : public QDialog {
   void watch_folder();
   void reread_soon();
   void open_row(int row);
+  void make_folder();
+  void read_places();
+  void go_to_typed_folder(const std::string& typed, const QString& shown);
   void row_became_current(int row);
   std::string mask() const;
   std::string typed_bytes() const;
@@ -96,6 +101,7 @@ class FileDialog final : public QDialog {
   std::unique_ptr<DialogRowsModel> model_;
   QTimer slices_;
   QElapsedTimer read_clock_;
+  QElapsedTimer shown_clock_;  // since the rows found were last shown
   std::unique_ptr<fs::FolderWatch> watch_;
   std::unique_ptr<QSocketNotifier> notices_;
   QTimer reread_timer_;
@@ -106,8 +112,11 @@ class FileDialog final : public QDialog {
   QLabel* look_in_label_ = nullptr;
   QLabel* file_name_label_ = nullptr;
   QLabel* file_type_label_ = nullptr;
-  QLineEdit* look_in_ = nullptr;
+  QComboBox* look_in_ = nullptr;
+  std::vector<std::string> places_;  // what "Look in:" lists: home, then the mounted roots
   QToolButton* up_ = nullptr;
+  QToolButton* new_folder_ = nullptr;
+  std::string new_folder_name_;  // a folder just made, to be the current row once it is listed
   QListView* list_ = nullptr;
   QLineEdit* file_name_ = nullptr;
   QComboBox* file_type_ = nullptr;

@@ -42,16 +42,26 @@ class RenameListView : public QListView {
 };
 
 /// The in-place editor: selects its whole text whenever it gets the focus, and reports the keys.
+/// It stands on a list row, lower than a line of its font: its text is placed so that what is
+/// inked (capitals and accents above, descenders and underscores below) lies inside its frame.
 class TargetEdit : public QLineEdit {
   Q_OBJECT
  public:
-  using QLineEdit::QLineEdit;
+  explicit TargetEdit(QWidget* parent = nullptr);
  signals:
   void keyDown(int key);
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  qreal frame_width() const;  ///< one real pixel, in units
+  void place_text();
 };
 
 }  // namespace brismont::ui

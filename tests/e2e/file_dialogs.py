@@ -4,8 +4,9 @@
 labels and the buttons, in Russian after a switch and in English after the
 next), names that are not UTF-8 picked and loaded (a list file, an undo file), an undo file
 saved into a folder of such a name and onto a file of such a name, "All Files (*)" and hidden
-files (Ctrl+H) used once, and the list following its folder while the dialog is open (a file
-made, then removed)."""
+files (Ctrl+H) used once, the list following its folder while the dialog is open (a file
+made, then removed), and the completion of a name typed, home from "Look in:" and a new folder
+used once each. A screen reader is told each row's kind and the size grip's name."""
 
 import os
 import sys
@@ -24,6 +25,7 @@ ENGLISH = {
     "save": "Creating of undo file", "begin": "Begin renaming", "undo": "create undo file",
     "look_in": "Look in:", "name": "File name:", "type": "Files of type:",
     "open_button": "Open", "save_button": "Save", "cancel": "Cancel",
+    "up": "Parent Directory", "folder": "Folder", "file": "File", "grip": "Size grip",
 }
 RUSSIAN = {
     "files": "Файлы", "load": "Загрузить список файлов...", "open": "Загрузка списка файлов",
@@ -31,6 +33,8 @@ RUSSIAN = {
     "undo": "создавать файл отката",
     "look_in": "Перейти к:", "name": "Имя файла:", "type": "Типы файлов:",
     "open_button": "Открыть", "save_button": "Сохранить", "cancel": "Отмена",
+    "up": "Родительский каталог", "folder": "Папка", "file": "Файл",
+    "grip": "Маркер изменения размера",
 }
 
 
@@ -41,6 +45,16 @@ def check_texts(dialog, w, save):
     dialog.find("push button", w["save_button"] if save else w["open_button"])
     dialog.find("push button", w["cancel"])
     dialog.find("text", w["name"])
+
+
+def check_told(dialog, listing, w, folder, file):
+    """What a screen reader is told of the list's rows and of the size grip: each row is a list
+    item whose description says whether it is the parent row, a folder or a file."""
+    rows = listing.rows()
+    told = {name: listing.cell(i).description for i, name in enumerate(rows)}
+    expect_equal((told[".."], told[folder], told[file]), (w["up"], w["folder"], w["file"]),
+                 "the descriptions of the parent row, a folder and a file")
+    dialog.find("filler", w["grip"])
 
 
 def open_dialog(main, app, w):
@@ -87,6 +101,8 @@ def scenario(desk, args):
     check_texts(dialog, ENGLISH, save=False)
     listing = dialog.find("list", work + "/")
     wait_until(lambda: f"list{BAD}.txt (invalid encoding)" in listing.rows(), "the list file")
+    check_told(dialog, listing, ENGLISH, f"bad{BAD}dir (invalid encoding)",
+               f"list{BAD}.txt (invalid encoding)")
     desk.step("a list file of a name not UTF-8")
     row_of(listing, f"list{BAD}.txt (invalid encoding)").double_click()
     app.wait_window_gone(ENGLISH["open"])
@@ -110,6 +126,9 @@ def scenario(desk, args):
     check_texts(save, RUSSIAN, save=True)
     listing = save.find("list", work + "/")
     wait_until(lambda: f"bad{BAD}dir (invalid encoding)" in listing.rows(), "the folder")
+    wait_until(lambda: f"old{BAD}.ubk (invalid encoding)" in listing.rows(), "the old undo file")
+    check_told(save, listing, RUSSIAN, f"bad{BAD}dir (invalid encoding)",
+               f"old{BAD}.ubk (invalid encoding)")
     desk.step("ru the save dialog")
     row_of(listing, f"bad{BAD}dir (invalid encoding)").double_click()
     save.find("list", f"{work}/bad{BAD}dir/")
@@ -185,6 +204,47 @@ def scenario(desk, args):
     gone = time.monotonic() - started
     print(f"a file made showed after {shown:.2f} s, one removed went after {gone:.2f} s")
     desk.step("the list followed its folder")
+    desk.key("Escape")
+    app.wait_window_gone(ENGLISH["open"])
+    main.give_keyboard(app.pid)
+
+    # --- Completion, home and a new folder, once each -----------------------------------------
+    dialog = open_dialog(main, app, ENGLISH)
+    listing = dialog.find("list", work + "/")
+    wait_until(lambda: f"old{BAD}.ubk (invalid encoding)" in listing.rows(), "the old undo file")
+    field = dialog.find("text", ENGLISH["name"])
+    field.click()
+    field.wait_focused()
+    desk.key("ctrl+a")
+    desk.type("OL")  # any case
+    desk.step("en a name completed")
+    desk.key("Down", "Return")  # the popup's one row, into the field
+    wait_equal(lambda: field.text, f"old{BAD}.ubk (invalid encoding)", "the name completed")
+    desk.key("Return")
+    app.wait_window_gone(ENGLISH["open"])
+    main.give_keyboard(app.pid)
+    # The undo file of the last run: c.jpg back to d.jpg.
+    wait_equal(rename_list.rows, ["c.jpg", "d.jpg"], "the rename list from the completed name")
+
+    home = desk.path("app0", "home")
+    dialog = open_dialog(main, app, ENGLISH)
+    look_in = dialog.find("combo box", work + "/")  # told by its value, the folder
+    look_in.click()
+    desk.key("F4")
+    places = look_in.find("list")  # the places' list, shown
+    wait_until(lambda: places.row_count() >= 2, "home and the root in the places' list")
+    desk.key("Home", "Return")  # home comes first
+    listing = dialog.find("list", home + "/")
+    desk.step("en home from Look in")
+    dialog.find("push button", "Create New Folder").click()
+    wait_until(lambda: "New Folder" in dialog.find("list", home + "/").rows(),
+               "the new folder listed")
+    if not os.path.isdir(os.path.join(home, "New Folder")):
+        raise Failure("no folder New Folder in the home folder")
+    wait_until(lambda: listing.focused, "the list to have the keyboard")
+    desk.key("Return")  # the new folder is the current row
+    dialog.find("list", home + "/New Folder/")
+    desk.step("en a new folder entered")
     desk.key("Escape")
     app.wait_window_gone(ENGLISH["open"])
     main.give_keyboard(app.pid)

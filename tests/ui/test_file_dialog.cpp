@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The open and save dialogs of the real desktop, driven as a person would through their widgets.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QAbstractItemView>
 #include <QMessageBox>
+#include <QSizeGrip>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -19,9 +24,11 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "core/folder_listing.hpp"
 #include "tests/temp_folder.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/platform.hpp"
+#include "ui/qt_translation.hpp"
 
 namespace brismont::test {
 namespace {
@@ -418,13 +425,250 @@ TEST(FileDialog, InAFolderOfManyOtherFilesOnlyTheMatchingNamesReachTheList) {
   dir.write(".hidden.ubk");
   std::filesystem::create_directory(dir / "Album");
   ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
-  int resets = 0;
-  QObject::connect(list_of(&d)->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
-  QObject::connect(list_of(&d)->model(), &QAbstractItemModel::rowsInserted, [&] { ADD_FAILURE(); });
+  // Rows show as they are read: only ever the ones the filter lets through.
+  QAbstractItemModel* m = list_of(&d)->model();
+  QObject::connect(m, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      const QString name = m->index(i, 0).data().toString();
+      EXPECT_TRUE(name == "Album" || name == "holiday.ubk") << name.toStdString();
+    }
+  });
   d.show();
   wait_listed(&d);
   EXPECT_EQ(rows_of(&d), (QStringList{"..", "Album", "holiday.ubk"}));
-  EXPECT_EQ(resets, 1);  // the list was filled once, at the end of the reading
+}
+
+// A screen reader hears every row as a list item: its description tells the parent row, a
+// folder and a file apart; the size grip is told by its name. Both languages, switched live.
+TEST(FileDialog, RowsSayWhetherTheyAreFoldersOrFilesAndTheGripHasAName) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir / "Photos");
+  dir.write("run.ubk");
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  d.show();
+  wait_listed(&d);
+  struct Told {
+    QString language_name;
+    QStringList descriptions;
+    QString grip;
+  };
+  for (const auto& [language, told] :
+       {std::pair{ui::Language::russian,
+                  Told{"ru", {"Родительский каталог", "Папка", "Файл"}, "Маркер изменения размера"}},
+        std::pair{ui::Language::english,
+                  Told{"en", {"Parent Directory", "Folder", "File"}, "Size grip"}}}) {
+    SCOPED_TRACE(told.language_name.toStdString());
+    ui::set_interface_language(language);
+    if (language == ui::Language::russian &&
+        QCoreApplication::translate("QFileDialog", "Folder") == "Folder") {
+      ui::set_interface_language(ui::Language::english);
+      GTEST_SKIP() << "Qt's Russian translation is missing: install qt6-translations-l10n";
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);  // the switch, told
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(list_of(&d));
+    ASSERT_NE(list, nullptr);
+    QStringList names;
+    QStringList descriptions;
+    for (int i = 0; i < list->childCount(); ++i) {
+      QAccessibleInterface* row = list->child(i);
+      if (row->role() != QAccessible::ListItem) continue;
+      names << row->text(QAccessible::Name);
+      descriptions << row->text(QAccessible::Description);
+    }
+    EXPECT_EQ(names, (QStringList{"..", "Photos", "run.ubk"}));
+    EXPECT_EQ(descriptions, told.descriptions);
+    QAccessibleInterface* grip =
+        QAccessible::queryAccessibleInterface(d.findChild<QSizeGrip*>("sizeGrip"));
+    ASSERT_NE(grip, nullptr);
+    EXPECT_EQ(grip->role(), QAccessible::Client);  // "filler": AT-SPI has no role for a grip
+    EXPECT_EQ(grip->text(QAccessible::Name), told.grip);
+  }
+}
+
+// A folder of many names shows its first rows while it is still read, folders before files,
+// each row told right; once read, the rows are sorted and the row the user went to meanwhile
+// stays the current one.
+TEST(FileDialog, TheListFillsAsTheFolderIsRead) {
+  TempFolder dir;
+  constexpr int kFiles = 20000;  // more than one slice of reading on any machine
+  for (int i = kFiles; i-- > 0;) dir.write("r" + std::to_string(i) + ".ubk", "");
+  for (const char* folder : {"Zeta", "alpha"}) std::filesystem::create_directory(dir / folder);
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  QListView* list = list_of(&d);
+  int inserted_before_done = 0;
+  bool done = false;
+  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, [&] {
+    if (!done) ++inserted_before_done;
+  });
+  QObject::connect(&d, &ui::FileDialog::listingDone, [&] { done = true; });
+  d.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() > 3 || done; }, 5000));
+  ASSERT_FALSE(done) << "the folder was read before any row showed";
+  EXPECT_GE(inserted_before_done, 1);
+  // The rows so far: "..", the folders found, then the files found, each told as what it is.
+  QAbstractItemModel* m = list->model();
+  EXPECT_EQ(m->index(0, 0).data().toString(), "..");
+  int files_seen = 0;
+  for (int i = 1; i < m->rowCount(); ++i) {
+    const QString name = m->index(i, 0).data().toString();
+    const QString kind = m->index(i, 0).data(Qt::AccessibleDescriptionRole).toString();
+    const bool file = name.endsWith(".ubk");
+    EXPECT_EQ(kind, file ? "File" : "Folder") << name.toStdString();
+    if (file) ++files_seen;
+    else EXPECT_EQ(files_seen, 0) << name.toStdString() << " after a file";
+  }
+  const QString picked = m->index(m->rowCount() - 1, 0).data().toString();
+  list->setCurrentIndex(m->index(m->rowCount() - 1, 0));
+  wait_listed(&d);
+  ASSERT_EQ(m->rowCount(), 3 + kFiles);
+  EXPECT_EQ(m->index(1, 0).data().toString(), "alpha");
+  EXPECT_EQ(m->index(2, 0).data().toString(), "Zeta");
+  EXPECT_EQ(m->index(3, 0).data().toString(), "r0.ubk");
+  EXPECT_EQ(list->currentIndex().data().toString(), picked);
+}
+
+// Typing in "File name:" pops up the folder's rows that begin with what is typed, whatever its
+// case; one taken from the popup is the name, and a name that is not UTF-8 keeps its bytes.
+TEST(FileDialog, TypingANamePopsUpTheFoldersMatchingRows) {
+  TempFolder dir;
+  for (const char* name : {"holiday.ubk", "Home.ubk", "other.ubk", "run\xff.ubk"}) dir.write(name);
+  std::filesystem::create_directory(dir / "Holidays");
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  wait_listed(&d);
+  QCompleter* completer = name_edit(&d)->completer();
+  ASSERT_NE(completer, nullptr);
+  auto offered = [&] {
+    QStringList rows;
+    for (int i = 0; i < completer->completionCount(); ++i) {
+      completer->setCurrentRow(i);
+      rows << completer->currentCompletion();
+    }
+    return rows;
+  };
+  name_edit(&d)->setFocus();
+  QTest::keyClicks(name_edit(&d), "HO");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
+  EXPECT_EQ(offered(), (QStringList{"Holidays", "holiday.ubk", "Home.ubk"}));
+  QTest::keyClick(name_edit(&d), Qt::Key_L);
+  EXPECT_EQ(offered(), (QStringList{"Holidays", "holiday.ubk"}));
+  // Down to the second offer, then Return takes it into the field; a second Return saves.
+  QTest::keyClick(completer->popup(), Qt::Key_Down);
+  QTest::keyClick(completer->popup(), Qt::Key_Down);
+  QTest::keyClick(completer->popup(), Qt::Key_Return);
+  EXPECT_EQ(name_edit(&d)->text(), "holiday.ubk");
+  EXPECT_FALSE(completer->popup()->isVisible());
+  EXPECT_TRUE(d.isVisible());
+
+  name_edit(&d)->clear();
+  QTest::keyClicks(name_edit(&d), "ru");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
+  QTest::keyClick(completer->popup(), Qt::Key_Down);
+  QTest::keyClick(completer->popup(), Qt::Key_Return);
+  EXPECT_EQ(name_edit(&d)->text(), "run\uFFFD.ubk (invalid encoding)");
+  QTest::keyClick(name_edit(&d), Qt::Key_Return);
+  EXPECT_EQ(d.chosen(), path_of(dir, "run\xff.ubk"));
+}
+
+// "Create New Folder" makes "New Folder" (then "New Folder 2") in the folder shown and makes it
+// the current row, so that Return enters it; where the system refuses, a warning says why.
+TEST(FileDialog, TheNewFolderButtonMakesAFolderToEnter) {
+  TempFolder dir;
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  d.show();
+  wait_listed(&d);
+  auto* button = d.findChild<QToolButton*>("newFolderButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->accessibleName(), "Create New Folder");
+  QListView* list = list_of(&d);
+  for (const char* made : {"New Folder", "New Folder 2"}) {
+    button->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list->currentIndex().data().toString() == QString::fromLatin1(made); }, 5000))
+        << made;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / made));
+    EXPECT_TRUE(list->hasFocus());
+  }
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(d.folder(), dir.folder() + "New Folder 2/");
+
+  std::filesystem::remove(dir / "New Folder 2");
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shown = box->text();
+    box->accept();
+  });
+  button->click();
+  EXPECT_EQ(shown, QString::fromStdString("Cannot create folder " + dir.folder() +
+                                          "New Folder 2/New Folder: " + error_text(ENOENT)));
+}
+
+// "Look in:" lists home, then the mounted roots ("/" first) as the chooser's drive box does, and
+// goes to the one chosen; a folder typed there (also "~" and a relative one) is gone to on
+// Return, which never presses "Save"; one that does not exist is named in a warning.
+TEST(FileDialog, LookInGoesHomeToTheMountsAndToAFolderTyped) {
+  TempFolder dir;
+  std::filesystem::create_directories(dir / "home" / "photos");
+  const QByteArray old_home = qgetenv("HOME");
+  qputenv("HOME", QByteArray::fromStdString(dir.folder() + "home"));
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  d.show();
+  wait_listed(&d);
+  auto* look_in = d.findChild<QComboBox*>("lookInCombo");
+  ASSERT_NE(look_in, nullptr);
+  EXPECT_EQ(look_in->currentText().toStdString(), dir.folder());
+  int accepted = 0;
+  QObject::connect(&d, &QDialog::accepted, [&] { ++accepted; });
+  name_edit(&d)->setText("run.ubk");  // what a Return that reached "Save" would take
+  look_in->setFocus();
+  QTest::keyClick(look_in, Qt::Key_F4);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return look_in->view()->isVisible(); }, 5000));
+  // The places are read as the list opens.
+  QStringList places;
+  for (int i = 0; i < look_in->count(); ++i) places << look_in->itemText(i);
+  QStringList expected{QString::fromStdString(dir.folder() + "home/")};
+  for (const std::string& root : mounted_roots()) expected << QString::fromStdString(root);
+  EXPECT_EQ(places, expected);
+  QTest::keyClick(look_in->view(), Qt::Key_Home);
+  QTest::keyClick(look_in->view(), Qt::Key_Return);  // home, as chosen in the list
+  EXPECT_EQ(d.folder(), dir.folder() + "home/");
+  EXPECT_EQ(accepted, 0);
+  // Leaving the box, which shows a place's text, goes nowhere and reads nothing again.
+  wait_listed(&d);
+  emit look_in->lineEdit()->editingFinished();  // what the keyboard leaving it sends
+  EXPECT_TRUE(d.listed());
+  EXPECT_EQ(d.folder(), dir.folder() + "home/");
+  EXPECT_EQ(look_in->currentText().toStdString(), dir.folder() + "home/");
+  look_in->activated(1);  // the root
+  EXPECT_EQ(d.folder(), "/");
+
+  QLineEdit* typed = look_in->lineEdit();
+  for (const auto& [text, folder] :
+       {std::pair<std::string, std::string>{"~/photos", dir.folder() + "home/photos/"},
+        std::pair<std::string, std::string>{"..", dir.folder() + "home/"},
+        std::pair<std::string, std::string>{dir.folder(), dir.folder()}}) {
+    typed->setText(QString::fromStdString(text));
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(d.folder(), folder) << text;
+  }
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shown = box->text();
+    box->accept();
+  });
+  typed->setText("gone");
+  QTest::keyClick(typed, Qt::Key_Return);
+  EXPECT_EQ(shown, "gone\nDirectory not found.\nPlease verify the correct directory name was given.");
+  EXPECT_EQ(d.folder(), dir.folder());
+  EXPECT_EQ(look_in->currentText().toStdString(), dir.folder());
+  EXPECT_EQ(accepted, 0);
+  EXPECT_TRUE(d.isVisible());
+  qputenv("HOME", old_home);
 }
 
 TEST(FileDialog, AFolderLeftThatIsGoneOpensTheWorkingDirectory) {

@@ -167,7 +167,7 @@ bool have_qt_russian() {
 // The texts a file dialog shows that are Qt's own, and the menu of a text field.
 QStringList qt_texts_of(ui::FileDialog& d) {
   QStringList texts;
-  for (const char* name : {"lookInEdit", "fileNameEdit", "fileTypeCombo"})
+  for (const char* name : {"lookInCombo", "fileNameEdit", "fileTypeCombo"})
     for (QLabel* label : d.findChildren<QLabel*>())
       if (label->buddy() != nullptr && label->buddy()->objectName() == QLatin1String(name))
         texts << label->text();

@@ -22,6 +22,7 @@
 #include "tests/failing_call.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/captions.hpp"
+#include "ui/elided_label.hpp"
 #include "ui/error_guard.hpp"
 
 namespace brismont::test {
@@ -394,6 +395,78 @@ TEST_F(MainWindow, NamesThatLookLikeMarkupShowAsTheyAre) {
       EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
     }
   }
+}
+
+// Columns of `label`'s own picture that hold ink: a text cut at an edge inks the edge column.
+std::pair<bool, bool> edges_inked(QLabel* label) {
+  const QImage drawn = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb background = drawn.pixel(drawn.width() / 2, drawn.height() - 1);
+  auto inked = [&](int x) {
+    for (int y = 0; y < drawn.height(); ++y) {
+      if (qAbs(qGray(drawn.pixel(x, y)) - qGray(background)) > 60) return true;
+    }
+    return false;
+  };
+  return {inked(0), inked(drawn.width() - 1)};
+}
+
+// What the tooltip shows when the pointer rests on `label`, as plain text ("" when none shows).
+QString tooltip_of(QLabel* label) {
+  QToolTip::hideText();
+  QHelpEvent help(QEvent::ToolTip, label->rect().center(),
+                  label->mapToGlobal(label->rect().center()));
+  QApplication::sendEvent(label, &help);
+  if (!help.isAccepted()) return {};
+  QTextDocument shown;
+  shown.setHtml(QToolTip::text());
+  QToolTip::hideText();
+  return shown.toPlainText();
+}
+
+// The next name of a long mask, the folder above the list and the results heading, in both
+// languages: too wide for their places, they show both ends inside the place and the whole text
+// in the tooltip; a screen reader still reads the whole text. A text that fits shows as it is.
+TEST_F(MainWindow, TextsTooLongForTheirPlaceShowBothEndsAndTheWholeInTheTooltip) {
+  TempFolder dir;
+  const std::string long_folder =
+      "Summer holiday in Rome, Florence and Venice with the whole family, the best photographs";
+  std::filesystem::create_directories(dir / long_folder);
+  dir.write(long_folder + "/x.jpg");
+  const std::string folder = dir.folder() + long_folder + "/";
+  f().fill_from_chooser({{"x.jpg", true}}, folder + "x.jpg", false);
+  for (bool russian : {false, true}) {
+    russian ? f().N7Click() : f().N6Click();
+    f().Edit2->setText("Summer_holiday_Rome_001");
+    auto check = [&](QLabel* label, const QString& whole) {
+      SCOPED_TRACE((russian ? "ru " : "en ") + label->objectName().toStdString());
+      auto* elided = qobject_cast<ui::ElidedLabel*>(label);
+      ASSERT_NE(elided, nullptr);
+      EXPECT_EQ(read_out(label), whole);
+      const QString shown = elided->shown_text();
+      EXPECT_NE(shown, whole);
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width());
+      EXPECT_LE(label->x() + label->fontMetrics().horizontalAdvance(shown),
+                label->parentWidget()->width());
+      EXPECT_EQ(shown.left(3), whole.left(3));
+      EXPECT_EQ(shown.right(3), whole.right(3));
+      EXPECT_EQ(edges_inked(label), std::make_pair(false, false));
+      EXPECT_EQ(tooltip_of(label), whole);
+    };
+    check(f().Label10, "Summer_holiday_Rome_002");
+    check(f().Label3, QString::fromStdString(folder));
+    f().Button1->click();
+    while_shown(
+        windows->Form2, [&] { f().Button5->click(); },
+        [&] {
+          check(windows->Form2.Label11,
+                ui::message(ui::Message::results_heading,
+                            russian ? ui::Language::russian : ui::Language::english) +
+                    QString::fromStdString(folder));
+        });
+  }
+  f().Edit2->setText("a_1");
+  EXPECT_EQ(qobject_cast<ui::ElidedLabel*>(f().Label10)->shown_text(), "a_2");
+  EXPECT_EQ(tooltip_of(f().Label10), "");
 }
 
 // Counts of 100,000 and 1,000,000 files, in both languages (the captions beside the counts are of
