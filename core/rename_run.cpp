@@ -80,27 +80,9 @@ struct Decision {
   std::string detail;  // what the reason names
   std::uint64_t record_begin = 0;  // the pair's record in the undo file
   std::uint64_t record_end = 0;
-  std::uint64_t source_key = 0;  // folded_key of the names, while the pair is in flight
+  std::uint64_t source_key = 0;  // folded_hash of the names, while the pair is in flight
   std::uint64_t new_key = 0;
 };
-
-// A name as a file system that ignores letter case may take it, reduced to a number: two names
-// of one entry give the same number (two other names rarely do, which only costs a wait).
-std::uint64_t folded_key(std::string_view name) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (std::size_t pos = 0; pos < name.size();) {
-    const unsigned char c = static_cast<unsigned char>(name[pos]);
-    char32_t folded;
-    if (c < 0x80) {
-      folded = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-      ++pos;
-    } else {
-      folded = fold_case(next_character(name, pos));
-    }
-    h = (h ^ folded) * 1099511628211ull;
-  }
-  return h;
-}
 
 // A name that may reach an entry under another name: through a separator (a link, "..", a
 // subfolder) or as the folder itself.
@@ -188,7 +170,7 @@ class PairRun {
     if (in_flight(moving_through_pair_)) return true;
     const std::string_view source = list_.source(k);
     if (may_alias(source)) return true;
-    const auto it = in_flight_.find(folded_key(source));
+    const auto it = in_flight_.find(folded_hash(source));
     if (it != in_flight_.end() && it->second >= done_) return true;
     // A new name through a separator may lead into this folder and bring a missing source.
     if (in_flight(bringing_pair_)) {
@@ -206,8 +188,8 @@ class PairRun {
     } else if (may_alias(d.new_name)) {
       bringing_pair_ = k;
     }
-    d.source_key = folded_key(d.source);
-    d.new_key = folded_key(d.new_name);
+    d.source_key = folded_hash(d.source);
+    d.new_key = folded_hash(d.new_name);
     in_flight_[d.source_key] = k;
     in_flight_[d.new_key] = k;
   }
