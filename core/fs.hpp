@@ -271,25 +271,7 @@ int remove_file(const std::string& path);
 /// number.
 int sync_folder_of(const std::string& path);
 
-/// The calls of this layer that a test can make fail.
-enum class Call {
-  create,    ///< creating or opening a file for writing
-  write,     ///< writing to a file
-  truncate,  ///< cutting a file back
-  sync,      ///< flushing a file to the disk
-  rename,    ///< renaming an entry
-};
-
-/// Makes every call of one kind fail with `error_number` once `successes` more calls of that kind
-/// have succeeded, until clear_failures(). The way tests reach the error paths on a real disk.
-void fail_call(Call call, int error_number, unsigned successes = 0);
-/// Ends every failure that fail_call set up.
-void clear_failures();
-
 namespace detail {
-/// The error number a call of this kind is to fail with now, or 0 to make the call.
-int injected_failure(Call call);
-
 /// The fallback used where a file system refuses the no-replace flag: a hard link, then removal
 /// of the old name. Exposed so tests reach it on file systems that accept the flag.
 int rename_by_link(int from_dir, const char* from, int to_dir, const char* to);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/fs.hpp"
 
-#include <array>
-#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -47,37 +45,5 @@ std::string with_separator(std::string folder) {
   if (!folder.empty() && !is_separator(folder.back())) folder += separator;
   return folder;
 }
-
-namespace {
-// One slot per kind of call; the undo file's syncs run on a thread of their own, hence atomics.
-struct Failure {
-  std::atomic<int> error_number{0};
-  std::atomic<long> successes_left{0};
-};
-std::array<Failure, 5> failures;
-std::atomic<bool> any_failure{false};
-}  // namespace
-
-void fail_call(Call call, int error_number, unsigned successes) {
-  Failure& f = failures[static_cast<std::size_t>(call)];
-  f.successes_left = static_cast<long>(successes);
-  f.error_number = error_number;
-  any_failure = true;
-}
-
-void clear_failures() {
-  any_failure = false;
-  for (Failure& f : failures) f.error_number = 0;
-}
-
-namespace detail {
-int injected_failure(Call call) {
-  if (!any_failure.load(std::memory_order_relaxed)) return 0;
-  Failure& f = failures[static_cast<std::size_t>(call)];
-  const int error_number = f.error_number;
-  if (error_number == 0) return 0;
-  return f.successes_left.fetch_sub(1) > 0 ? 0 : error_number;
-}
-}  // namespace detail
 
 }  // namespace brismont::fs
