@@ -31,6 +31,15 @@ std::string absolute(const std::string& path);
 /// The folder with one separator added when it does not end with one.
 std::string with_separator(std::string folder);
 
+/// An absolute path with "." and ".." resolved on the text (links not followed) and repeated
+/// separators made one; a folder (a path ending with a separator, "." or "..") keeps one
+/// separator at its end. A ".." above the root stays at the root.
+std::string clean_path(const std::string& path);
+
+/// The path with every link, "." and ".." resolved as the system resolves them, or nothing where
+/// that fails (a part missing or not to be entered).
+std::optional<std::string> real_path(const std::string& path);
+
 /// True when an entry that is not a folder exists at the path (a link counts as itself and is
 /// never followed). An empty path does not exist.
 bool file_exists(const std::string& path);
@@ -63,6 +72,14 @@ void enter_folder(const std::string& folder);
 
 /// What an entry of a folder is, links followed (a broken link is `other`).
 enum class EntryKind { file, folder, other };
+
+/// What is at the path, links followed: `kind`, or nothing with the system's error number
+/// (ENOENT where nothing is there, also when a part of the path is no folder).
+struct KindOrError {
+  std::optional<EntryKind> kind;
+  int error_number = 0;
+};
+KindOrError followed_kind(const std::string& path);
 
 /// The entries of a folder, one by one in the folder's own order, "." and ".." left out.
 class FolderEntries {

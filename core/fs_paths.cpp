@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/fs.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -44,6 +45,33 @@ std::string absolute(const std::string& path) {
 std::string with_separator(std::string folder) {
   if (!folder.empty() && !is_separator(folder.back())) folder += separator;
   return folder;
+}
+
+std::string clean_path(const std::string& path) {
+  // Taken below the root, so that ".." never climbs above it.
+  std::string cleaned = std::filesystem::path(separator + path).lexically_normal().string();
+  // A path of separators alone stays as it is written there.
+  if (cleaned.find_first_not_of(separator) == std::string::npos) return std::string(1, separator);
+  return cleaned;
+}
+
+std::optional<std::string> real_path(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::canonical(path, ec);
+  if (ec) return std::nullopt;
+  return std::move(real).string();
+}
+
+KindOrError followed_kind(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  switch (status.type()) {
+    case std::filesystem::file_type::not_found: return {std::nullopt, ENOENT};
+    case std::filesystem::file_type::none: return {std::nullopt, ec.value()};
+    case std::filesystem::file_type::regular: return {EntryKind::file, 0};
+    case std::filesystem::file_type::directory: return {EntryKind::folder, 0};
+    default: return {EntryKind::other, 0};
+  }
 }
 
 }  // namespace brismont::fs

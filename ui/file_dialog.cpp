@@ -248,7 +248,7 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
     }
   }
   file_name_->setFocus();
-  go_to(clean_path(fs::with_separator(fs::absolute(start))));
+  go_to(fs::clean_path(fs::with_separator(fs::absolute(start))));
 }
 
 FileDialog::~FileDialog() = default;
