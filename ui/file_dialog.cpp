@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,6 +31,7 @@
 #include "core/typed_path.hpp"
 #include "core/utf8.hpp"
 #include "ui/byte_rows_model.hpp"
+#include "ui/bytes_text.hpp"
 #include "ui/captions.hpp"
 #include "ui/qt_translation.hpp"
 
@@ -51,12 +51,6 @@ constexpr qint64 kRereadPauseMs = 250;
 // The texts of Qt's own file dialog, in Qt's translation of the interface language where one is
 // installed (see set_interface_language).
 QString qt_text(const char* text) { return QCoreApplication::translate("QFileDialog", text); }
-
-std::string bytes_of(const QString& path) { return path.toStdString(); }
-// A path as text: bytes that are not UTF-8 show as U+FFFD, as in every list of the program.
-QString text_of(std::string_view path) {
-  return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
-}
 
 // A row's text: a name that is not UTF-8 says so, as GTK's file chooser says it, since its U+FFFD
 // alone would look like a name that holds that mark.
@@ -409,7 +403,7 @@ void FileDialog::open_row(int row) {
 void FileDialog::accept() {
   const QString typed = file_name_->text();
   const TypedChoice choice = typed_choice(folder_, typed_bytes(), mode_ == Mode::save,
-                                          default_suffix_, bytes_of(QDir::homePath()));
+                                          default_suffix_, home_folder_bytes());
   switch (choice.kind) {
     case TypedChoice::Kind::none: return;
     case TypedChoice::Kind::enter_folder:
