@@ -27,6 +27,7 @@
 #include "core/rename_run.hpp"
 #include "ui/Unit2.hpp"
 #include "ui/Unit3.hpp"
+#include "ui/accessibility.hpp"
 #include "ui/bytes_text.hpp"
 #include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
@@ -47,6 +48,9 @@ namespace {
 const QColor kMaroon(0x80, 0x00, 0x00);
 const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kInactiveBorder(0xD4, 0xD0, 0xC8);
+// The links' colour on a dark palette: a light blue, over 5:1 against the dark windows of the
+// desktops' themes (#323232 and darker), where navy would stand at barely 1.3:1.
+const QColor kLinkOnDark(0x8A, 0xB4, 0xF8);
 
 // A run paints its progress at most once a screen frame: painting every file would cost more
 // than the renames, and no eye sees more than one frame.
@@ -234,10 +238,8 @@ void TForm1::build_layout() {
     QFont f = (*link)->font();
     f.setUnderline(true);
     (*link)->setFont(f);
-    QPalette p = (*link)->palette();
-    p.setColor(QPalette::WindowText, kNavy);
-    (*link)->setPalette(p);
   }
+  colour_links();
   // The contact addresses are the same in both languages.
   Label16->setText(QStringLiteral(BRISMONT_EMAIL));
   auto_label(Label16, "Label16", {232, 264});
@@ -260,6 +262,7 @@ void TForm1::build_layout() {
 
   ListBox1 = place(new RenameListView(client), "ListBox1", {16, 32, 177, 177});
   as_list_box(ListBox1, &model_, new RowHeightDelegate(13, ListBox1));
+  tell_current_row_on_focus(*ListBox1);
 
   Edit1 = place(new TargetEdit(client), "Edit1", {24, 104, 89, 19});
   Edit1->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(shadow); }"));
@@ -280,13 +283,31 @@ void TForm1::build_layout() {
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
   CheckBox1 = place(new QCheckBox(client), "CheckBox1", {216, 128, 145, 17});
+  keep_check_box_visible(*CheckBox1);
 
   show_labels_as_plain_text(client);
   show_tooltip_as_plain_text(Label3);  // the folder again
 
   // Edit1 lies above the list it edits.
   Edit1->raise();
-  set_tab_order({Button1, Button5, ListBox1, Edit1, Edit2, Button4, CheckBox1});
+  // The contact links come last, before the chain starts again at "Begin renaming".
+  set_tab_order({Button1, Button5, ListBox1, Edit1, Edit2, Button4, CheckBox1, Label16, Label17});
+}
+
+void TForm1::colour_links() {
+  const QColor colour = palette_is_dark(QApplication::palette()) ? kLinkOnDark : kNavy;
+  for (LinkLabel* link : {Label16, Label17}) {
+    QPalette p = link->palette();
+    p.setColor(QPalette::WindowText, colour);
+    link->setPalette(p);
+  }
+  if (CheckBox1 != nullptr) keep_check_box_visible(*CheckBox1);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // A desktop that turns dark (or light) while the program runs changes the links with it.
+  if (event->type() == QEvent::ApplicationPaletteChange) colour_links();
 }
 
 void TForm1::build_menu() {
@@ -494,12 +515,14 @@ void TForm1::showit() {
   const QRect r = ListBox1->visualRect(selected.first());
   const QPoint client = ListBox1->pos() + ListBox1->viewport()->pos();
   Edit1->setGeometry(client.x() + r.left() + 3, client.y() + r.top(), r.width(), r.height());
-  ListBox1->setEnabled(false);
   edited_row_ = row;
   Edit1->setText(text_of(workspace_.list.row(static_cast<std::size_t>(row))));
+  // The editor takes the focus before the list is disabled: a disabled list would hand it on
+  // to the next field first, and a screen reader would announce that field instead.
   Edit1->show();
   Edit1->setFocus();
   Edit1->selectAll();
+  ListBox1->setEnabled(false);
 }
 
 void TForm1::Edit1KeyDown(int key) {
@@ -520,9 +543,10 @@ void TForm1::Edit1KeyDown(int key) {
   } else if (key != Qt::Key_Escape) {
     return;
   }
-  Edit1->hide();
+  // The list takes the focus back before the editor hides, which would hand it on elsewhere.
   ListBox1->setEnabled(true);
   ListBox1->setFocus();
+  Edit1->hide();
 }
 
 void TForm1::open_contact(const QString& link, Message failure) {

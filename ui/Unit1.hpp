@@ -82,6 +82,7 @@ class TForm1 : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
   /// The close box: refused while a rename run works, so that no run is cut short.
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   class RunView;
@@ -101,6 +102,8 @@ class TForm1 : public QMainWindow {
   /// Gives each count the free room beside it in the counter frame, between its neighbours,
   /// whose widths follow the language.
   void fit_count_rooms();
+  /// Gives the contact links their colour: navy, or a light blue where the palette is dark.
+  void colour_links();
   /// Sets the folder caption, its hint and the counts from the workspace.
   void show_workspace();
   /// Runs a handler that may replace the rows: the list's views see a reset, and after an error
@@ -110,7 +113,8 @@ class TForm1 : public QMainWindow {
 
   Platform& platform_;
   Workspace workspace_;
-  RenameListModel model_{workspace_.list};
+  RenameListModel model_{workspace_.list,
+                         [this] { return message(Message::blank_new_name, language()); }};
   // Null only while the three windows are being made (see set_windows).
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;

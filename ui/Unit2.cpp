@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListView>
 
+#include "ui/accessibility.hpp"
 #include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
 #include "ui/list_box.hpp"
@@ -86,6 +87,7 @@ void TForm2::build_layout() {
         place(new QLabel(QStringLiteral("0"), box), s.total, {48, kTotalTop, s.total_width, 13});
     auto* list = place(new QListView(box), s.list, {8, 24, 121, kListHeight});
     as_list_box(list, s.model, new ClippedRowDelegate(13, list));
+    tell_current_row_on_focus(*list);
     *s.box_out = box;
     *s.list_out = list;
     *s.caption_out = caption;

@@ -4,7 +4,9 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListView>
 #include <QPushButton>
 
@@ -13,6 +15,7 @@
 #include "core/error.hpp"
 #include "core/folder_listing.hpp"
 #include "core/fs.hpp"
+#include "ui/accessibility.hpp"
 #include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
 #include "ui/error_guard.hpp"
@@ -24,6 +27,23 @@
 #include "ui/row_height_delegate.hpp"
 
 namespace brismont::ui {
+namespace {
+
+// The check list's rows. Qt's style draws an empty check box in a shade of the window's colour
+// that all but vanishes on a dark palette's base: there the box is drawn from a light window
+// colour, whose shade stands out as the light one does on a light palette.
+class CheckRowDelegate final : public ClippedRowDelegate {
+ public:
+  using ClippedRowDelegate::ClippedRowDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    ClippedRowDelegate::initStyleOption(option, index);
+    option->palette.setColor(QPalette::Window, check_box_window(option->palette));
+  }
+};
+
+}  // namespace
 
 TForm3::TForm3(Platform& platform, Fill fill, LanguageQuery language, QWidget* parent)
     : QDialog(parent), platform_(platform), fill_(std::move(fill)), language_(std::move(language)) {
@@ -48,11 +68,15 @@ TForm3::~TForm3() = default;
 void TForm3::build_layout() {
   Bevel1 = make_bevel(this, "Bevel1", {8, 224, 369, 3}, QFrame::HLine);
   Bevel2 = make_bevel(this, "Bevel2", {8, 256, 369, 3}, QFrame::HLine);
-  // Lies wholly under the check list: never seen, but reached by the keyboard.
+  // Lies wholly under the check list and is never seen: hidden, so that neither the keyboard
+  // nor a screen reader reaches it (a key there would clear every mark of the check list, and
+  // its moves were told to a screen reader also while the chooser was closed).
   FileListBox1 = place(new FileListBox(this), "FileListBox1", {176, 16, 81, 105});
+  FileListBox1->hide();
 
   CheckListBox1 = place(new QListView(this), "CheckListBox1", {160, 8, 217, 186});
-  as_list_box(CheckListBox1, &marks_, new ClippedRowDelegate(13, CheckListBox1));
+  as_list_box(CheckListBox1, &marks_, new CheckRowDelegate(13, CheckListBox1));
+  marks_.set_unchecked_words([this] { return message(Message::not_checked, language_()); });
   // Shows whole rows only: the list is as much shorter as a part row would take.
   const int frame = 2 * CheckListBox1->frameWidth();
   CheckListBox1->resize(217, frame + (186 - frame) / 13 * 13);
@@ -61,6 +85,9 @@ void TForm3::build_layout() {
       place(new DirectoryListBox(*FileListBox1, this), "DirectoryListBox1", {8, 32, 145, 121});
   DriveComboBox1 =
       place(new DriveComboBox(*DirectoryListBox1, this), "DriveComboBox1", {8, 8, 145, 19});
+  DriveLabel = place(new QLabel(this), "DriveLabel", {8, 8, 145, 19});
+  DriveLabel->setBuddy(DriveComboBox1);
+  DriveLabel->hide();
 
   GroupBox5 = place(new QGroupBox(this), "GroupBox5", {8, 155, 145, 63});
   Edit4 = place(new QLineEdit(QStringLiteral("*.*"), GroupBox5), "Edit4", {8, 16, 129, 21});
@@ -75,10 +102,14 @@ void TForm3::build_layout() {
   Button3->setDefault(true);
   Button5 = place(new QPushButton(this), "Button5", {192, 264, 75, 17});
   CheckBox1 = place(new QCheckBox(this), "CheckBox1", {48, 232, 289, 17});
+  keep_check_box_visible(*CheckBox1);
 
   show_labels_as_plain_text(this);
+  for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(CheckListBox1),
+                                  static_cast<QAbstractItemView*>(DirectoryListBox1)})
+    tell_current_row_on_focus(*list);
 
-  set_tab_order({CheckListBox1, DriveComboBox1, DirectoryListBox1, FileListBox1, Edit4, Button4,
+  set_tab_order({CheckListBox1, DriveComboBox1, DirectoryListBox1, Edit4, Button4,
                  Button1, Button2, Button3, Button5, CheckBox1});
 }
 
@@ -90,6 +121,17 @@ void TForm3::connect_handlers() {
   connect(Button3, &QPushButton::clicked, this, &TForm3::Button3Click);
   connect(Button5, &QPushButton::clicked, this, &TForm3::Button5Click);
   connect(&marks_, &CheckListModel::clickCheck, this, &TForm3::CheckListBox1ClickCheck);
+  // A mark toggled is told as the row's change; "Select all" and "Turn selection" tell the
+  // current row's.
+  connect(&marks_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+            if (!roles.contains(Qt::CheckStateRole)) return;
+            const int current = CheckListBox1->currentIndex().row();
+            if (first == last)
+              tell_check_changed(*CheckListBox1, first.row());
+            else if (current >= first.row() && current <= last.row())
+              tell_check_changed(*CheckListBox1, current);
+          });
   connect(DirectoryListBox1, &DirectoryListBox::openRequested, this,
           [this](int row) { guarded(platform_, this, [&] { DirectoryListBox1->open_row(row); }); });
   connect(DriveComboBox1, &QComboBox::activated, this, [this](int index) {
@@ -116,6 +158,7 @@ void TForm3::open_next_at(const std::string& folder) { next_folder_ = folder; }
 
 void TForm3::apply_captions(Language language) {
   ui::apply_captions(*this, Window::Form3, language);
+  DriveLabel->setText(DriveComboBox1->accessibleName());
 }
 
 bool TForm3::open_first_folder() {

@@ -15,6 +15,7 @@
 class QCheckBox;
 class QFrame;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -93,6 +94,9 @@ class TForm3 : public QDialog {
   QPushButton* Button3 = nullptr;
   QPushButton* Button5 = nullptr;
   QCheckBox* CheckBox1 = nullptr;
+  /// Never shown: names the drive box to a screen reader, which on this platform is told a
+  /// combo box's current text as its name and its label by relation.
+  QLabel* DriveLabel = nullptr;
 };
 
 }  // namespace brismont::ui

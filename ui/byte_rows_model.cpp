@@ -39,6 +39,10 @@ QVariant ByteRowsModel::data(const QModelIndex& index, int role) const {
       QString tip = tooltip_at(i);
       return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
+    case Qt::AccessibleDescriptionRole: {
+      QString description = description_at(i);
+      return description.isEmpty() ? QVariant() : QVariant(description);
+    }
     default: return {};
   }
 }

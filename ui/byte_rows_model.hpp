@@ -49,6 +49,9 @@ class ByteRowsModel : public QAbstractListModel {
   virtual std::string_view row_at(std::size_t i) const = 0;
   /// The tooltip of a row; none by default.
   virtual QString tooltip_at(std::size_t /*i*/) const { return {}; }
+  /// What a screen reader tells after a row's text: its tooltip by default, which the keyboard
+  /// cannot show.
+  virtual QString description_at(std::size_t i) const { return tooltip_at(i); }
 };
 
 /// The text a row shows: its UTF-8 decoded, cut at a length no list shows whole.

@@ -103,7 +103,7 @@ struct MessageTexts {
 };
 
 // Indexed by Message.
-constexpr std::array<MessageTexts, 17> kMessages = {{
+constexpr std::array<MessageTexts, 19> kMessages = {{
     {"It is not possible to create undo file. Do You want to continue renaming without an "
      "opportunity of a cancellation of the action?",
      "Не удалось создать файл отката. Продолжить переименование без возможности отмены "
@@ -149,6 +149,8 @@ constexpr std::array<MessageTexts, 17> kMessages = {{
      "Файл отката %1 потерян во время переименования (его папки больше нет или в ней нельзя "
      "создать "
      "файл): отменить переименования по нему нельзя"},
+    {"no new name", "нет нового имени"},
+    {"not checked", "не отмечен"},
 }};
 
 struct ReasonTexts {

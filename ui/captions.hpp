@@ -97,6 +97,8 @@ enum class Message {
   chain_in_run_order,   ///< the same for an undo file marked as in run order; %1: the name
   undo_records_elsewhere,  ///< the undo file left its path in a run; %1: the path, %2: the records
   undo_file_lost,          ///< the undo file was lost in a run; %1: the path
+  blank_new_name,          ///< what a screen reader calls an empty new-name row
+  not_checked,             ///< what a screen reader tells of a check-list row without its mark
 };
 
 /// A built text in the chosen language.

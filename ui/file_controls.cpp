@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include <algorithm>
@@ -42,9 +43,12 @@ bool enter_clicks_a_button(const QWidget* window) {
 
 FileListBox::FileListBox(QWidget* parent) : QListView(parent) {
   as_list_box(this, &model_, new ClippedRowDelegate(13, this));
-  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-    if (!selecting_) emit changed();
-  });
+  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            selected_ = current.isValid() ? std::optional(static_cast<std::size_t>(current.row()))
+                                          : std::nullopt;
+            emit changed();
+          });
 }
 
 void FileListBox::read(const std::string& folder) {
@@ -53,6 +57,7 @@ void FileListBox::read(const std::string& folder) {
   model_.reset_around([&] {
     entries_ = std::move(names);
     folder_ = fs::with_separator(folder);
+    selected_.reset();
   });
   emit changed();
 }
@@ -70,17 +75,16 @@ void FileListBox::set_mask(const std::string& mask) {
 void FileListBox::update_entries() { read(folder_); }
 
 std::string FileListBox::selected_path() const {
-  const QModelIndex current = currentIndex();
-  if (!current.isValid()) return {};
-  return folder_ + entries_[static_cast<std::size_t>(current.row())];
+  if (!selected_) return {};
+  return folder_ + entries_[*selected_];
 }
 
 void FileListBox::set_file_name(const std::string& name) {
   const auto found = std::find(entries_.begin(), entries_.end(), name);
   if (found == entries_.end()) return;
-  selecting_ = true;
-  setCurrentIndex(model_.index(static_cast<int>(found - entries_.begin())));
-  selecting_ = false;
+  // Kept beside the view, not as its current row: the view would tell a screen reader that its
+  // row took the focus, also while the chooser is closed (a run ends by re-reading it).
+  selected_ = static_cast<std::size_t>(found - entries_.begin());
 }
 
 DirectoryListBox::DirectoryListBox(FileListBox& file_list, QWidget* parent)
@@ -101,7 +105,17 @@ void DirectoryListBox::set_directory(const std::string& folder) {
   // The folder's own row is current, as the list shows where it stands.
   for (std::size_t i = rows_.size(); i-- > 0;)
     if (rows_[i].level) {
-      setCurrentIndex(model_.index(static_cast<int>(i)));
+      const QModelIndex row = model_.index(static_cast<int>(i));
+      if (hasFocus()) {
+        setCurrentIndex(row);
+      } else {
+        // Quietly where the list has no focus (the chooser not yet shown, a drive chosen): the
+        // view would tell a screen reader that this row took the focus.
+        const QSignalBlocker quiet(selectionModel());
+        selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+        scrollTo(row);
+        viewport()->update();
+      }
       break;
     }
   emit directoryChanged();

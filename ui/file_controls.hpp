@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QListView>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ class FileListBox : public QListView {
   std::string mask_ = "*.*";
   std::vector<std::string> entries_;
   NamesModel model_{entries_};
-  bool selecting_ = false;
+  std::optional<std::size_t> selected_;  ///< the selected entry ("FileName")
 };
 
 /// The folder list: the levels of the chooser folder's path from its root, then its sorted

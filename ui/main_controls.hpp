@@ -7,18 +7,21 @@
 
 namespace brismont::ui {
 
-/// A label that reports a click as a link does: the left button pressed and released on it. The
-/// contact links.
+/// A label that reports a click as a link does: the left button pressed and released on it, or
+/// Enter or Space while it has the focus, which Tab gives it. A screen reader is told it as a
+/// link, with a press action. The contact links.
 class LinkLabel : public QLabel {
   Q_OBJECT
  public:
-  using QLabel::QLabel;
+  explicit LinkLabel(QWidget* parent = nullptr);
  signals:
   void clicked();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   bool pressed_ = false;  ///< the left button went down on the label and is still down

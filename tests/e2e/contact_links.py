@@ -40,8 +40,8 @@ def scenario(desk, args):
 
     app = desk.start(args.program, env={"PATH": bin_dir + os.pathsep + os.environ["PATH"]})
     main = app.window(TITLE)
-    mail = main.find("label", re.compile(r"[^ ]+@[^ ]+"))
-    home = main.find("label", re.compile(r"https?://.+"))
+    mail = main.find("link", re.compile(r"[^ ]+@[^ ]+"))
+    home = main.find("link", re.compile(r"https?://.+"))
 
     desk.step("right and middle clicks on both links")
     for link in (mail, home):

@@ -28,13 +28,16 @@ What a scenario combines:
   where the keyboard went. A file dialog: `dialog.find("text", "File name:").type_into(path)`,
   then "Return".
 - `app.tooltip(node)`: rests the pointer on a widget and reads the tooltip that shows.
-- `window.close_box(app.pid)`: what the close box does (there is no window manager to draw one);
+- `window.close_box(app.pid)`: what the close box does (the desktop has no window manager to draw
+  one; `desk.start_window_manager("openbox")` starts one, for a scenario that needs frames);
   `window.give_keyboard(app.pid)`: the keyboard back to a window after a dialog above it closed,
   as a window manager gives it.
 - `node.name`, `.enabled`, `.checked`, `.focused`, `.description` (the tooltip), `.text` (an
   edit field's text); `node.label_right_of("Renamed:")`: a value beside its caption.
 - `view.row_count()`, `view.rows()`, `view.cell(row)`: a list through its table interface.
 - `window.screenshot(path)`: a window as it shows, for the pictures in docs/.
+- `ScreenReaderEvents(desk)`: what a screen reader is told (focus and check-mark events, each
+  with its source's role, name and window), taken step by step with `.take()`.
 - `desk.step(title)`: names the step the scenario is at (printed, and named again when it fails);
   with `--screenshots DIR` it also keeps a picture of the screen at each step.
 
@@ -466,6 +469,45 @@ class Window(Node):
         self.desktop.send_delete_window(self._xid(pid))
 
 
+class ScreenReaderEvents:
+    """What a screen reader is told: the events of `kinds` (AT-SPI event types such as "focus:"
+    or "object:state-changed:checked") sent by any program on the desktop, each as a tuple
+    (type, role, name, detail1, title of its window), in the order they came. The sources are
+    read as the events are handed over, as a screen reader reads them."""
+
+    def __init__(self, desktop, kinds=("focus:", "object:state-changed:focused",
+                                       "object:state-changed:checked")):
+        self.desktop = desktop
+        self._events = []
+        from gi.repository import GLib  # noqa: PLC0415 - after the session's environment is set
+        self._context = GLib.MainContext.default()
+        for kind in kinds:
+            desktop.pyatspi.Registry.registerEventListener(self._on_event, kind)
+
+    def _on_event(self, event):
+        try:
+            source = event.source
+            role, name = source.getRoleName(), source.name or ""
+            if role in ("list item", "table cell") and source.parent is not None:
+                # A row is told as a row of its list.
+                name = f"{source.parent.name or ''}/{name}"
+            window = source
+            while window is not None and window.getRoleName() not in ("frame", "dialog",
+                                                                       "window"):
+                window = window.parent
+            title = window.name if window is not None else None
+        except Exception:  # noqa: BLE001 - a source gone meanwhile: told all the same
+            role, name, title = None, None, None
+        self._events.append((event.type, role, name, event.detail1, title))
+
+    def take(self):
+        """The events come in since the last call, once those already sent were handed over."""
+        while self._context.pending():
+            self._context.iteration(False)
+        events, self._events = self._events, []
+        return events
+
+
 class App:
     """A program started on the desktop."""
 
@@ -491,7 +533,9 @@ class App:
                 screen = reg.getDesktop(0)
                 for i in range(screen.childCount):
                     app = screen.getChildAtIndex(i)
-                    if app is not None and app.get_process_id() == self.pid:
+                    # Qt's own: with the gtk3 platform theme GTK registers the process as well.
+                    if (app is not None and app.get_process_id() == self.pid
+                            and app.get_toolkit_name() == "Qt"):
                         return app
                 return None
             self._root = Node(self.desktop, wait_until(
@@ -659,6 +703,7 @@ class Desktop:
         self._xvfb = None
         self._bus = None
         self._apps = []
+        self._managers = []
         self._pointer = None
         self.screenshots = None
         self.current_step = None
@@ -719,6 +764,8 @@ class Desktop:
     def _start_display(self, env):
         """Starts the display server and puts what finds it into `env`."""
         self._xdotool = _tool("xdotool", "xdotool")
+        self._xwininfo = _tool("xwininfo", "x11-utils")
+        self._xprop = _tool("xprop", "x11-utils")
         self._import = _tool("import", "imagemagick")
         env["DISPLAY"] = self._start_xvfb(env)
         if self.resources:
@@ -779,6 +826,8 @@ class Desktop:
     def _teardown(self):
         for app in self._apps:
             _stop(app.proc)
+        for manager in self._managers:
+            _stop(manager)
         _stop(self._bus)
         self._stop_display()
         if self.root is not None:
@@ -828,6 +877,27 @@ class Desktop:
         app = App(self, proc, log_path, own["XDG_CONFIG_HOME"], own["TMPDIR"])
         self._apps.append(app)
         return app
+
+    def start_window_manager(self, name):
+        """Starts a window manager (`openbox`, say) on the desktop, ended with it, and waits
+        until it has taken the screen: it names itself on the root window, as window managers
+        do. Skips where it is not installed."""
+        path = shutil.which(name)
+        if path is None:
+            raise Skip(f"{name} not found (Debian package {name})")
+        with open(self.path(f"{name}.log"), "wb") as log:
+            manager = _spawn([path], self.env, stdout=log, stderr=subprocess.STDOUT)
+        self._managers.append(manager)
+
+        def running():
+            if manager.poll() is not None:
+                raise Failure(f"{name} ended at start ({manager.returncode}): "
+                              + self._file(f"{name}.log"))
+            root = subprocess.run([self._xprop, "-display", self.env["DISPLAY"], "-root",
+                                   "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
+                                  timeout=TIMEOUT)
+            return "window id #" in root.stdout
+        wait_until(running, f"{name} to manage the screen")
 
     # Real input and the screen --------------------------------------------------------------
 
@@ -879,16 +949,34 @@ class Desktop:
         return [*move, "click", "1"]
 
     def windows_of(self, pid):
-        """The ids of the mapped X windows of program `pid`."""
-        result = subprocess.run([self._xdotool, "search", "--onlyvisible", "--pid", str(pid),
-                                 "--name", ""], capture_output=True, text=True, timeout=TIMEOUT)
+        """The ids of the mapped X windows of program `pid`: those it marked with its process id,
+        as a window manager knows its clients. xdotool joins its conditions with "or" unless
+        told "--all": any other condition would bring in every window of the screen, the root
+        and a window manager's frames among them."""
+        result = subprocess.run([self._xdotool, "search", "--all", "--onlyvisible", "--pid",
+                                 str(pid)], capture_output=True, text=True, timeout=TIMEOUT)
         return [int(line) for line in result.stdout.split()]
 
+    def window_title(self, xid):
+        """The title an X window gives the window manager (its WM_NAME)."""
+        result = subprocess.run([self._xdotool, "getwindowname", str(xid)], capture_output=True,
+                                text=True, timeout=TIMEOUT)
+        return result.stdout.rstrip("\n") if result.returncode == 0 else None
+
+    def window_mapped(self, xid):
+        """Whether an X window still exists and is mapped (viewable)."""
+        result = subprocess.run([self._xwininfo, "-display", self.env["DISPLAY"], "-id", str(xid)],
+                                capture_output=True, text=True, timeout=TIMEOUT)
+        return result.returncode == 0 and "Map State: IsViewable" in result.stdout
+
     def window_geometry(self, xid):
-        """(x, y, width, height) of an X window on the screen."""
-        shell = _run([self._xdotool, "getwindowgeometry", "--shell", str(xid)])
-        fields = dict(line.split("=", 1) for line in shell.split())
-        return tuple(int(fields[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        """(x, y, width, height) of an X window on the screen: where its inside lies, also
+        inside a window manager's frame (xdotool's own answer counts the frame's offset twice)."""
+        info = _run([self._xwininfo, "-display", self.env["DISPLAY"], "-id", str(xid)])
+        fields = dict(re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):"
+                                 r"\s+(-?\d+)", info, re.MULTILINE))
+        return tuple(int(fields[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                                "Width", "Height"))
 
     def focus_window(self, xid):
         _run([self._xdotool, "windowfocus", "--sync", str(xid)])

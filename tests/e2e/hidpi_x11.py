@@ -42,7 +42,7 @@ WORDS = {
 FILES = ("IMG_0001.jpg", "IMG_0002.jpg", "Рим.jpg")
 # The widgets whose text is measured; the others (lists, the drive box, edit fields) show
 # names of the folders the run happens to be in.
-TEXT_ROLES = ("label", "push button", "check box", "panel", "menu item")
+TEXT_ROLES = ("label", "link", "push button", "check box", "panel", "menu item")
 PLACED_ROLES = TEXT_ROLES + ("list", "text", "combo box", "progress bar", "frame", "menu bar")
 # The text of a group box is its title, on its top edge: a strip that high.
 TITLE_STRIP = 14

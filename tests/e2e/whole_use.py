@@ -16,6 +16,7 @@ or --lang ru walks one pass alone.
 """
 
 import os
+import re
 import shutil
 import sys
 from dataclasses import dataclass, field
@@ -150,6 +151,12 @@ def prepare(p, parent):
     return folder + "/"
 
 
+def tab_past_the_links(desk, main):
+    """From "create undo file", Tab goes over the two contact links before "Begin renaming"."""
+    for pattern in (r"[^ ]+@[^ ]+", r"https?://.+"):
+        press(desk, "Tab", main.find("link", re.compile(pattern)))
+
+
 def press(desk, key, node):
     """One key, and where the keyboard must be after it: walks the tab order as a person does."""
     desk.key(key)
@@ -205,8 +212,7 @@ def run_pass(desk, args, p):
 
     mask = chooser.find("text", w["file_mask"])
     if p.keyboard:
-        # Past the hidden file list, which keeps its place in the tab order.
-        desk.key("Tab")
+        # The file list hidden under the check list is not in the way.
         press(desk, "Tab", mask)
         desk.key("ctrl+a")
         desk.type(p.file_mask)
@@ -322,6 +328,7 @@ def run_pass(desk, args, p):
     # --- The run, with the undo file ---------------------------------------------------------
     os.remove(os.path.join(folder, p.deleted))  # meanwhile, another program deleted a photo
     if p.keyboard:
+        tab_past_the_links(desk, main)
         press(desk, "Tab", begin)
         desk.key("space")
     else:
@@ -408,6 +415,7 @@ def run_pass(desk, args, p):
     wait_until(lambda: not undo.checked, '"create undo file" to be unchecked')
     desk.step(f"{p.lang} undo file loaded")
     if p.keyboard:
+        tab_past_the_links(desk, main)
         press(desk, "Tab", begin)
         desk.key("space")
     else:

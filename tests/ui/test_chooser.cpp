@@ -197,7 +197,7 @@ TEST_F(Chooser, ApplyFilterRereadsOnlyForAnotherText) {
     click_row(0, true);
     f().Button4->click();  // "*.*" again: nothing happens
     EXPECT_EQ(checked(), QStringList{"A.JPG"});
-    // The file list under the check list, moved by the keyboard, refills it too.
+    // The hidden file list under the check list refills it too when its own selection moves.
     QTest::keyClick(f().FileListBox1, Qt::Key_Down);
     EXPECT_EQ(checked(), QStringList{});
     EXPECT_EQ(f().FileListBox1->selected_path(), dir.folder() + "A.JPG");

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -82,6 +83,28 @@ TEST_F(TargetEditor, OpensOverTheRowWithItsTextSelectedAndCommitsIt) {
   f().Edit1->clear();
   key(Qt::Key_Return);
   EXPECT_EQ(shown_rows(f().ListBox1)[1], "");
+}
+
+TEST_F(TargetEditor, FocusGoesStraightBetweenTheListAndTheEditor) {
+  // Every widget that takes the focus is told to a screen reader: opening and closing the editor
+  // must not pass it through another field on the way.
+  load({"a.jpg", "old"});
+  select(1);
+  f().ListBox1->setFocus();
+  QStringList path;
+  const auto record = QObject::connect(qApp, &QApplication::focusChanged,
+                                       [&](QWidget*, QWidget* now) {
+                                         path << (now ? now->objectName() : QString("none"));
+                                       });
+  for (int close : {Qt::Key_Return, Qt::Key_Escape}) {
+    SCOPED_TRACE(close);
+    path.clear();
+    QTest::keyClick(f().ListBox1, Qt::Key_Return);
+    ASSERT_TRUE(open());
+    key(close);
+    EXPECT_EQ(path, (QStringList{"Edit1", "ListBox1"}));
+  }
+  QObject::disconnect(record);
 }
 
 TEST_F(TargetEditor, StaysOpenThroughOtherCommandsAndWritesIntoTheListThenShown) {
