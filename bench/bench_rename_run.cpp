@@ -257,6 +257,40 @@ void BM_UndoRunsSideBySide(benchmark::State& state) {
   }
 }
 
+// A reverse chain: one file moved on and on (IMG_0 to IMG_1, then IMG_1 to IMG_2, ...), so that
+// every pair's source is brought by the pair before; without the undo file and with it, back to
+// back in a turning order. With it, each pair's record can only be written once the pair before
+// is renamed, and its rename waits for that record's flush.
+void BM_ReverseChain(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  bench::BenchFolder files;
+  files.touch(ShapeFolder::name(0));
+  std::vector<std::string> rows;
+  for (std::size_t i = 0; i < n; ++i) {
+    rows.push_back(ShapeFolder::name(i));
+    rows.push_back(ShapeFolder::name(i + 1));
+  }
+  const std::string undo_path = files.path() + "../undo-reverse-chain.ubk";
+  std::vector<double> times[2];
+  std::size_t turn = 0;
+  for (auto _ : state) {
+    for (std::size_t j = 0; j < 2; ++j) {
+      const std::size_t v = (turn + j) % 2;
+      const double t =
+          timed_run(v == 0 ? Variant::no_undo : Variant::durable, files.path(), rows, undo_path);
+      times[v].push_back(t);
+      if (::rename(files.file(ShapeFolder::name(n)).c_str(),
+                   files.file(ShapeFolder::name(0)).c_str()) != 0)
+        std::abort();
+    }
+    ++turn;
+    state.SetIterationTime(times[1].back());
+  }
+  state.counters["no_undo_us_per_pair"] = median(times[0]) / static_cast<double>(n) * 1e6;
+  state.counters["undo_us_per_pair"] = median(times[1]) / static_cast<double>(n) * 1e6;
+  state.counters["undo_vs_no_undo"] = median(times[1]) / median(times[0]);
+}
+
 // {files, undo file}
 BENCHMARK(BM_RunBesideFloor)
     ->ArgsProduct({{10000, 100000}, {0, 1}})
@@ -266,6 +300,12 @@ BENCHMARK(BM_RunBesideFloor)
 // {files, shapes}
 BENCHMARK(BM_UndoRunsSideBySide)
     ->ArgsProduct({{100000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+// {pairs}
+BENCHMARK(BM_ReverseChain)
+    ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

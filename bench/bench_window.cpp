@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "bench/bench_figures.hpp"
 #include "bench/bench_folder.hpp"
 #include "bench/bench_platform.hpp"
+#include "bench/floor_loop.hpp"
 #include "bench/photo_names.hpp"
 #include "bench/process_memory.hpp"
 #include "core/files_list_load.hpp"
@@ -317,5 +319,183 @@ BENCHMARK(BM_ListFirstPaint)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(9);
+
+
+// ---- The runs at scale beside the floor ----------------------------------------------------
+
+// The thread's own processor time, in seconds.
+double thread_cpu_s() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A folder of n empty files that every measurement renames from one side's names to the other's
+// (IMG_a... to IMG_b... and back), so that a million files are made once.
+class SidesFolder {
+ public:
+  explicit SidesFolder(std::size_t n) : n_(n) {
+    for (std::size_t i = 0; i < n; ++i) folder_.touch(name('a', i));
+  }
+  static std::string name(char side, std::size_t i) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "IMG_%c%07zu.jpg", side, i);
+    return buffer;
+  }
+  char from() const { return side_; }
+  char to() const { return side_ == 'a' ? 'b' : 'a'; }
+  // The rows of the next renaming; its new names have no extension (the run appends ".jpg").
+  std::vector<std::string> rows() const {
+    std::vector<std::string> rows;
+    rows.reserve(2 * n_);
+    for (std::size_t i = 0; i < n_; ++i) {
+      rows.push_back(name(side_, i));
+      rows.push_back(name(to(), i).substr(0, 12));
+    }
+    return rows;
+  }
+  void renamed() { side_ = to(); }
+  const std::string& path() const { return folder_.path(); }
+  std::size_t size() const { return n_; }
+
+ private:
+  TempFolder folder_;
+  std::size_t n_;
+  char side_ = 'a';
+};
+
+enum class RunKind { floor, core, core_undo, window, window_undo };
+constexpr RunKind kRunKinds[] = {RunKind::floor, RunKind::core, RunKind::core_undo,
+                                 RunKind::window, RunKind::window_undo};
+const char* const kRunKindNames[] = {"floor", "cli", "cli_undo", "window", "window_undo"};
+
+// What one measurement gives: the run's seconds, the main thread's processor time, the resident
+// peak above what the process held right before, and the process's resident peak itself.
+struct Measured {
+  double s = 0, cpu_s = 0, peak_bytes = 0, process_peak_bytes = 0;
+};
+
+// The floor, the core's run (what the companion command runs) without and with the undo file,
+// and the window's "Begin renaming" without and with it, all on one folder of n empty files on
+// the disk of the temporary directory, in a turning order within each iteration. Before each
+// measurement the file system is flushed (untimed), so that no run pays for the writes of the
+// one before. The figures are medians; the ratios are medians of the ratios to each iteration's
+// floor. The loaded list's memory is the window's resident size grown by its first load; the core's
+// peaks are over a workspace holding the list, made afresh for each run.
+void BM_RunsBesideFloor(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  SidesFolder files(n);
+  TempFolder temp;
+  const std::string list_path = temp.file("list.ubk"), undo_path = temp.file("run.ubk");
+  const int dir = ::open(files.path().c_str(), O_PATH | O_DIRECTORY);
+  const int sync_dir = ::open(files.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ShownWindows w;
+  QuietObserver observer;
+  observer.undo_path = undo_path;
+
+  const auto write_list = [&] {
+    std::vector<std::string> lines{files.path()};
+    std::vector<std::string> rows = files.rows();
+    lines.insert(lines.end(), rows.begin(), rows.end());
+    write_file(list_path, write_rtf(lines));
+  };
+  write_list();
+  w.idle();
+  reset_peak();
+  const double empty_rss = status_bytes("VmRSS");
+  w.load(list_path);
+  const double loaded_rss = status_bytes("VmRSS");
+
+  std::vector<double> times[5], cpus[5], peaks[5], process_peaks[5], ratios[5];
+  std::size_t turn = 0;
+  for (auto _ : state) {
+    Measured m[5];
+    for (std::size_t j = 0; j < 5; ++j) {
+      const auto k = static_cast<std::size_t>((turn + j) % 5);
+      const RunKind kind = kRunKinds[k];
+      const bool undo = kind == RunKind::core_undo || kind == RunKind::window_undo;
+      const bool window = kind == RunKind::window || kind == RunKind::window_undo;
+      // The untimed preparation: the rows, or the window's list loaded and painted.
+      std::vector<std::string> sources, targets;
+      std::optional<Workspace> core;
+      if (kind == RunKind::floor) {
+        for (std::size_t i = 0; i < n; ++i) {
+          sources.push_back(SidesFolder::name(files.from(), i));
+          targets.push_back(SidesFolder::name(files.to(), i));
+        }
+      } else if (window) {
+        write_list();
+        w.load(list_path);
+        w.form.CheckBox1->setChecked(undo);
+        if (undo) w.platform.save_answers = {QString::fromStdString(undo_path)};
+        w.idle();
+      } else {
+        core.emplace();
+        core->folder = files.path();
+        core->folder_chosen = true;
+        core->list.assign(files.rows());
+      }
+      ::syncfs(sync_dir);
+      reset_peak();
+      const double rss = status_bytes("VmRSS");
+      const double cpu = thread_cpu_s();
+      const auto start = Clock::now();
+      if (kind == RunKind::floor) {
+        if (bench::floor_renames(dir, sources, targets, 1) != 0) std::abort();
+      } else if (window) {
+        w.form.Button1Click();
+        QCoreApplication::processEvents();
+      } else {
+        ResultLists results;
+        begin_renaming(*core, undo, observer, results);
+        if (core->renamed_count != n) std::abort();
+      }
+      const double peak = status_bytes("VmHWM");
+      m[k] = {seconds_since(start), thread_cpu_s() - cpu, peak - rss, peak};
+      if (window && w.form.workspace().renamed_count != n) std::abort();
+      if (undo != std::filesystem::exists(undo_path)) std::abort();
+      std::filesystem::remove(undo_path);
+      files.renamed();
+    }
+    ++turn;
+    for (std::size_t k = 0; k < 5; ++k) {
+      times[k].push_back(m[k].s);
+      cpus[k].push_back(m[k].cpu_s);
+      peaks[k].push_back(m[k].peak_bytes);
+      process_peaks[k].push_back(m[k].process_peak_bytes);
+      ratios[k].push_back(m[k].s / m[0].s);
+    }
+    state.SetIterationTime(m[4].s);
+  }
+  ::close(dir);
+  ::close(sync_dir);
+  for (std::size_t k = 0; k < 5; ++k) {
+    const std::string name = kRunKindNames[k];
+    state.counters[name + "_s"] = median(times[k]);
+    if (k > 0) state.counters[name + "_x_floor"] = median(ratios[k]);
+    state.counters[name + "_cpu_s"] = median(cpus[k]);
+    if (k > 0) state.counters[name + "_peak_MiB"] = median(peaks[k]) / kMiB;
+  }
+  // The window's process as a whole during its runs, beside it holding the loaded list: the
+  // results of a run before stay in the results window, so the growth within one run says less.
+  state.counters["window_process_peak_MiB"] = median(process_peaks[3]) / kMiB;
+  state.counters["window_undo_process_peak_MiB"] = median(process_peaks[4]) / kMiB;
+  std::vector<double> cli_undo_vs, window_undo_vs;
+  for (std::size_t i = 0; i < times[0].size(); ++i) {
+    cli_undo_vs.push_back(times[2][i] / times[1][i]);
+    window_undo_vs.push_back(times[4][i] / times[3][i]);
+  }
+  state.counters["cli_undo_vs_cli"] = median(cli_undo_vs);
+  state.counters["window_undo_vs_window"] = median(window_undo_vs);
+  state.counters["list_loaded_MiB"] = (loaded_rss - empty_rss) / kMiB;
+  state.counters["window_with_list_MiB"] = loaded_rss / kMiB;
+}
+// {files}
+BENCHMARK(BM_RunsBesideFloor)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

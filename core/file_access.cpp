@@ -32,36 +32,12 @@ void FolderAccess::take_hold() {
   mount_kind();
   // One read of the folder costs less than a look per source when the list covers a good part
   // of it; a folder much larger than the list is not read.
-  std::vector<std::string> folders, others;
-  if (pairs_ >= 256 &&
-      held_->read_folder_names(folders, 4 * pairs_, keep_entries_ ? &others : nullptr)) {
+  std::vector<std::string> folders;
+  if (pairs_ >= 256 && held_->read_folder_names(folders, 4 * pairs_, seen_)) {
     listed_ = true;
     folders_.insert(std::make_move_iterator(folders.begin()),
                     std::make_move_iterator(folders.end()));
-    present_.reserve(others.size());
-    present_.insert(std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
   }
-}
-
-bool FolderAccess::known_present(const std::string& name) {
-  // Only the exact name counts: on a file system that tells letter case apart, another spelling
-  // is another entry; elsewhere it costs a look.
-  if (!listed_ || !keep_entries_ || present_stale_) return false;
-  const std::string direct = folder().direct_name(name);
-  return !direct.empty() && present_.contains(direct);
-}
-
-int FolderAccess::rename_no_replace(const std::string& from, const std::string& to) {
-  const int error = folder().rename_no_replace(from, to);
-  if (error == 0 && listed_ && keep_entries_ && !present_stale_) {
-    std::string source = folder().direct_name(from);
-    // A name through a separator may be any entry of the folder under another path.
-    if (source.empty()) present_stale_ = true;
-    present_.erase(source);
-    if (std::string direct = folder().direct_name(to); !direct.empty())
-      present_.insert(std::move(direct));
-  }
-  return error;
 }
 
 MountKind FolderAccess::mount_kind() {

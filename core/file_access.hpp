@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -29,9 +30,6 @@ class FileAccess {
   /// True when the name is known to name no folder without a look at the disk. The run then
   /// renames such a source at once and learns from the rename itself whether it was there.
   virtual bool known_no_folder(const std::string& /*name*/) { return false; }
-  /// True when an entry is known to be under the name without a look at the disk: the folder's
-  /// reading at the start showed it, and no rename of the run took it away since.
-  virtual bool known_present(const std::string& /*name*/) { return false; }
   /// Renames without replacing anything; 0 or the system's error number.
   virtual int rename_no_replace(const std::string& from, const std::string& to) = 0;
   /// The identity of the entry under the name, or nothing when there is none.
@@ -52,8 +50,10 @@ class FileAccess {
   /// user chose the undo file is not renamed in.
   virtual void take_hold() {}
   /// Asked before take_hold() by a run that checks pairs ahead of their renames: the folder's
-  /// reading keeps the names of its other entries too, for known_present().
-  virtual void keep_entries() {}
+  /// reading hands the name of each of its other entries (no subfolder) to `seen`.
+  virtual void keep_entries(std::function<void(std::string_view)> /*seen*/) {}
+  /// True once take_hold() read the whole folder, every entry handed to keep_entries' function.
+  virtual bool entries_read() const { return false; }
   /// The test save: the undo file at `path` holding the folder line (may throw brismont::Error as
   /// UndoJournal does). A forecast makes no file and returns nothing, yet from then on it sees a
   /// file at the path, as the run would.
@@ -76,8 +76,9 @@ class FolderAccess final : public FileAccess {
 
   bool file_exists(const std::string& name) override { return folder().file_exists(name); }
   bool known_no_folder(const std::string& name) override;
-  bool known_present(const std::string& name) override;
-  int rename_no_replace(const std::string& from, const std::string& to) override;
+  int rename_no_replace(const std::string& from, const std::string& to) override {
+    return folder().rename_no_replace(from, to);
+  }
   std::optional<fs::FileId> file_id(const std::string& name) override {
     return folder().file_id(name);
   }
@@ -85,7 +86,10 @@ class FolderAccess final : public FileAccess {
                       std::string& stranded) override;
   MountKind mount_kind() override;
   void take_hold() override;
-  void keep_entries() override { keep_entries_ = true; }
+  void keep_entries(std::function<void(std::string_view)> seen) override {
+    seen_ = std::move(seen);
+  }
+  bool entries_read() const override { return listed_ && seen_; }
 
   /// The folder as the run reaches it: held once take_hold() opened it, else by its path.
   const fs::Folder& folder() const { return held_ ? *held_ : unheld_; }
@@ -102,10 +106,7 @@ class FolderAccess final : public FileAccess {
   std::optional<fs::Folder> held_;
   fs::Folder unheld_{path_, false};              // until then, every name by its path
   std::set<std::string, IgnoringCase> folders_;  // the folder's subfolders
-  // The other entries of the folder as read, kept up to date with the run's own renames.
-  std::unordered_set<std::string> present_;
-  bool keep_entries_ = false;
-  bool present_stale_ = false;  // a rename through a separator: present_ may be wrong now
+  std::function<void(std::string_view)> seen_;   // takes the other entries of the reading
   bool listed_ = false;
   std::optional<MountKind> kind_;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -200,9 +201,9 @@ class Folder {
 
   /// Reads the names of the folders directly in the folder, as long as it holds at most `limit`
   /// entries in all. False, with `folders` empty, when there are more or on any failure. With
-  /// `others`, the names of the other entries go there.
+  /// `other`, the name of each other entry is handed to it as it is read (also before a failure).
   bool read_folder_names(std::vector<std::string>& folders, std::size_t limit,
-                         std::vector<std::string>* others = nullptr) const;
+                         const std::function<void(std::string_view)>& other = {}) const;
 
  private:
   class Target;
@@ -248,9 +249,16 @@ class AppendFile {
   /// Where the file lies now, whatever it was opened under; nothing when it has no name left
   /// (removed) or the system cannot tell.
   std::optional<std::string> current_path() const;
+  /// Opens the file written for reading too, whatever names it now; false where it cannot be
+  /// read (a regular file whose mode lets it only be written, or no /proc).
+  bool open_reading();
+  /// Appends to `out` the `size` bytes from `offset` on, read back from the file; 0 or the
+  /// system's error number (EIO for a file shorter than that). Only after open_reading().
+  int read_back(std::size_t offset, std::size_t size, std::string& out) const;
 
  private:
   int handle_ = -1;
+  int reading_ = -1;  // a handle of the same file for reading, or -1
   std::size_t length_ = 0;
   FileId id_;
   std::string made_;  // the path of the file this object made, empty when it emptied one

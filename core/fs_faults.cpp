@@ -13,7 +13,7 @@ struct Failure {
   std::atomic<int> error_number{0};
   std::atomic<long> successes_left{0};
 };
-std::array<Failure, 5> failures;
+std::array<Failure, static_cast<std::size_t>(Call::read) + 1> failures;
 std::atomic<bool> any_failure{false};
 }  // namespace
 

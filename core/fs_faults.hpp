@@ -14,6 +14,7 @@ enum class Call {
   truncate,  ///< cutting a file back
   sync,      ///< flushing a file to the disk
   rename,    ///< renaming an entry
+  read,      ///< opening the undo file for reading back, or reading it back
 };
 
 /// Makes every call of one kind fail with `error_number` once `successes` more calls of that kind

@@ -281,6 +281,8 @@ AppendFile::~AppendFile() { close(); }
 void AppendFile::close() {
   if (handle_ >= 0) ::close(handle_);
   handle_ = -1;
+  if (reading_ >= 0) ::close(reading_);
+  reading_ = -1;
 }
 
 int AppendFile::remove_made() {
@@ -289,6 +291,39 @@ int AppendFile::remove_made() {
   const std::optional<FileId> now = file_id(made_);
   if (!now || !(*now == id_)) return ENOENT;
   return ::unlink(made_.c_str()) == 0 ? 0 : errno;
+}
+
+bool AppendFile::open_reading() {
+  if (reading_ >= 0) return true;
+  if (handle_ < 0 || detail::injected_failure(Call::read) != 0) return false;
+  // Through the handle's own entry under /proc: the file written, also once renamed or removed.
+  const std::string self = "/proc/self/fd/" + std::to_string(handle_);
+  reading_ = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  struct stat st;
+  if (reading_ >= 0 && (::fstat(reading_, &st) != 0 || !S_ISREG(st.st_mode) || id_of(st) != id_)) {
+    ::close(reading_);
+    reading_ = -1;
+  }
+  return reading_ >= 0;
+}
+
+int AppendFile::read_back(std::size_t offset, std::size_t size, std::string& out) const {
+  if (const int injected = detail::injected_failure(Call::read)) return injected;
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(reading_, out.data() + start + done, size - done,
+                              static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      out.resize(start);
+      return error;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
 }
 
 int AppendFile::append(std::string_view bytes) {
@@ -465,9 +500,8 @@ std::string Folder::direct_name(const std::string& name) const {
 }
 
 bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t limit,
-                               std::vector<std::string>* others) const {
+                               const std::function<void(std::string_view)>& other) const {
   folders.clear();
-  if (others) others->clear();
   if (handle_ < 0) return false;
   const int fd = ::openat(handle_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -496,15 +530,12 @@ bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t li
     if (entry->d_type == DT_DIR ||
         (entry->d_type == DT_UNKNOWN && !exists_at(handle_, entry->d_name))) {
       folders.emplace_back(name);
-    } else if (others) {
-      others->emplace_back(name);
+    } else if (other) {
+      other(name);
     }
   }
   ::closedir(dir);
-  if (!complete) {
-    folders.clear();
-    if (others) others->clear();
-  }
+  if (!complete) folders.clear();
   return complete;
 }
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
 #include "core/case_fold.hpp"
@@ -14,6 +14,7 @@
 #include "core/fs.hpp"
 #include "core/name_rules.hpp"
 #include "core/new_name.hpp"
+#include "core/pair_keys.hpp"
 #include "core/undo_journal.hpp"
 
 namespace brismont {
@@ -96,13 +97,15 @@ bool may_alias(std::string_view name) {
 class PairRun {
  public:
   PairRun(const RenameList& list, std::string_view glued, std::size_t& renamed_count,
-          FileAccess& access, const UndoChoice& undo, RunObserver& observer, ResultLists& results)
+          FileAccess& access, const UndoChoice& undo, const ListedSources* listed,
+          RunObserver& observer, ResultLists& results)
       : list_(list),
         glued_(glued),
         renamed_count_(renamed_count),
         access_(access),
         undo_(undo),
         journal_(undo.journal.get()),
+        listed_(listed),
         observer_(observer),
         results_(results),
         pairs_(list.pair_count()) {}
@@ -133,7 +136,6 @@ class PairRun {
 
   void pipeline() {
     decisions_.resize(std::min(window, pairs_));
-    in_flight_.reserve(2 * window);
     attempted_end_ = journal_->written();
     std::size_t ahead = 0;  // the next pair to check and record
     bool stopped = false;   // a record could not be written: no pair after it is checked
@@ -170,8 +172,7 @@ class PairRun {
     if (in_flight(moving_through_pair_)) return true;
     const std::string_view source = list_.source(k);
     if (may_alias(source)) return true;
-    const auto it = in_flight_.find(folded_hash(source));
-    if (it != in_flight_.end() && it->second >= done_) return true;
+    if (in_flight(in_flight_.find(folded_hash(source)))) return true;
     // A new name through a separator may lead into this folder and bring a missing source.
     if (in_flight(bringing_pair_)) {
       looked_at_.assign(source);
@@ -190,15 +191,20 @@ class PairRun {
     }
     d.source_key = folded_hash(d.source);
     d.new_key = folded_hash(d.new_name);
-    in_flight_[d.source_key] = k;
-    in_flight_[d.new_key] = k;
+    in_flight_.set(d.source_key, k);
+    in_flight_.set(d.new_key, k);
   }
 
   void leave_flight(std::size_t k, const Decision& d) {
-    for (const std::uint64_t key : {d.source_key, d.new_key}) {
-      const auto it = in_flight_.find(key);
-      if (it != in_flight_.end() && it->second == k) in_flight_.erase(it);
-    }
+    in_flight_.erase_if(d.source_key, k);
+    in_flight_.erase_if(d.new_key, k);
+  }
+
+  // True when the source of pair k is known to be there without a look at the disk: the folder's
+  // reading showed it, no earlier pair names it, and no rename through a separator (which may
+  // reach any entry under another path) was made since.
+  bool known_present(std::size_t k) const {
+    return listed_ != nullptr && !moved_through_path_ && listed_->listed(k);
   }
 
   // The checks before the rename, in the order they were always made; with the undo file, the
@@ -244,7 +250,7 @@ class PairRun {
     // refused for a missing source would move a file the run never moved. The folder's reading
     // tells it for most names; whatever is there is left to the rename, as without the record
     // (a folder that moves is put back).
-    if (d.at_once && !access_.known_present(source) && !access_.file_id(source))
+    if (d.at_once && !known_present(k) && !access_.file_id(source))
       return verdict(Verdict::not_found);
     // The undo lines, with the new name relative to the folder, reach the disk before the
     // rename, so no rename is ever without them.
@@ -301,6 +307,7 @@ class PairRun {
     const auto drop_record = [&] {
       if (journal_ != nullptr) journal_->drop(d.record_begin, d.record_end);
     };
+    if (may_alias(source)) moved_through_path_ = true;
     int error = access_.rename_no_replace(source, new_name);
     // A new name that differs only in letter case may lead to the file itself.
     std::string stranded;
@@ -333,6 +340,8 @@ class PairRun {
   FileAccess& access_;
   const UndoChoice& undo_;
   UndoJournal* const journal_;
+  const ListedSources* const listed_;  // with the undo file: the sources the reading showed
+  bool moved_through_path_ = false;    // a rename of a source through a separator was attempted
   RunObserver& observer_;
   ResultLists& results_;
   const std::size_t pairs_;
@@ -342,17 +351,17 @@ class PairRun {
   std::size_t done_ = 0;             // the pairs sorted into their lists so far
   std::uint64_t attempted_end_ = 0;  // the end of the last record whose rename was attempted
   // The names of the pairs checked and not yet renamed, with the last such pair naming each.
-  std::unordered_map<std::uint64_t, std::size_t> in_flight_;
-  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  LastPairByKey in_flight_{2 * std::min(window, pairs_)};
+  static constexpr std::size_t none = LastPairByKey::none;
   std::size_t moving_through_pair_ = none;  // the last pair whose source may lead elsewhere
   std::size_t bringing_pair_ = none;        // the last pair whose new name may lead elsewhere
   std::string looked_at_;
 };
 
 void rename_pairs(const RenameList& list, std::string_view glued, std::size_t& renamed_count,
-                  FileAccess& access, const UndoChoice& undo, RunObserver& observer,
-                  ResultLists& results) {
-  PairRun(list, glued, renamed_count, access, undo, observer, results).run();
+                  FileAccess& access, const UndoChoice& undo, const ListedSources* listed,
+                  RunObserver& observer, ResultLists& results) {
+  PairRun(list, glued, renamed_count, access, undo, listed, observer, results).run();
 }
 
 void run(const RenameList& list, const std::string& folder, std::size_t& renamed_count,
@@ -360,11 +369,23 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
   renamed_count = 0;
   observer.renamed_count_changed(0);
   results.clear_lists();
+  // Every pair is handled and most are renamed: room for them at once, never grown twice over.
+  results.handled.reserve(list.pair_count());
+  results.renamed.reserve(list.pair_count());
   UndoChoice choice = choose_undo(folder, create_undo_file, observer, access);
   if (choice.go) {
-    if (choice.journal) access.keep_entries();
+    // With the undo file, the folder's reading tells which sources are there, so that a record
+    // written ahead of its rename costs no look. A folder line without its final separator glues
+    // its last part to every row: the rows are then no names of the reading.
+    std::optional<ListedSources> listed;
+    if (choice.journal && glued_part(folder).empty()) {
+      listed.emplace(list);
+      access.keep_entries([&listed](std::string_view name) { listed->seen(name); });
+    }
     access.take_hold();
-    rename_pairs(list, glued_part(folder), renamed_count, access, choice, observer, results);
+    if (listed) listed->done(access.entries_read());
+    rename_pairs(list, glued_part(folder), renamed_count, access, choice,
+                 listed ? &*listed : nullptr, observer, results);
     if (choice.journal) choice.journal->finish();
   }
   observer.progress_changed(0);

@@ -88,47 +88,156 @@ std::string reason_detail(ReasonKind kind, const std::string& reason) {
   return {};
 }
 
-void SortedRows::add(std::string row, std::string reason) {
-  entries_.push_back({std::move(row), std::move(reason), ReasonKind::none, 0});
+// The bytes of the rows of a run's lists, in blocks that never move. A record is the row's
+// length (doubled, plus one when a reason follows) as a varint, its bytes, and for a reason its
+// kind, error number and text. A place is the block's number times 2^40 plus the record's offset.
+class RowStore {
+ public:
+  struct Record {
+    std::string_view row;
+    bool has_reason = false;
+    ReasonKind kind = ReasonKind::none;
+    int error_number = 0;
+    std::string_view reason;
+  };
+
+  // A row without a reason right after the same one (added to another list) is kept once.
+  std::uint64_t add(std::string_view row, ReasonKind kind, int error_number,
+                    std::string_view reason) {
+    const bool has_reason = kind != ReasonKind::none || error_number != 0 || !reason.empty();
+    if (!has_reason && last_plain_ && last_row_ == row) return last_;
+    const std::size_t need = 4 * 10 + row.size() + reason.size();  // four varints at most
+    if (blocks_.empty() || size_ - used_ < need) {
+      size_ = std::max(kBlock, need);
+      blocks_.push_back(std::make_unique<char[]>(size_));
+      used_ = 0;
+    }
+    char* const start = blocks_.back().get() + used_;
+    char* at = start;
+    at = put(at, (std::uint64_t{row.size()} << 1) | (has_reason ? 1 : 0));
+    at = std::copy(row.begin(), row.end(), at);
+    const std::string_view stored(at - row.size(), row.size());
+    if (has_reason) {
+      at = put(at, static_cast<std::uint64_t>(kind));
+      at = put(at, static_cast<std::uint32_t>(error_number));
+      at = put(at, reason.size());
+      at = std::copy(reason.begin(), reason.end(), at);
+    }
+    last_ = (std::uint64_t{blocks_.size() - 1} << 40) | used_;
+    used_ += static_cast<std::size_t>(at - start);
+    last_plain_ = !has_reason;
+    last_row_ = stored;
+    return last_;
+  }
+
+  Record get(std::uint64_t place) const {
+    const char* at = blocks_[place >> 40].get() + (place & ((std::uint64_t{1} << 40) - 1));
+    Record r;
+    const std::uint64_t head = take(at);
+    r.row = {at, static_cast<std::size_t>(head >> 1)};
+    at += r.row.size();
+    r.has_reason = (head & 1) != 0;
+    if (r.has_reason) {
+      r.kind = static_cast<ReasonKind>(take(at));
+      r.error_number = static_cast<int>(static_cast<std::uint32_t>(take(at)));
+      const auto length = static_cast<std::size_t>(take(at));
+      r.reason = {at, length};
+    }
+    return r;
+  }
+
+  std::string_view row(std::uint64_t place) const { return get(place).row; }
+
+ private:
+  static constexpr std::size_t kBlock = 256 * 1024;
+  static char* put(char* at, std::uint64_t v) {
+    for (; v >= 0x80; v >>= 7) *at++ = static_cast<char>(v | 0x80);
+    *at++ = static_cast<char>(v);
+    return at;
+  }
+  static std::uint64_t take(const char*& at) {
+    std::uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(*at++);
+      v |= std::uint64_t{byte & 0x7fu} << shift;
+      if (byte < 0x80) return v;
+    }
+  }
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t size_ = 0;  // of the last block
+  std::size_t used_ = 0;  // of the last block
+  std::uint64_t last_ = 0;
+  bool last_plain_ = false;
+  std::string_view last_row_;
+};
+
+SortedRows::SortedRows() : store_(std::make_shared<RowStore>()) {}
+
+void SortedRows::add(std::string_view row, std::string reason) {
+  items_.push_back(store_->add(row, ReasonKind::none, 0, reason));
   sorted_ = false;
 }
 
-void SortedRows::add(std::string row, ReasonKind kind, int error_number, std::string detail) {
-  std::string reason = reason_text(kind, error_number, detail);
-  entries_.push_back({std::move(row), std::move(reason), kind, error_number});
+void SortedRows::add(std::string_view row, ReasonKind kind, int error_number,
+                     const std::string& detail) {
+  items_.push_back(store_->add(row, kind, error_number, reason_text(kind, error_number, detail)));
   sorted_ = false;
 }
 
 void SortedRows::clear() {
-  entries_.clear();
+  items_.clear();
   sorted_ = true;
 }
 
-const std::vector<SortedRows::Entry>& SortedRows::entries() const {
-  if (!sorted_) {
-    const auto less = [](const Entry& a, const Entry& b) {
-      return less_ignoring_case(a.row, b.row);
-    };
-    // Rows picked in the chooser arrive in its order, which is this one: one pass then suffices.
-    if (!std::is_sorted(entries_.begin(), entries_.end(), less))
-      std::stable_sort(entries_.begin(), entries_.end(), less);
-    sorted_ = true;
-  }
-  return entries_;
+void SortedRows::sort() const {
+  if (sorted_) return;
+  const auto less = [this](std::uint64_t a, std::uint64_t b) {
+    return less_ignoring_case(store_->row(a), store_->row(b));
+  };
+  // Rows picked in the chooser arrive in its order, which is this one: one pass then suffices.
+  if (!std::is_sorted(items_.begin(), items_.end(), less))
+    std::stable_sort(items_.begin(), items_.end(), less);
+  sorted_ = true;
+}
+
+SortedRows::Entries SortedRows::entries() const {
+  sort();
+  return Entries(this);
+}
+
+std::string_view SortedRows::row(std::size_t i) const {
+  sort();
+  return store_->row(items_.at(i));
+}
+
+SortedRows::Entry SortedRows::entry(std::size_t i) const {
+  sort();
+  const RowStore::Record r = store_->get(items_.at(i));
+  return {std::string(r.row), std::string(r.reason), r.kind, r.error_number};
 }
 
 std::vector<std::string> SortedRows::rows() const {
+  sort();
   std::vector<std::string> out;
   out.reserve(size());
-  for (const Entry& e : entries()) out.push_back(e.row);
+  for (const std::uint64_t place : items_) out.emplace_back(store_->row(place));
   return out;
 }
 
+ResultLists::ResultLists() {
+  for (SortedRows* list : {&handled, &renamed, &not_found, &cannot_rename})
+    list->store_ = handled.store_;
+}
+
 void ResultLists::clear_lists() {
-  handled.clear();
-  renamed.clear();
-  not_found.clear();
-  cannot_rename.clear();
+  // A new store: the rows of the run before are given back once nothing else holds them.
+  const auto store = std::make_shared<RowStore>();
+  for (SortedRows* list : {&handled, &renamed, &not_found, &cannot_rename}) {
+    list->clear();
+    list->items_.shrink_to_fit();
+    list->store_ = store;
+  }
 }
 
 void ResultLists::set_totals() {

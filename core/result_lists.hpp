@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brismont {
@@ -40,8 +43,12 @@ std::string reason_text(ReasonKind kind, int error_number, const std::string& de
 /// empty for the other kinds.
 std::string reason_detail(ReasonKind kind, const std::string& reason);
 
+class RowStore;
+
 /// A result list: source rows kept sorted ascending ignoring letter case, equal rows kept. Rows
-/// are collected in run order and sorted once when read, never inserted one by one.
+/// are collected in run order and sorted once when read, never inserted one by one. The rows'
+/// bytes lie in one store, shared by the lists of a run, where a row added to several lists in a
+/// row is kept once: a list holds eight bytes a row of its own.
 class SortedRows {
  public:
   /// One row with the reason it is in the list (empty where the list needs none).
@@ -52,21 +59,60 @@ class SortedRows {
     int error_number = 0;                ///< the system's error number behind it, or 0
   };
 
+  /// The entries in sorted order, each made (with copies of its texts) as it is asked for.
+  class Entries {
+   public:
+    class iterator {
+     public:
+      Entry operator*() const { return rows_->entry(i_); }
+      iterator& operator++() { return ++i_, *this; }
+      friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
+
+     private:
+      friend class Entries;
+      iterator(const SortedRows* rows, std::size_t i) : rows_(rows), i_(i) {}
+      const SortedRows* rows_;
+      std::size_t i_;
+    };
+    std::size_t size() const { return rows_->size(); }
+    Entry operator[](std::size_t i) const { return rows_->entry(i); }
+    iterator begin() const { return {rows_, 0}; }
+    iterator end() const { return {rows_, size()}; }
+
+   private:
+    friend class SortedRows;
+    explicit Entries(const SortedRows* rows) : rows_(rows) {}
+    const SortedRows* rows_;
+  };
+
+  SortedRows();
+
   /// Adds a row.
-  void add(std::string row, std::string reason = {});
+  void add(std::string_view row, std::string reason = {});
   /// Adds a row with the reason of this kind.
-  void add(std::string row, ReasonKind kind, int error_number = 0, std::string detail = {});
+  void add(std::string_view row, ReasonKind kind, int error_number = 0,
+           const std::string& detail = {});
   /// Removes all rows.
   void clear();
+  /// Room for this many rows in all without growing.
+  void reserve(std::size_t rows) { items_.reserve(rows); }
   /// Number of rows.
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return items_.size(); }
   /// The rows in sorted order, rows equal ignoring case in the order they were added.
-  const std::vector<Entry>& entries() const;
+  Entries entries() const;
+  /// Row i in sorted order, valid while the list lives and is not cleared.
+  std::string_view row(std::size_t i) const;
+  /// Entry i in sorted order.
+  Entry entry(std::size_t i) const;
   /// Just the rows, in sorted order.
   std::vector<std::string> rows() const;
 
  private:
-  mutable std::vector<Entry> entries_;
+  friend struct ResultLists;
+  void sort() const;
+
+  std::shared_ptr<RowStore> store_;
+  mutable std::vector<std::uint64_t> items_;  // the rows' places in the store
   mutable bool sorted_ = true;
 };
 
@@ -82,6 +128,9 @@ struct ResultLists {
   std::size_t renamed_total = 0;
   std::size_t not_found_total = 0;
   std::size_t cannot_rename_total = 0;
+
+  /// The four lists over one store of rows.
+  ResultLists();
 
   /// Empties the four lists; the totals stay.
   void clear_lists();

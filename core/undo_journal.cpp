@@ -17,6 +17,11 @@ UndoJournal::UndoJournal(std::string path, std::string folder_line)
     file_.remove_made();
     throw cannot_create_file(path_, error);
   }
+  written_ = bytes_.size();
+  if (file_.open_reading()) {
+    keep_copy_ = false;
+    bytes_ = {};
+  }
   syncer_ = std::thread([this] { sync_loop(); });
 }
 
@@ -75,7 +80,8 @@ int UndoJournal::record(std::string_view new_name, std::string_view old_name) {
   append_rtf_paragraph(pending_, new_name);
   append_rtf_paragraph(pending_, old_name);
   pending_ends_.push_back(pending_.size() - before);
-  bytes_.append(pending_, before);
+  written_ += pending_.size() - before;
+  if (keep_copy_) bytes_.append(pending_, before);
   return 0;
 }
 
@@ -100,18 +106,31 @@ int UndoJournal::wait_durable(std::uint64_t end) {
   return durable(end) ? 0 : sync_error_.load(std::memory_order_acquire);
 }
 
+void UndoJournal::append_bytes(std::string& out, std::uint64_t begin, std::uint64_t end) const {
+  if (keep_copy_) {
+    out.append(bytes_, begin, end - begin);
+    return;
+  }
+  // Every rename attempted waited for its record to be in the file: records beyond the file's
+  // end belong to no rename attempted, and stay out as those of refused ones do.
+  end = std::min<std::uint64_t>(end, file_.length());
+  if (begin >= end) return;
+  if (const int error = file_.read_back(begin, end - begin, out))
+    throw cannot_write_file(path_, error);
+}
+
 std::string UndoJournal::exact_document(std::uint64_t end, bool close) const {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> left_out = dropped_;
   std::sort(left_out.begin(), left_out.end());
   std::string document;
-  document.reserve(bytes_.size());
+  document.reserve(std::min<std::uint64_t>(end, written_));
   std::uint64_t at = 0;
   for (const auto& [begin, stop] : left_out) {
     if (begin >= end) break;
-    document.append(bytes_, at, begin - at);
+    append_bytes(document, at, begin);
     at = stop;
   }
-  if (at < end) document.append(bytes_, at, end - at);
+  if (at < end) append_bytes(document, at, end);
   if (close) document.append(rtf_document_end());
   return document;
 }
@@ -203,15 +222,15 @@ void UndoJournal::finish() {
   if (const int error = sync_error_.load()) throw cannot_write_file(path_, error);
   // The path is looked at anew: the file may have been removed or replaced during the run.
   if (const Place place = where_path_leads(); place != Place::ours) {
-    save_elsewhere(place, bytes_.size(), true);
+    save_elsewhere(place, written_, true);
     return;
   }
   int error = 0;
-  if (!dropped_.empty() || file_.length() != bytes_.size()) {
+  if (!dropped_.empty() || file_.length() != written_) {
     // Where the exact document cannot be put in place, the file is left as it is: its records of
     // renames not made name files under their old names, which turning back leaves alone.
     const std::optional<std::string> where = where_file_lies();
-    if (where) error = save_exact(*where, exact_document(bytes_.size(), true));
+    if (where) error = save_exact(*where, exact_document(written_, true));
     if (error == left_as_is) error = 0;
   } else {
     // The file already holds every rename done: closing the outer group and a flush through the
@@ -230,8 +249,13 @@ void UndoJournal::finish_cut_short(std::uint64_t attempted_end) {
   }
   // The outer group stays open, as after a kill: the disk may be full.
   if (torn_ || !dropped_.empty() || attempted_end < file_.length()) {
-    if (const std::optional<std::string> where = where_file_lies())
-      save_exact(*where, exact_document(attempted_end, false));
+    try {
+      if (const std::optional<std::string> where = where_file_lies())
+        save_exact(*where, exact_document(attempted_end, false));
+    } catch (const Error&) {
+      // The file cannot be read back: it stays as a kill would leave it, which turns back the
+      // same, and the run's own error is the one reported.
+    }
   }
 }
 

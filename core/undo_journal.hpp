@@ -48,7 +48,7 @@ class UndoJournal {
   /// written or flushed. The record ends at written().
   int record(std::string_view new_name, std::string_view old_name);
   /// The length of the file with every record added so far.
-  std::uint64_t written() const { return bytes_.size(); }
+  std::uint64_t written() const { return written_; }
   /// Hands the records added so far to the flushing thread, which writes and flushes them.
   void flush_written();
   /// True when the file is on the disk up to `end`.
@@ -99,9 +99,17 @@ class UndoJournal {
   // ours is left where it was.
   bool put_in_place(const std::string& made, const fs::FileId& made_id, const std::string& where);
 
+  // Appends the document's bytes from `begin` to `end` to `out`: read back from the file, or
+  // from the copy kept where the file cannot be read. Throws brismont::Error as finish().
+  void append_bytes(std::string& out, std::uint64_t begin, std::uint64_t end) const;
+
   std::string path_;
   fs::AppendFile file_;
-  std::string bytes_;  // everything added, for a final save that leaves records out
+  // A final save that leaves records out reads the file back; only where it cannot be read is
+  // everything added kept here too.
+  bool keep_copy_ = true;
+  std::string bytes_;
+  std::uint64_t written_ = 0;  // the length of the file with every record added
   std::vector<std::pair<std::uint64_t, std::uint64_t>> dropped_;
   // Records added and not yet handed over: their bytes, and the length of each.
   std::string pending_;

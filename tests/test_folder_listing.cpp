@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -216,8 +217,14 @@ TEST(FolderListing, MountedRootsLeaveOutPseudoFileSystems) {
   const Names system = mounted_roots();
   ASSERT_FALSE(system.empty());
   EXPECT_EQ(system.front(), "/");
+  // Other tests mount and unmount file systems meanwhile: a root that is no folder must be one
+  // unmounted since.
+  const auto still_mounted = [](const std::string& root) {
+    const Names now = mounted_roots();
+    return std::find(now.begin(), now.end(), root) != now.end();
+  };
   for (const std::string& root : system) {
-    EXPECT_TRUE(std::filesystem::is_directory(root)) << root;
+    EXPECT_TRUE(std::filesystem::is_directory(root) || !still_mounted(root)) << root;
     EXPECT_FALSE(root.starts_with("/proc/") || root.starts_with("/sys/")) << root;
   }
 }

@@ -296,6 +296,26 @@ TEST(RenameRun, AFailedCleanUpLeavesTheFileAsAKillWouldNeverDropped) {
     EXPECT_EQ(turned.renamed.rows(), Rows{"d"});
     for (const char* f : {"a", "b", "c"}) EXPECT_EQ(run.dir.read(f), f);
   }
+  {  // the file cannot be read back to leave a refused rename's lines out: it stays as it is
+    RunFixture run({"a", "b", "c"});
+    TempFolder elsewhere;
+    run.recorder.undo_path = (elsewhere / "run.ubk").string();
+    const Error e = test::error_of([&] {
+      test::FailingCall unreadable(fs::Call::read, EIO, 1);  // opened for reading at the start
+      run.go({"a", "b", "c", "d"}, true);
+    });
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot write file " + *run.recorder.undo_path + ": " + error_text(EIO));
+    EXPECT_EQ(run.results.renamed.rows(), Rows{"c"});
+    Workspace back;
+    load_files_list(back, *run.recorder.undo_path);
+    EXPECT_EQ(back.list.rows(), (Rows{"d", "c", "b", "a"})) << "every record, as a kill leaves it";
+    ResultLists turned;
+    RunRecorder quiet;
+    begin_renaming(back, false, quiet, turned);
+    EXPECT_EQ(turned.renamed.rows(), Rows{"d"});
+    for (const char* f : {"a", "b", "c"}) EXPECT_EQ(run.dir.read(f), f);
+  }
   {  // a folder moved by mistake that cannot be put back: the pair says so, its undo lines stay
     RunFixture run({"a"});
     TempFolder elsewhere;

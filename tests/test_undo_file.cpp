@@ -125,6 +125,7 @@ TEST(UndoFile, RecordsWrittenAheadOfTheRenamesChangeNoOutcome) {
       {"cycle", {"a"}, {"a", "b", "b", "a"}},
       {"shift", {"i2", "i3", "i4"}, {"i2", "i1", "i3", "i2", "i4", "i3"}},
       {"another-spelling", {"A", "a"}, {"A", "x", "a", "y", "X", "z"}},
+      {"the-same-source-twice", {"a"}, {"a", "b", "a", "c", "b", "a", "a", "d"}},
       {"taken-away-through-a-separator", {"b"}, {"./b", "z", "b", "w"}},
       {"brought-through-a-separator", {"a"}, {"a", "./n", "n", "m"}},
       {"into-a-subfolder-and-out", {"a", "sub/"}, {"a", "sub/a", "sub/a", "a2", "a2", "a"}},
@@ -202,11 +203,14 @@ TEST(UndoFile, TheFinalSaveKeepsTheFileItselfItsModeAndItsOwner) {
 
 TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenamesNeverRewritingThem) {
   // clang-format off
-  struct Case { const char* name; bool no_file_beside; bool through_a_link; };
+  struct Case { const char* name; bool no_file_beside; bool through_a_link; bool unreadable; };
   const Case cases[] = {
-      {"a-new-file-put-in-its-place", false, false},
-      {"left-as-a-kill-leaves-it-where-no-file-can-be-made-beside-it", true, false},
-      {"a-new-file-beside-the-links-target-the-link-stays", false, true},
+      {"a-new-file-put-in-its-place", false, false, false},
+      {"left-as-a-kill-leaves-it-where-no-file-can-be-made-beside-it", true, false, false},
+      {"a-new-file-beside-the-links-target-the-link-stays", false, true, false},
+      // The records are then kept in memory too, for the save to leave some out.
+      {"a-file-that-cannot-be-read-back", false, false, true},
+      {"left-as-a-kill-and-cannot-be-read-back", true, false, true},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -220,8 +224,9 @@ TEST(UndoFile, TheFinalSaveLeavesOutTheRecordsOfRefusedRenamesNeverRewritingThem
     }
     const auto before = fs::file_id((run.elsewhere / "run.ubk").string());
     {
-      std::optional<test::FailingCall> no_file;
+      std::optional<test::FailingCall> no_file, unreadable;
       if (c.no_file_beside) no_file.emplace(fs::Call::create, EACCES, 1);  // the undo file is made
+      if (c.unreadable) unreadable.emplace(fs::Call::read, EACCES);
       run.go({"a.jpg", "b", "missing.jpg", "m", "c.jpg", "d"});
     }
     ASSERT_EQ(run.results.renamed.rows(), (Rows{"c.jpg"}));  // b.jpg is taken

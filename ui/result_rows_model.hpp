@@ -23,7 +23,7 @@ class ResultRowsModel final : public ByteRowsModel {
 
  protected:
   std::size_t row_count() const override { return rows_.size(); }
-  std::string_view row_at(std::size_t i) const override { return rows_.entries()[i].row; }
+  std::string_view row_at(std::size_t i) const override { return rows_.row(i); }
   QString tooltip_at(std::size_t i) const override {
     return tooltip_ ? tooltip_(rows_.entries()[i]) : QString();
   }
