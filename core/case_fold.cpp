@@ -71,6 +71,23 @@ char32_t next_character(std::string_view s, std::size_t& pos) {
   return c;
 }
 
+// FNV-1a over the folded code points.
+std::uint64_t folded_hash(std::string_view name) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const auto byte = static_cast<unsigned char>(name[pos]);
+    char32_t c;
+    if (byte < 0x80) {
+      c = ascii_lower(byte);
+      ++pos;
+    } else {
+      c = fold_case(next_character(name, pos));
+    }
+    h = (h ^ c) * 0x100000001b3ULL;
+  }
+  return h;
+}
+
 int compare_ignoring_case(std::string_view a, std::string_view b) {
   // Equal bytes compare equal whatever they encode, so the common prefix is skipped unread. The
   // scan resumes where a character starts in both strings: at a byte that is not a continuation

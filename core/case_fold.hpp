@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,11 @@ char32_t next_character(std::string_view s, std::size_t& pos);
 /// The name with every letter folded as compare_ignoring_case folds it: two names that compare
 /// equal ignoring case give the same text. Bytes that are not valid UTF-8 stay as they are.
 std::string folded(std::string_view name);
+
+/// A name as a file system that ignores letter case may take it, reduced to a number: two names
+/// that compare equal ignoring case give the same number (two other names rarely do). Nothing is
+/// copied, and only a byte above ASCII costs a decoding.
+std::uint64_t folded_hash(std::string_view name);
 
 /// The name with the case of its first letter that has another case turned over ("a.txt" gives
 /// "A.txt", "Foto" gives "foto"); empty when no letter of it has another case.

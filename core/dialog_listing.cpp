@@ -4,33 +4,13 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/case_fold.hpp"
 #include "core/error.hpp"
 #include "core/folder_listing.hpp"
 
 namespace brismont {
 
-namespace {
-
-// Ignoring case, then byte order among names equal ignoring case, as the chooser sorts.
-void sort_names(std::vector<std::string>& names) {
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const int order = compare_ignoring_case(a, b);
-    return order != 0 ? order < 0 : a < b;
-  });
-}
-
-}  // namespace
-
 DialogListing::DialogListing(const std::string& folder, std::string_view mask, bool hidden)
-    : entries_(folder), mask_(mask), hidden_(hidden) {
-  std::string_view rest = mask_;
-  while (!rest.empty()) {
-    const std::size_t end = std::min(rest.find_first_of("; "), rest.size());
-    if (end > 0) patterns_.push_back(rest.substr(0, end));
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
-}
+    : entries_(folder), mask_(mask), patterns_(split_mask(mask_, "; ")), hidden_(hidden) {}
 
 bool DialogListing::matches(std::string_view name) const {
   return std::any_of(patterns_.begin(), patterns_.end(),
@@ -46,7 +26,7 @@ bool DialogListing::read_more(std::size_t count) {
       break;
     }
     const std::string_view name = entries_.name();
-    if (name == "." || name == ".." || (!hidden_ && name.starts_with('.'))) continue;
+    if (name == "." || name == ".." || (!hidden_ && is_hidden(name))) continue;
     // kind() answers from the folder's own record for plain files and folders; only links and
     // untyped entries are looked up.
     const fs::EntryKind kind = entries_.kind();

@@ -48,13 +48,14 @@ struct LoadReport {
 /// The kind a file is loaded as: a list file exactly when its extension is ".txt" ignoring case.
 LoadedKind kind_of_file(const std::string& path);
 
-/// "Load files list...": loads a list file or an undo file into the workspace. Throws
-/// brismont::Error "Cannot open file <path>", or "Failed to Load Stream" for an undo file that
-/// opens but cannot be read or that holds undo files joined end to end; an undo file's failure
-/// leaves the rows cleared and the file count 0.
-LoadedKind load_files_list(Workspace& workspace, const std::string& path);
-
-/// As load_files_list, telling also the order the pairs were taken in and any warning.
+/// "Load files list...": loads a list file or an undo file into the workspace, telling the order
+/// the pairs were taken in and any warning. Throws brismont::Error "Cannot open file <path>", or
+/// "Failed to Load Stream" for an undo file that opens but cannot be read or that holds undo
+/// files joined end to end; an undo file's failure leaves the rows cleared and the file count 0.
 LoadReport load_files_list_reporting(Workspace& workspace, const std::string& path);
+
+/// As load_files_list_reporting, telling only the kind. For tests and benchmarks, which need no
+/// warning: the programs load through load_files_list_reporting.
+LoadedKind load_files_list(Workspace& workspace, const std::string& path);
 
 }  // namespace brismont

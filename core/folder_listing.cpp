@@ -47,16 +47,6 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-std::vector<std::string_view> split_mask(std::string_view mask) {
-  std::vector<std::string_view> patterns;
-  for (;;) {
-    const std::size_t semicolon = mask.find(';');
-    patterns.push_back(mask.substr(0, semicolon));
-    if (semicolon == std::string_view::npos) return patterns;
-    mask.remove_prefix(semicolon + 1);
-  }
-}
-
 std::size_t matching_patterns(const std::vector<std::string_view>& patterns,
                               std::string_view name) {
   std::size_t count = 0;
@@ -65,13 +55,27 @@ std::size_t matching_patterns(const std::vector<std::string_view>& patterns,
   return count;
 }
 
-// `visit(entries)` is called at every entry whose name is not hidden (starts with ".").
+// `visit(entries)` is called at every entry whose name is not hidden.
 template <typename Visit>
 void read_folder(const std::string& folder, Visit&& visit) {
   fs::FolderEntries entries(folder);
   while (entries.next())
-    if (!entries.name().starts_with('.')) visit(entries);
+    if (!is_hidden(entries.name())) visit(entries);
 }
+
+}  // namespace
+
+std::vector<std::string_view> split_mask(std::string_view mask, std::string_view separators) {
+  std::vector<std::string_view> patterns;
+  while (!mask.empty()) {
+    const std::size_t end = std::min(mask.find_first_of(separators), mask.size());
+    if (end > 0) patterns.push_back(mask.substr(0, end));
+    mask.remove_prefix(std::min(end + 1, mask.size()));
+  }
+  return patterns;
+}
+
+bool is_hidden(std::string_view name) { return name.starts_with('.'); }
 
 // Ignoring case, then byte order among names equal ignoring case: the list is then independent
 // of the folder's own order.
@@ -81,8 +85,6 @@ void sort_names(std::vector<std::string>& names) {
     return order != 0 ? order < 0 : a < b;
   });
 }
-
-}  // namespace
 
 bool matches_pattern(std::string_view pattern, std::string_view name) {
   if (pattern.empty()) return false;
@@ -94,7 +96,7 @@ bool matches_pattern(std::string_view pattern, std::string_view name) {
 }
 
 std::vector<std::string> list_folder(const std::string& folder, std::string_view mask) {
-  const std::vector<std::string_view> patterns = split_mask(mask);
+  const std::vector<std::string_view> patterns = split_mask(mask, ";");
   std::vector<std::string> names;
   read_folder(folder, [&](const fs::FolderEntries& entry) {
     const std::size_t count = matching_patterns(patterns, entry.name());

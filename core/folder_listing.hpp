@@ -15,6 +15,20 @@ namespace brismont {
 /// so "name.*" matches "name" and "*.*" names without a dot.
 bool matches_pattern(std::string_view pattern, std::string_view name);
 
+/// The patterns of a mask, split at any of `separators`; empty ones left out. The chooser's mask
+/// is typed and split at ";" alone, since a space may belong to a name ("IMG 0*.jpg"); a file
+/// dialog's filter is the program's own and takes ";" or a space between its patterns, the
+/// forms of the filters of Windows' dialogs and of Qt's.
+std::vector<std::string_view> split_mask(std::string_view mask, std::string_view separators);
+
+/// True for a hidden entry, whose name starts with "." ("." and ".." among them): the chooser
+/// never lists one, a file dialog only when asked.
+bool is_hidden(std::string_view name);
+
+/// Sorts names ignoring case, then in byte order among names equal ignoring case, so that a
+/// list is independent of the folder's own order (every re-read gives the same list).
+void sort_names(std::vector<std::string>& names);
+
 /// The chooser's file entries of a folder: every name once per pattern of the ';'-separated mask
 /// that it matches; folders, hidden and system entries skipped; sorted ignoring case with
 /// duplicates kept. Throws brismont::Error when the folder cannot be read.

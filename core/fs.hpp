@@ -32,6 +32,15 @@ std::string absolute(const std::string& path);
 /// The folder with one separator added when it does not end with one.
 std::string with_separator(std::string folder);
 
+/// An absolute path with "." and ".." resolved on the text (links not followed) and repeated
+/// separators made one; a folder (a path ending with a separator, "." or "..") keeps one
+/// separator at its end. A ".." above the root stays at the root.
+std::string clean_path(const std::string& path);
+
+/// The path with every link, "." and ".." resolved as the system resolves them, or nothing where
+/// that fails (a part missing or not to be entered).
+std::optional<std::string> real_path(const std::string& path);
+
 /// True when an entry that is not a folder exists at the path (a link counts as itself and is
 /// never followed). An empty path does not exist.
 bool file_exists(const std::string& path);
@@ -68,6 +77,14 @@ void enter_folder(const std::string& folder);
 
 /// What an entry of a folder is, links followed (a broken link is `other`).
 enum class EntryKind { file, folder, other };
+
+/// What is at the path, links followed: `kind`, or nothing with the system's error number
+/// (ENOENT where nothing is there, also when a part of the path is no folder).
+struct KindOrError {
+  std::optional<EntryKind> kind;
+  int error_number = 0;
+};
+KindOrError followed_kind(const std::string& path);
 
 /// The entries of a folder, one by one in the folder's own order, "." and ".." left out.
 class FolderEntries {
@@ -283,26 +300,7 @@ int remove_file(const std::string& path);
 /// number.
 int sync_folder_of(const std::string& path);
 
-/// The calls of this layer that a test can make fail.
-enum class Call {
-  create,    ///< creating or opening a file for writing
-  write,     ///< writing to a file
-  truncate,  ///< cutting a file back
-  sync,      ///< flushing a file to the disk
-  rename,    ///< renaming an entry
-  read,      ///< opening the undo file for reading back, or reading it back
-};
-
-/// Makes every call of one kind fail with `error_number` once `successes` more calls of that kind
-/// have succeeded, until clear_failures(). The way tests reach the error paths on a real disk.
-void fail_call(Call call, int error_number, unsigned successes = 0);
-/// Ends every failure that fail_call set up.
-void clear_failures();
-
 namespace detail {
-/// The error number a call of this kind is to fail with now, or 0 to make the call.
-int injected_failure(Call call);
-
 /// The fallback used where a file system refuses the no-replace flag: a hard link, then removal
 /// of the old name. Exposed so tests reach it on file systems that accept the flag.
 int rename_by_link(int from_dir, const char* from, int to_dir, const char* to);

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/fs.hpp"
 
-#include <array>
-#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -48,36 +47,31 @@ std::string with_separator(std::string folder) {
   return folder;
 }
 
-namespace {
-// One slot per kind of call; the undo file's syncs run on a thread of their own, hence atomics.
-struct Failure {
-  std::atomic<int> error_number{0};
-  std::atomic<long> successes_left{0};
-};
-std::array<Failure, static_cast<std::size_t>(Call::read) + 1> failures;
-std::atomic<bool> any_failure{false};
-}  // namespace
-
-void fail_call(Call call, int error_number, unsigned successes) {
-  Failure& f = failures[static_cast<std::size_t>(call)];
-  f.successes_left = static_cast<long>(successes);
-  f.error_number = error_number;
-  any_failure = true;
+std::string clean_path(const std::string& path) {
+  // Taken below the root, so that ".." never climbs above it.
+  std::string cleaned = std::filesystem::path(separator + path).lexically_normal().string();
+  // A path of separators alone stays as it is written there.
+  if (cleaned.find_first_not_of(separator) == std::string::npos) return std::string(1, separator);
+  return cleaned;
 }
 
-void clear_failures() {
-  any_failure = false;
-  for (Failure& f : failures) f.error_number = 0;
+std::optional<std::string> real_path(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::canonical(path, ec);
+  if (ec) return std::nullopt;
+  return std::move(real).string();
 }
 
-namespace detail {
-int injected_failure(Call call) {
-  if (!any_failure.load(std::memory_order_relaxed)) return 0;
-  Failure& f = failures[static_cast<std::size_t>(call)];
-  const int error_number = f.error_number;
-  if (error_number == 0) return 0;
-  return f.successes_left.fetch_sub(1) > 0 ? 0 : error_number;
+KindOrError followed_kind(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  switch (status.type()) {
+    case std::filesystem::file_type::not_found: return {std::nullopt, ENOENT};
+    case std::filesystem::file_type::none: return {std::nullopt, ec.value()};
+    case std::filesystem::file_type::regular: return {EntryKind::file, 0};
+    case std::filesystem::file_type::directory: return {EntryKind::folder, 0};
+    default: return {EntryKind::other, 0};
+  }
 }
-}  // namespace detail
 
 }  // namespace brismont::fs

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "core/error.hpp"
+#include "core/fs_faults.hpp"
 
 namespace brismont::fs {
 

@@ -3,11 +3,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
-#include <filesystem>
 #include <map>
 #include <set>
-#include <system_error>
 #include <utility>
 
 #include "core/fs.hpp"
@@ -83,9 +82,8 @@ std::string clean_folder(const std::string& folder) {
     start = end + 1;
   }
   if (parent_step) {
-    std::error_code ec;
-    const std::filesystem::path real = std::filesystem::canonical(folder, ec);
-    if (!ec) return fs::with_separator(real.string());
+    if (const std::optional<std::string> real = fs::real_path(folder))
+      return fs::with_separator(*real);
   }
   return clean;
 }
@@ -163,17 +161,15 @@ GivenFiles sort_given_files(const std::vector<std::string>& arguments) {
     // A refusal names a file as the user reads it: a URI by its decoded path.
     const std::string named = path;
     path = fs::absolute(path);
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found)
-      return refused(GivenRefusal::missing, named);
-    if (ec) return refused(GivenRefusal::unreachable, named, ec.value());
-    if (status.type() == std::filesystem::file_type::directory && arguments.size() == 1) {
+    const fs::KindOrError found = fs::followed_kind(path);
+    if (found.error_number == ENOENT) return refused(GivenRefusal::missing, named);
+    if (!found.kind) return refused(GivenRefusal::unreachable, named, found.error_number);
+    if (found.kind == fs::EntryKind::folder && arguments.size() == 1) {
       given.folder = clean_folder(fs::with_separator(path));
       given.folder_alone = true;
       return given;
     }
-    if (status.type() != std::filesystem::file_type::regular)
+    if (found.kind != fs::EntryKind::file)
       return refused(GivenRefusal::not_regular, named);
     // A trailing separator or "." names the folder itself, which is no file: stat said so above.
     folders.push_back(clean_folder(std::string(fs::folder_part(path))));

@@ -108,7 +108,8 @@ class PackedLines {
   /// Leaves out the bytes of the open line.
   void drop_open_line() { size_ = open_; }
 
-  /// The lines, one string each.
+  /// The lines, one string each. For tests, which compare lines as strings; the programs read
+  /// each line in place.
   std::vector<std::string> to_strings() const;
 
   friend bool operator==(const PackedLines& a, const PackedLines& b);

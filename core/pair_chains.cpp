@@ -11,28 +11,6 @@
 
 namespace brismont {
 
-namespace {
-// A hash of a name in one letter case, so that names some file systems take for one meet. Bytes
-// are mixed as they come; only a byte above ASCII costs a decoding.
-std::uint64_t folded_hash(std::string_view name) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  for (std::size_t pos = 0; pos < name.size();) {
-    const auto byte = static_cast<unsigned char>(name[pos]);
-    char32_t c;
-    if (byte < 0x80) {
-      c = byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
-      ++pos;
-    } else {
-      c = next_character(name, pos);
-      if (c < raw_byte_key(0)) c = fold_case(c);
-    }
-    h = (h ^ c) * 0x100000001b3ULL;
-  }
-  return h;
-}
-
-}  // namespace
-
 std::optional<std::size_t> first_pair_chained_ahead(
     const RenameList& list, std::string_view folder,
     const std::function<bool(const std::string&)>& taken) {

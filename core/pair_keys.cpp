@@ -8,22 +8,6 @@
 
 namespace brismont {
 
-std::uint64_t folded_key(std::string_view name) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (std::size_t pos = 0; pos < name.size();) {
-    const unsigned char c = static_cast<unsigned char>(name[pos]);
-    char32_t folded;
-    if (c < 0x80) {
-      folded = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-      ++pos;
-    } else {
-      folded = fold_case(next_character(name, pos));
-    }
-    h = (h ^ folded) * 1099511628211ull;
-  }
-  return h;
-}
-
 namespace {
 // The keys' lower bits pick the slot; FNV's lower bits are well mixed by its last multiply.
 std::size_t table_size(std::size_t keys) {
@@ -80,7 +64,7 @@ ListedSources::ListedSources(const RenameList& list) : list_(list) {
   listed_.assign(pairs, false);
   for (std::size_t k = 0; k < pairs; ++k) {
     const std::string_view source = list.source(k);
-    const std::uint64_t key = folded_key(source);
+    const std::uint64_t key = folded_hash(source);
     const auto tag = static_cast<std::uint32_t>(key >> 32);
     std::size_t i = key & mask_;
     bool repeat = false;
@@ -94,7 +78,7 @@ ListedSources::ListedSources(const RenameList& list) : list_(list) {
 
 void ListedSources::seen(std::string_view name) {
   if (slots_.empty()) return;
-  const std::uint64_t key = folded_key(name);
+  const std::uint64_t key = folded_hash(name);
   const auto tag = static_cast<std::uint32_t>(key >> 32);
   for (std::size_t i = key & mask_; slots_[i].pair_plus_one != 0; i = (i + 1) & mask_) {
     const std::size_t k = slots_[i].pair_plus_one - 1;

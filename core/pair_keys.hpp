@@ -10,12 +10,8 @@
 
 namespace brismont {
 
-/// A name as a file system that ignores letter case may take it, reduced to a number: two names
-/// of one entry give the same number (two other names rarely do, which only costs a wait or a
-/// look at the disk).
-std::uint64_t folded_key(std::string_view name);
-
-/// The last pair naming each key, for the few thousand pairs a run has in flight: one flat table
+/// The last pair naming each key (folded_hash of a name), for the few thousand pairs a run has in
+/// flight: one flat table
 /// probed in place, so that putting a pair in flight and taking it out allocate nothing.
 class LastPairByKey {
  public:

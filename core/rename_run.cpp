@@ -81,7 +81,7 @@ struct Decision {
   std::string detail;  // what the reason names
   std::uint64_t record_begin = 0;  // the pair's record in the undo file
   std::uint64_t record_end = 0;
-  std::uint64_t source_key = 0;  // folded_key of the names, while the pair is in flight
+  std::uint64_t source_key = 0;  // folded_hash of the names, while the pair is in flight
   std::uint64_t new_key = 0;
 };
 
@@ -172,7 +172,7 @@ class PairRun {
     if (in_flight(moving_through_pair_)) return true;
     const std::string_view source = list_.source(k);
     if (may_alias(source)) return true;
-    if (in_flight(in_flight_.find(folded_key(source)))) return true;
+    if (in_flight(in_flight_.find(folded_hash(source)))) return true;
     // A new name through a separator may lead into this folder and bring a missing source.
     if (in_flight(bringing_pair_)) {
       looked_at_.assign(source);
@@ -189,8 +189,8 @@ class PairRun {
     } else if (may_alias(d.new_name)) {
       bringing_pair_ = k;
     }
-    d.source_key = folded_key(d.source);
-    d.new_key = folded_key(d.new_name);
+    d.source_key = folded_hash(d.source);
+    d.new_key = folded_hash(d.new_name);
     in_flight_.set(d.source_key, k);
     in_flight_.set(d.new_key, k);
   }

@@ -31,7 +31,8 @@ struct UndoText {
 /// As read_undo_text, with the order of the pairs.
 UndoText read_undo_file(std::string_view bytes);
 
-/// The plain text of an RTF document, one line per paragraph, as read_undo_text gives it.
+/// The plain text of an RTF document, one line per paragraph, as read_undo_text gives it. Only
+/// the RTF reader's fuzz target calls it: the programs read undo files through read_undo_file.
 PackedLines read_rtf(std::string_view bytes);
 
 }  // namespace brismont

@@ -2,7 +2,6 @@
 #include "core/typed_path.hpp"
 
 #include <cerrno>
-#include <vector>
 
 #include "core/fs.hpp"
 
@@ -18,28 +17,7 @@ bool is_folder(const std::string& path) { return fs::folder_error(path) == 0; }
 
 }  // namespace
 
-std::string clean_path(const std::string& path) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = start;
-    while (end < path.size() && !fs::is_separator(path[end])) ++end;
-    const std::string part = path.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string cleaned = "/";
-  for (std::size_t i = 0; i < parts.size(); ++i) cleaned += (i ? "/" : "") + parts[i];
-  const bool folder = path.empty() || fs::is_separator(path.back()) || path.ends_with("/.") ||
-                      path.ends_with("/..") || path == "." || path == "..";
-  return folder ? fs::with_separator(cleaned) : cleaned;
-}
-
-std::string parent_folder(const std::string& folder) { return clean_path(folder + ".."); }
+std::string parent_folder(const std::string& folder) { return fs::clean_path(folder + ".."); }
 
 TypedChoice typed_choice(const std::string& folder, const std::string& typed, bool save,
                          const std::string& default_suffix, const std::string& home) {
@@ -49,7 +27,7 @@ TypedChoice typed_choice(const std::string& folder, const std::string& typed, bo
     path = fs::with_separator(home) + path.substr(std::min<std::size_t>(2, path.size()));
   else if (!fs::is_separator(path.front()))
     path = folder + path;
-  path = clean_path(path);
+  path = fs::clean_path(path);
   if (const int error = fs::folder_error(path); error == 0) {
     return {TypedChoice::Kind::enter_folder, fs::with_separator(path)};
   } else if (fs::name_part(path).empty()) {

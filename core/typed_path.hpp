@@ -35,8 +35,4 @@ TypedChoice typed_choice(const std::string& folder, const std::string& typed, bo
 /// The folder above a folder (both absolute, ending with a separator); the root stays itself.
 std::string parent_folder(const std::string& folder);
 
-/// An absolute path with "." and ".." resolved on the text and repeated separators made one;
-/// a folder keeps one separator at its end.
-std::string clean_path(const std::string& path);
-
 }  // namespace brismont

@@ -25,6 +25,12 @@ namespace brismont {
 /// under its old name and stays there until its rename, so turning back finds the old name
 /// taken and leaves that file alone. The final save leaves the file holding exactly the renames
 /// done, its outer RTF group closed.
+///
+/// Why a thread of its own, not a flush on the run's thread before each rename: while a flush is
+/// in flight the run goes on checking and queuing pairs, so the next batch grows with the disk's
+/// latency and a slow disk costs fewer flushes, not longer waits. Against flushing on the run's
+/// thread it gains about 1.1x on a virtual machine's ext4 (100,000 pairs) and 8x on a disk that
+/// takes 20 ms a flush (0.60 s against 4.82 s for 20,000 pairs).
 class UndoJournal {
  public:
   /// The test save: creates (or empties) the undo file holding only the folder line.

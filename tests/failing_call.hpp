@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/fs.hpp"
+#include "core/fs_faults.hpp"
 
 namespace brismont::test {
 

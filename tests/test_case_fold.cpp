@@ -64,6 +64,11 @@ TEST(CaseFold, CompareTable) {
   for (const CompareCase& c : cases) {
     EXPECT_EQ(sign(compare_ignoring_case(c.a, c.b)), c.expected) << c.name;
     EXPECT_EQ(sign(compare_ignoring_case(c.b, c.a)), -c.expected) << c.name << " (swapped)";
+    // The run and the chain check meet names by this number: it must agree with the order.
+    if (c.expected == 0)
+      EXPECT_EQ(folded_hash(c.a), folded_hash(c.b)) << c.name << " (hash)";
+    else
+      EXPECT_NE(folded_hash(c.a), folded_hash(c.b)) << c.name << " (hash)";
   }
 }
 

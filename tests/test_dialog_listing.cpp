@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/typed_path.hpp"
@@ -80,10 +81,13 @@ TEST(DialogListing, ANewFolderTakesTheFirstFreeName) {
 }
 
 TEST(TypedPath, CleanPathAndParentFolder) {
-  EXPECT_EQ(clean_path("/a//b/./c/../d"), "/a/b/d");
-  EXPECT_EQ(clean_path("/a/b/.."), "/a/");
-  EXPECT_EQ(clean_path("/../.."), "/");
-  EXPECT_EQ(clean_path("/a/b/"), "/a/b/");
+  const std::pair<std::string, std::string> cases[] = {
+      {"/a//b/./c/../d", "/a/b/d"}, {"/a/b/..", "/a/"},  {"/../..", "/"},
+      {"/a/b/", "/a/b/"},           {"/a/.", "/a/"},     {"/", "/"},
+      {"//", "/"},                  {"///a//", "/a/"},   {"/x/ /..", "/x/"},
+      {"/a/.../b", "/a/.../b"},     {"/.hidden/..", "/"}, {"/a/b/../../..", "/"},
+  };
+  for (const auto& [path, cleaned] : cases) EXPECT_EQ(fs::clean_path(path), cleaned) << path;
   EXPECT_EQ(parent_folder("/a/b/"), "/a/");
   EXPECT_EQ(parent_folder("/a/"), "/");
   EXPECT_EQ(parent_folder("/"), "/");
@@ -139,7 +143,7 @@ TEST(TypedPath, WhatATypedNameDoesInEachDialog) {
     const TypedChoice choice = typed_choice(d, c.typed, c.save, "ubk", h);
     EXPECT_EQ(choice.kind, c.kind);
     if (c.kind != K::none) {
-      EXPECT_EQ(choice.path, clean_path(c.path));
+      EXPECT_EQ(choice.path, fs::clean_path(c.path));
     }
     EXPECT_EQ(choice.error_number, c.kind == K::unreachable ? ELOOP : 0);
   }

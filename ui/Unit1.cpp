@@ -28,6 +28,7 @@
 #include "ui/Unit2.hpp"
 #include "ui/Unit3.hpp"
 #include "ui/accessibility.hpp"
+#include "ui/bytes_text.hpp"
 #include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
 #include "ui/count_label.hpp"
@@ -56,21 +57,17 @@ const QColor kLinkOnDark(0x8A, 0xB4, 0xF8);
 // than the renames, and no eye sees more than one frame.
 constexpr qint64 kFrameMs = 16;
 
-QString from_bytes(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 // A long list of folders would make a box taller than the screen.
 constexpr std::size_t kFoldersNamed = 10;
 
 // Why files handed over fill nothing, in the language of the moment.
 QString given_files_message(const GivenFiles& given, Language language) {
-  const QString first = given.named.empty() ? QString() : from_bytes(given.named.front());
+  const QString first = given.named.empty() ? QString() : text_of(given.named.front());
   switch (given.refusal) {
     case GivenRefusal::several_folders: {
       QStringList folders;
       for (std::size_t i = 0; i < given.named.size() && i < kFoldersNamed; ++i)
-        folders << from_bytes(given.named[i]);
+        folders << text_of(given.named[i]);
       if (given.named.size() > kFoldersNamed)
         folders << message(Message::given_more_folders, language)
                        .arg(given.named.size() - kFoldersNamed);
@@ -91,8 +88,8 @@ QString given_files_message(const GivenFiles& given, Language language) {
 QString undo_lost_message(const UndoFileLost& lost, Language language) {
   if (lost.kind() == UndoFileLost::Kind::records_elsewhere)
     return message(Message::undo_records_elsewhere, language)
-        .arg(from_bytes(lost.path()), from_bytes(lost.records_path()));
-  return message(Message::undo_file_lost, language).arg(from_bytes(lost.path()));
+        .arg(text_of(lost.path()), text_of(lost.records_path()));
+  return message(Message::undo_file_lost, language).arg(text_of(lost.path()));
 }
 
 // The files of a drag, as the file manager wrote them: the bytes of its URI list, never decoded
@@ -401,8 +398,8 @@ void TForm1::N7Click() {
 
 void TForm1::show_workspace() {
   if (workspace_.folder_chosen) {
-    Label3->setText(from_bytes(workspace_.folder));
-    Label3->setToolTip(from_bytes(workspace_.folder));
+    Label3->setText(text_of(workspace_.folder));
+    Label3->setToolTip(text_of(workspace_.folder));
   }
   Label7->setText(QString::number(workspace_.file_count));
   Label9->setText(QString::number(workspace_.renamed_count));
@@ -441,7 +438,7 @@ void TForm1::N4Click() {
       const Message text = report.warning->kind == LoadWarning::Kind::chain_in_run_order
                                ? Message::chain_in_run_order
                                : Message::chain_in_file_order;
-      platform_.show_warning(this, message(text, language()).arg(from_bytes(report.warning->name)));
+      platform_.show_warning(this, message(text, language()).arg(text_of(report.warning->name)));
     }
   }
 }
@@ -485,7 +482,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::Button4Click() {
   guarded(platform_, this, [&] {
-    autofill(workspace_.list, Edit2->text().toStdString());
+    autofill(workspace_.list, bytes_of(Edit2->text()));
     model_.rows_rewritten(0, model_.rowCount() - 1);
   });
 }
@@ -498,9 +495,9 @@ void TForm1::Button5Click() {
 
 void TForm1::Edit2Change() {
   guarded(platform_, this, [&] {
-    const MaskPreview preview = preview_mask(Edit2->text().toStdString(),
+    const MaskPreview preview = preview_mask(bytes_of(Edit2->text()),
                                              workspace_.list.row_count(), Button4->isEnabled());
-    Label10->setText(from_bytes(preview.next_name));
+    Label10->setText(text_of(preview.next_name));
     Button4->setEnabled(preview.fill_enabled);
   });
 }
@@ -522,7 +519,7 @@ void TForm1::showit() {
   const QPoint client = ListBox1->pos() + ListBox1->viewport()->pos();
   Edit1->setGeometry(client.x() + r.left() + 3, client.y() + r.top(), r.width(), r.height());
   edited_row_ = row;
-  Edit1->setText(from_bytes(workspace_.list.row(static_cast<std::size_t>(row))));
+  Edit1->setText(text_of(workspace_.list.row(static_cast<std::size_t>(row))));
   // The editor takes the focus before the list is disabled: a disabled list would hand it on
   // to the next field first, and a screen reader would announce that field instead.
   Edit1->show();
@@ -535,7 +532,7 @@ void TForm1::Edit1KeyDown(int key) {
   if (is_enter(key)) {
     const bool written = guarded(platform_, this, [&] {
       const auto row = static_cast<std::size_t>(edited_row_);
-      const std::string text = Edit1->text().toStdString();
+      const std::string text = bytes_of(Edit1->text());
       if (row == workspace_.list.row_count()) {
         model_.append_around([&] { workspace_.list.write_row(row, text); });
       } else {

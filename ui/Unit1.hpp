@@ -60,20 +60,21 @@ class TForm1 : public QMainWindow {
   const Workspace& workspace() const { return workspace_; }
 
  public slots:
-  void N3Click();
-  void N4Click();
-  void N5Click();
-  void N6Click();
-  void N7Click();
-  void Button1Click();
-  void Button4Click();
-  void Button5Click();
-  void Edit2Change();
-  void ListBox1DblClick();
-  void ListBox1KeyDown(int key);
-  void Edit1KeyDown(int key);
-  void Label16Click();
-  void Label17Click();
+  // The handlers, named after the control that calls them.
+  void N3Click();                 ///< Files > "Choose files for renaming...": opens the chooser
+  void N4Click();                 ///< Files > "Load files list...": an undo file or a list file
+  void N5Click();                 ///< Files > "Close the program"
+  void N6Click();                 ///< Language > "English"
+  void N7Click();                 ///< Language > "Russian"
+  void Button1Click();            ///< "Begin renaming": the run, with the undo file if checked
+  void Button4Click();            ///< "fill in the list": new names counted up from the mask
+  void Button5Click();            ///< "Details...": the results window of the last run
+  void Edit2Change();             ///< the mask typed: "Next name:" and whether it can fill
+  void ListBox1DblClick();        ///< a row double-clicked: the in-place editor opens on it
+  void ListBox1KeyDown(int key);  ///< a key on the list: Enter opens the in-place editor
+  void Edit1KeyDown(int key);     ///< a key in the in-place editor: Enter keeps, Esc leaves
+  void Label16Click();            ///< the developer's mail link
+  void Label17Click();            ///< the developer's home page link
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/Unit3.hpp"
+#include "ui/bytes_text.hpp"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,7 +175,7 @@ bool TForm3::open_first_folder() {
     // and the chooser opens at the nearest folder that can be read.
     show_default_error(platform_, parentWidget(), error);
   }
-  const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
+  const std::string home = home_folder_bytes();
   for (const std::string& fallback : fallback_folders(folder, home)) {
     try {
       DirectoryListBox1->set_directory(fallback);
@@ -202,7 +201,7 @@ void TForm3::FileListBox1Change() {
 }
 
 void TForm3::Button4Click() {
-  guarded(platform_, this, [&] { FileListBox1->set_mask(Edit4->text().toStdString()); });
+  guarded(platform_, this, [&] { FileListBox1->set_mask(bytes_of(Edit4->text())); });
 }
 
 void TForm3::Button1Click() {

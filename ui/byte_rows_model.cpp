@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ui/bytes_text.hpp"
+
 namespace brismont::ui {
 namespace {
 
@@ -13,9 +15,8 @@ constexpr std::size_t kShownBytes = 1024;
 }  // namespace
 
 QString shown_text(std::string_view row) {
-  if (row.size() <= kShownBytes)
-    return QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size()));
-  return QString::fromUtf8(row.data(), kShownBytes) + QChar(0x2026);
+  if (row.size() <= kShownBytes) return text_of(row);
+  return text_of(row.substr(0, kShownBytes)) + QChar(0x2026);
 }
 
 QModelIndex ByteRowsModel::index(int row, int column, const QModelIndex& parent) const {

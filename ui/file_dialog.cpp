@@ -8,7 +8,6 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,6 +36,7 @@
 #include "core/typed_path.hpp"
 #include "core/utf8.hpp"
 #include "ui/byte_rows_model.hpp"
+#include "ui/bytes_text.hpp"
 #include "ui/captions.hpp"
 #include "ui/qt_translation.hpp"
 
@@ -60,12 +60,6 @@ constexpr qint64 kRereadPauseMs = 250;
 // The texts of Qt's own file dialog, in Qt's translation of the interface language where one is
 // installed (see set_interface_language).
 QString qt_text(const char* text) { return QCoreApplication::translate("QFileDialog", text); }
-
-std::string bytes_of(const QString& path) { return path.toStdString(); }
-// A path as text: bytes that are not UTF-8 show as U+FFFD, as in every list of the program.
-QString text_of(std::string_view path) {
-  return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
-}
 
 // A row's text: a name that is not UTF-8 says so, as GTK's file chooser says it, since its U+FFFD
 // alone would look like a name that holds that mark.
@@ -368,7 +362,7 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
     }
   }
   file_name_->setFocus();
-  go_to(clean_path(fs::with_separator(fs::absolute(start))));
+  go_to(fs::clean_path(fs::with_separator(fs::absolute(start))));
 }
 
 FileDialog::~FileDialog() = default;
@@ -535,7 +529,7 @@ void FileDialog::read_slice() {
 
 void FileDialog::read_places() {
   std::vector<std::string> places;
-  const std::string home = clean_path(fs::with_separator(bytes_of(QDir::homePath())));
+  const std::string home = fs::clean_path(fs::with_separator(home_folder_bytes()));
   places.push_back(home);
   for (std::string& root : mounted_roots())
     if (root != home) places.push_back(std::move(root));
@@ -554,7 +548,7 @@ void FileDialog::read_places() {
 
 void FileDialog::go_to_typed_folder(const std::string& typed, const QString& shown) {
   const TypedChoice choice =
-      typed_choice(folder_, fs::with_separator(typed), false, {}, bytes_of(QDir::homePath()));
+      typed_choice(folder_, fs::with_separator(typed), false, {}, home_folder_bytes());
   if (choice.kind == TypedChoice::Kind::enter_folder) {
     go_to(choice.path);
     return;
@@ -646,7 +640,7 @@ void FileDialog::open_row(int row) {
 void FileDialog::accept() {
   const QString typed = file_name_->text();
   const TypedChoice choice = typed_choice(folder_, typed_bytes(), mode_ == Mode::save,
-                                          default_suffix_, bytes_of(QDir::homePath()));
+                                          default_suffix_, home_folder_bytes());
   switch (choice.kind) {
     case TypedChoice::Kind::none: return;
     case TypedChoice::Kind::enter_folder:
