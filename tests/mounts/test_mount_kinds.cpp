@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(, MountKind,
                                            KindFacts{"smbnetfs", EINVAL, EPERM},
                                            // gvfs takes the flag, and keeps it only by looking first
                                            KindFacts{"gvfs-smb", 0, EPERM},
-                                           KindFacts{"gvfs-nfs", 0, EPERM}),
+                                           KindFacts{"gvfs-nfs", 0, EPERM},
+                                           KindFacts{"bindfs", EINVAL, 0}),
                          [](const auto& info) {
                            std::string name = info.param.kind;
                            for (char& c : name)
