@@ -59,7 +59,10 @@ class FileAccess {
 /// that is no folder is renamed without a look first. The folder is opened by take_hold().
 class FolderAccess final : public FileAccess {
  public:
-  FolderAccess(const std::string& folder, std::size_t pairs) : path_(folder), pairs_(pairs) {}
+  /// With `renames` false (a forecast), nothing is ever made in the folder, also not to learn
+  /// how its mount renames.
+  FolderAccess(const std::string& folder, std::size_t pairs, bool renames = true)
+      : path_(folder), pairs_(pairs), renames_(renames) {}
 
   bool file_exists(const std::string& name) override { return folder().file_exists(name); }
   bool known_no_folder(const std::string& name) override;
@@ -68,6 +71,8 @@ class FolderAccess final : public FileAccess {
   std::optional<fs::FileId> file_id(const std::string& name) override {
     return folder().file_id(name);
   }
+  /// Opens the folder; for a run with pairs, also learns how its mount renames without ever
+  /// replacing anything, and throws brismont::Error naming the mount where there is no such way.
   void take_hold() override;
   void keep_entries() override { keep_entries_ = true; }
 
@@ -83,6 +88,7 @@ class FolderAccess final : public FileAccess {
 
   std::string path_;
   std::size_t pairs_;
+  bool renames_;
   std::optional<fs::Folder> held_;
   fs::Folder unheld_{path_, false};              // until then, every name by its path
   std::set<std::string, IgnoringCase> folders_;  // the folder's subfolders
@@ -99,7 +105,7 @@ class FolderAccess final : public FileAccess {
 /// system finds it) and their name, so that two paths to one entry are one entry.
 class ForecastAccess final : public FileAccess {
  public:
-  explicit ForecastAccess(const std::string& folder) : disk_(folder, 0) {}
+  explicit ForecastAccess(const std::string& folder) : disk_(folder, 0, false) {}
 
   bool file_exists(const std::string& name) override;
   int rename_no_replace(const std::string& from, const std::string& to) override;
