@@ -68,6 +68,14 @@ int FolderAccess::rename_no_replace(const std::string& from, const std::string& 
   return error;
 }
 
+ReasonKind FolderAccess::refused_name(const std::string& new_name) {
+  const std::string_view name = fs::name_part(new_name);
+  if (name.empty() || name == "." || name == "..") return ReasonKind::none;
+  if (name.back() != '.' && name.back() != ' ') return ReasonKind::none;
+  return folder().mount_kind().windows_names() ? ReasonKind::trailing_dot_or_space
+                                               : ReasonKind::none;
+}
+
 bool FolderAccess::known_no_folder(const std::string& source) {
   if (!listed_) return false;
   const std::string name = folder().direct_name(source);

@@ -268,6 +268,11 @@ class PairRun {
     // The file the run writes its undo lines into is never moved, nor anything onto its name.
     if (names_undo_file(source, undo_, access_) || names_undo_file(new_name, undo_, access_))
       return verdict(Verdict::cannot_rename, ReasonKind::undo_file);
+    // A name the mount would keep under another name, or only for Linux, is not made.
+    if (const ReasonKind refused = access_.refused_name(new_name); refused != ReasonKind::none) {
+      if (d.at_once && missing()) return verdict(Verdict::not_found);
+      return verdict(Verdict::cannot_rename, refused);
+    }
     verdict(Verdict::rename);
     if (journal_ == nullptr) return;
     // A record ahead of its rename must name a source that is there: turning back a rename

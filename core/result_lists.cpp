@@ -40,6 +40,8 @@ std::string reason_text(ReasonKind kind, int error_number) {
       return "a folder took the file's place and cannot be put back: " + because();
     case ReasonKind::undo_file: return "the undo file of this run";
     case ReasonKind::undo_not_written: return "undo file cannot be written: " + because();
+    case ReasonKind::trailing_dot_or_space:
+      return "this file system does not allow a name that ends in a dot or a space";
     case ReasonKind::unknown: return "unknown before the run";
     case ReasonKind::permission_denied:
     case ReasonKind::no_space:

@@ -165,6 +165,9 @@ constexpr std::array kReasons = {
     ReasonTexts{ReasonKind::no_space, "No space left on the disk: %1", "Нет места на диске: %1"},
     ReasonTexts{ReasonKind::other_file_system, "The new name lies on another file system: %1",
                 "Новое имя находится в другой файловой системе: %1"},
+    ReasonTexts{ReasonKind::trailing_dot_or_space,
+                "This file system does not allow a name that ends in a dot or a space",
+                "Эта файловая система не допускает имя, оканчивающееся точкой или пробелом"},
     ReasonTexts{ReasonKind::unknown, "Not known before the run", "До переименования неизвестно"},
     ReasonTexts{ReasonKind::system_error, "%1", "Системная ошибка: %1"},
 };

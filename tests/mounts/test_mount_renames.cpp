@@ -88,7 +88,7 @@ void PrintTo(const ManyPairs& c, std::ostream* out) { *out << c.kind; }
 
 class ManyPairsOnAMount : public ::testing::TestWithParam<ManyPairs> {};
 
-// Every pair renamed but a taken name; the dry run said so
+// Every pair renamed but a taken name and names the mount would not keep; the dry run said so
 // beforehand; the undo file puts every file back under its old name with its own content.
 TEST_P(ManyPairsOnAMount, RunsAsForeseenAndTurnsBack) {
   const ManyPairs c = GetParam();
@@ -108,7 +108,10 @@ TEST_P(ManyPairsOnAMount, RunsAsForeseenAndTurnsBack) {
       rows << source << '\n' << numbered(c.new_prefix, k, "") << '\n';
     }
     write(folder / numbered(c.new_prefix, 3, ".JPG"), "another's file");  // taken: left alone
+    write(folder / "extra.jpg", "extra.jpg");
+    rows << "extra.jpg" << '\n' << "ends in a dot." << '\n';
   }
+  const bool windows_names = mount.kind() != "gvfs-nfs" && mount.kind() != "bindfs";
   const Cli dry = cli({"run", "--folder", folder.string(), "--dry-run", "--json", list});
   const Cli run = cli({"run", "--folder", folder.string(), "--undo", undo, "--json", list});
   ASSERT_EQ(run.status, 1) << run.out.substr(0, 2000);  // the taken name: not every pair renamed
@@ -116,9 +119,17 @@ TEST_P(ManyPairsOnAMount, RunsAsForeseenAndTurnsBack) {
   const json foreseen = lists_of(dry);
   for (const auto& [list_name, rows] : ran.items())
     EXPECT_TRUE(foreseen[list_name] == rows) << list_name << " differs from the dry run's";
-  EXPECT_EQ(ran["renamed"].size(), c.pairs - 1);
-  EXPECT_EQ(ran["cannot_rename_reasons"], json::array({"name taken"}))
-      << ran["cannot_rename"].dump();
+  if (windows_names) {
+    EXPECT_EQ(ran["renamed"].size(), c.pairs - 1);
+    EXPECT_EQ(ran["cannot_rename_reasons"],
+              json::array({"name taken",
+                           "this file system does not allow a name that ends in a dot or a space"}))
+        << ran["cannot_rename"].dump();
+  } else {
+    EXPECT_EQ(ran["renamed"].size(), c.pairs);
+    EXPECT_EQ(ran["cannot_rename_reasons"], json::array({"name taken"}))
+        << ran["cannot_rename"].dump();
+  }
   for (std::size_t k = 0; k < c.pairs; ++k) {
     if (k == 3) continue;
     ASSERT_EQ(read_all(folder / numbered(c.new_prefix, k, ".JPG")), numbered("DSC", k, ".JPG"));
@@ -134,7 +145,7 @@ TEST_P(ManyPairsOnAMount, RunsAsForeseenAndTurnsBack) {
     if (name == numbered(c.new_prefix, 3, ".JPG")) continue;
     ASSERT_EQ(read_all(entry.path()), name) << "no file of the run is left out or mixed up";
   }
-  EXPECT_EQ(entries, c.pairs + 1) << "nothing made, nothing lost (no placeholder left)";
+  EXPECT_EQ(entries, c.pairs + 2) << "nothing made, nothing lost (no placeholder left)";
 }
 
 INSTANTIATE_TEST_SUITE_P(, ManyPairsOnAMount,
