@@ -2,6 +2,7 @@
 // The rename that never replaces anything, and the way it is made on each kind of mount.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,8 @@
 namespace brismont::fs {
 
 namespace {
+
+constexpr long fuse_magic = 0x65735546;  // what statfs reports for every FUSE mount
 
 // A file system that cannot do the step at all, as opposed to one that refuses this file.
 bool not_supported(int error) {
@@ -236,7 +239,9 @@ std::optional<RenameWay> Folder::foreseen_rename_way() const {
 
 RenameWayChoice Folder::rename_way() const {
   if (!way_) {
-    if (handle_ < 0 || !mount_kind().fuse) {
+    struct statfs sf;
+    const bool fuse = handle_ >= 0 && ::fstatfs(handle_, &sf) == 0 && sf.f_type == fuse_magic;
+    if (!fuse) {
       way_ = RenameWayChoice{RenameWay::no_replace, 0};
     } else {
       way_ = try_ways(handle_);
