@@ -26,7 +26,7 @@ namespace brismont::test {
 class TestMount {
  public:
   /// Mounts a kind of test_mounts.py ("exfat", "fat", "ntfs", "ntfs-ignore-case", "smbnetfs",
-  /// "gvfs-smb", "gvfs-nfs"). Where the machine cannot, the mount is false and skip_reason()
+  /// "gvfs-smb", "gvfs-nfs", "bindfs"). Where the machine cannot, the mount is false and skip_reason()
   /// says why; a mount that should work and fails throws std::runtime_error.
   explicit TestMount(const std::string& kind) : kind_(kind) {
     std::string pattern = (std::filesystem::temp_directory_path() / "brismont-mount-XXXXXX");
