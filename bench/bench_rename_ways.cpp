@@ -43,7 +43,8 @@ void rename_all(benchmark::State& state, fs::RenameWay way) {
     const auto& from = forward ? a : b;
     const auto& to = forward ? b : a;
     for (std::size_t i = 0; i < pairs; ++i) {
-      if (const int error = fs::detail::rename_by_way(way, dir, from[i].c_str(), dir, to[i].c_str())) {
+      if (const int error =
+              fs::detail::rename_by_way(way, dir, from[i].c_str(), dir, to[i].c_str())) {
         state.SkipWithError(("rename failed: " + std::to_string(error)).c_str());
         break;
       }
@@ -51,8 +52,8 @@ void rename_all(benchmark::State& state, fs::RenameWay way) {
     forward = !forward;
   }
   ::close(dir);
-  state.counters["pairs/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * pairs), benchmark::Counter::kIsRate);
+  state.counters["pairs/s"] = benchmark::Counter(static_cast<double>(state.iterations() * pairs),
+                                                 benchmark::Counter::kIsRate);
 }
 
 void BM_NoReplaceRename(benchmark::State& state) { rename_all(state, fs::RenameWay::no_replace); }

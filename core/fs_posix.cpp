@@ -84,8 +84,7 @@ int folder_error(const std::string& path) {
 
 int rename_no_replace(const std::string& from, const std::string& to) {
   if (unusable(from) || unusable(to)) return from.empty() || to.empty() ? ENOENT : EINVAL;
-  return detail::rename_by_way(RenameWay::no_replace, AT_FDCWD, from.c_str(), AT_FDCWD,
-                               to.c_str());
+  return detail::rename_by_way(RenameWay::no_replace, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }
 
 std::string current_folder() {

@@ -54,8 +54,8 @@ bool still_ours(int dir, const char* name, const Placeholder& p) {
   } while (got < 0 && errno == EINTR);
   const bool same = got == static_cast<ssize_t>(sizeof p.token) &&
                     std::memcmp(read_back, p.token, sizeof p.token) == 0 &&
-                    ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) &&
-                    now.st_dev == p.made.st_dev && now.st_ino == p.made.st_ino;
+                    ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == p.made.st_dev &&
+                    now.st_ino == p.made.st_ino;
   ::close(fd);
   return same;
 }
@@ -193,8 +193,8 @@ RenameWayChoice try_ways(int dir) {
     const std::string placeholder = make_trial_file(dir, random);
     if (placeholder.empty()) {
       choice.error_number = errno;
-    } else if (const int again =
-                   ::openat(dir, placeholder.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    } else if (const int again = ::openat(dir, placeholder.c_str(),
+                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
                again >= 0) {
       // An exclusive create that does not refuse a taken name reserves nothing.
       ::close(again);

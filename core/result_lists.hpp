@@ -19,7 +19,8 @@ enum class ReasonKind {
   permission_denied,  ///< the system refused the rename (EACCES, EPERM, EROFS)
   no_space,           ///< no room on the disk (ENOSPC, EDQUOT)
   other_file_system,  ///< the new path lies on another file system (EXDEV)
-  trailing_dot_or_space,  ///< the mount keeps no name ending in a dot or a space (SMB, FAT, ...)
+  /// the mount keeps no name ending in a dot or a space (SMB, FAT, exFAT, NTFS)
+  trailing_dot_or_space,
   unknown,            ///< a forecast that cannot know what the run will meet
   system_error,       ///< any other error of the system (error_number)
 };

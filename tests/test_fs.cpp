@@ -104,12 +104,12 @@ TEST(RenameNoReplace, ThePlaceholderWayNeverReplacesAndLeavesNothingBehind) {
     int error;
   };
   const Case cases[] = {
-      {"a", "free", 0},        // a file onto a free name
-      {"a", "b", EEXIST},      // a taken name: the other file stays
-      {"a", "d", EEXIST},      // a folder holds the name
-      {"none", "x", ENOENT},   // no source: no placeholder made
-      {"d", "moved", 0},       // a folder moves onto a placeholder folder
-      {"d", "d/in", EINVAL},   // a folder into itself: its placeholder is taken away again
+      {"a", "free", 0},       // a file onto a free name
+      {"a", "b", EEXIST},     // a taken name: the other file stays
+      {"a", "d", EEXIST},     // a folder holds the name
+      {"none", "x", ENOENT},  // no source: no placeholder made
+      {"d", "moved", 0},      // a folder moves onto a placeholder folder
+      {"d", "d/in", EINVAL},  // a folder into itself: its placeholder is taken away again
       {"a", "no/such", ENOENT},
   };
   for (const Case& c : cases) {
@@ -119,8 +119,8 @@ TEST(RenameNoReplace, ThePlaceholderWayNeverReplacesAndLeavesNothingBehind) {
     std::filesystem::create_directory(dir / "d");
     dir.write("d/inside");
     const std::string from = c.from, to = c.to;
-    const int error = fs::detail::rename_onto_placeholder(AT_FDCWD, (dir / from).c_str(),
-                                                          AT_FDCWD, (dir / to).c_str());
+    const int error = fs::detail::rename_onto_placeholder(AT_FDCWD, (dir / from).c_str(), AT_FDCWD,
+                                                          (dir / to).c_str());
     EXPECT_EQ(error, c.error) << from << " -> " << to;
     EXPECT_EQ(dir.read("b"), "b") << to;
     if (error == 0) {

@@ -225,8 +225,8 @@ TEST_P(ServerRace, ReplacesNothingAndLosesNoSource) {
   const std::set<std::string> renamed_set(renamed.begin(), renamed.end());
   for (std::size_t k = 0; k < pairs; ++k) {
     const std::string source = numbered("s", k, ".jpg");
-    const stdfs::path now = renamed_set.contains(source) ? server / numbered("n", k, ".jpg")
-                                                         : server / source;
+    const stdfs::path now =
+        renamed_set.contains(source) ? server / numbered("n", k, ".jpg") : server / source;
     ASSERT_EQ(read_all(now), source) << "pair " << k;
   }
   EXPECT_EQ(renamed.size() + made.size(), pairs) << "every other pair was renamed";
