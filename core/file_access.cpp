@@ -29,7 +29,7 @@ void FolderAccess::take_hold() {
   held_.emplace(path_);
   if (renames_ && pairs_ > 0) {
     if (const fs::RenameWayChoice way = held_->rename_way(); way.way == fs::RenameWay::none)
-      throw with_reason("Nothing was renamed: on " + held_->mount_kind().described() +
+      throw with_reason("Nothing was renamed: on " + held_->mount_info().described() +
                             " a file can neither be linked under its new name nor moved onto a "
                             "file made for it, so a rename could replace another program's file",
                         way.error_number);
@@ -72,7 +72,7 @@ ReasonKind FolderAccess::refused_name(const std::string& new_name) {
   const std::string_view name = fs::name_part(new_name);
   if (name.empty() || name == "." || name == "..") return ReasonKind::none;
   if (name.back() != '.' && name.back() != ' ') return ReasonKind::none;
-  return folder().mount_kind().windows_names() ? ReasonKind::trailing_dot_or_space
+  return folder().mount_info().windows_names() ? ReasonKind::trailing_dot_or_space
                                                : ReasonKind::none;
 }
 

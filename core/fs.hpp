@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/mount_kind.hpp"
+#include "core/mount_info.hpp"
 
 struct dirent;
 
@@ -199,7 +199,7 @@ class Folder {
   /// kinds served through FUSE that are known here; nothing where only trying tells.
   std::optional<RenameWay> foreseen_rename_way() const;
   /// The kind of mount the folder lies on (asked of the system once).
-  const MountKind& mount_kind() const;
+  const MountInfo& mount_info() const;
   /// As fs::file_id, for a name in the folder.
   std::optional<FileId> file_id(const std::string& name) const;
 
@@ -230,7 +230,7 @@ class Folder {
   std::string glued_;  // what follows that separator: a folder given without its final one
   int handle_ = -1;    // open handle of base_, or -1 to take base_ + glued_ + name as it stands
   mutable std::optional<RenameWayChoice> way_;  // chosen on the first ask
-  mutable std::optional<MountKind> mount_kind_;
+  mutable std::optional<MountInfo> mount_info_;
 };
 
 /// A file written by appending, whose tail can be cut back; for the write-ahead undo file.

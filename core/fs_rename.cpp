@@ -214,15 +214,15 @@ RenameWayChoice try_ways(int dir) {
 
 }  // namespace
 
-const MountKind& Folder::mount_kind() const {
-  if (!mount_kind_) mount_kind_ = handle_ >= 0 ? mount_kind_of(handle_) : MountKind{};
-  return *mount_kind_;
+const MountInfo& Folder::mount_info() const {
+  if (!mount_info_) mount_info_ = handle_ >= 0 ? mount_info_of(handle_) : MountInfo{};
+  return *mount_info_;
 }
 
 std::optional<RenameWay> Folder::foreseen_rename_way() const {
   if (way_) return way_->way;
   if (handle_ < 0) return RenameWay::no_replace;
-  const MountKind& kind = mount_kind();
+  const MountInfo& kind = mount_info();
   if (!kind.fuse) return RenameWay::no_replace;
   // The drivers and clients tried here: ntfs-3g links; fusefat, exfat-fuse, smbnetfs and gvfs
   // (SMB and NFS) have no links but keep an exclusive create and a rename onto a file.

@@ -16,7 +16,7 @@ enum class FileSystemFamily {
 };
 
 /// What a folder lies on, as the system's mount table and the file system's own mark tell it.
-struct MountKind {
+struct MountInfo {
   std::string mount_point;  ///< where it is mounted ("" when the table cannot be read)
   std::string type;         ///< its type as the table gives it: "ext4", "fuseblk", "fuse.fusefat"
   std::string source;       ///< what is mounted: a device, an image, a server, a program's name
@@ -30,6 +30,6 @@ struct MountKind {
 };
 
 /// The kind of mount the folder open at `folder_handle` lies on.
-MountKind mount_kind_of(int folder_handle);
+MountInfo mount_info_of(int folder_handle);
 
 }  // namespace brismont::fs

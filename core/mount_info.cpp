@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/mount_kind.hpp"
+#include "core/mount_info.hpp"
 
 #include <blkid.h>
 #include <fcntl.h>
@@ -38,7 +38,7 @@ std::string unescaped(std::string_view field) {
 }
 
 // The mount of the given id in /proc/self/mountinfo: mount point, type and source.
-bool read_mount(unsigned long long id, MountKind& kind) {
+bool read_mount(unsigned long long id, MountInfo& kind) {
   std::ifstream table("/proc/self/mountinfo");
   std::string line;
   while (std::getline(table, line)) {
@@ -97,7 +97,7 @@ std::string path_of(int handle) {
 
 // gvfs serves every share under one mount, a folder per share named for its backend
 // ("smb-share:server=...", "nfs:host=...").
-FileSystemFamily gvfs_family(const MountKind& kind, int handle) {
+FileSystemFamily gvfs_family(const MountInfo& kind, int handle) {
   const std::string path = path_of(handle);
   if (!path.starts_with(kind.mount_point)) return FileSystemFamily::other;
   std::string_view below = std::string_view(path).substr(kind.mount_point.size());
@@ -110,8 +110,8 @@ FileSystemFamily gvfs_family(const MountKind& kind, int handle) {
 
 }  // namespace
 
-MountKind mount_kind_of(int handle) {
-  MountKind kind;
+MountInfo mount_info_of(int handle) {
+  MountInfo kind;
   struct statfs sf;
   kind.fuse = ::fstatfs(handle, &sf) == 0 && sf.f_type == fuse_magic;
   struct statx sx;
@@ -129,7 +129,7 @@ MountKind mount_kind_of(int handle) {
   return kind;
 }
 
-std::string MountKind::described() const {
+std::string MountInfo::described() const {
   std::string name;
   switch (family) {
     case FileSystemFamily::fat: name = "FAT"; break;
@@ -144,7 +144,7 @@ std::string MountKind::described() const {
   return (mount_point.empty() ? std::string("a mount") : mount_point) + " (" + name + ")";
 }
 
-bool MountKind::windows_names() const {
+bool MountInfo::windows_names() const {
   return family == FileSystemFamily::fat || family == FileSystemFamily::exfat ||
          family == FileSystemFamily::ntfs || family == FileSystemFamily::smb;
 }

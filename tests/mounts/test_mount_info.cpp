@@ -24,11 +24,11 @@ struct KindFacts {
 
 void PrintTo(const KindFacts& facts, std::ostream* out) { *out << facts.kind; }
 
-class MountKind : public ::testing::TestWithParam<KindFacts> {};
+class MountInfo : public ::testing::TestWithParam<KindFacts> {};
 
 int error_of(int result) { return result == 0 ? 0 : errno; }
 
-TEST_P(MountKind, AnswersTheCallsOfARenameAsKnown) {
+TEST_P(MountInfo, AnswersTheCallsOfARenameAsKnown) {
   const KindFacts facts = GetParam();
   TestMount mount(facts.kind);
   if (!mount) GTEST_SKIP() << mount.skip_reason();
@@ -58,7 +58,7 @@ TEST_P(MountKind, AnswersTheCallsOfARenameAsKnown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , MountKind,
+    , MountInfo,
     ::testing::Values(KindFacts{"exfat", EINVAL, EPERM}, KindFacts{"fat", EINVAL, EPERM},
                       KindFacts{"ntfs", EINVAL, 0}, KindFacts{"ntfs-ignore-case", EINVAL, 0},
                       KindFacts{"smbnetfs", EINVAL, EPERM},
