@@ -30,6 +30,13 @@ bool FolderAccess::IgnoringCase::operator()(std::string_view a, std::string_view
 void FolderAccess::take_hold() {
   held_.emplace(path_);
   mount_kind();
+  if (renames_ && pairs_ > 0) {
+    if (const fs::RenameWayChoice way = held_->rename_way(); way.way == fs::RenameWay::none)
+      throw with_reason("Nothing was renamed: on " + held_->mount_info().described() +
+                            " a file can neither be linked under its new name nor moved onto a "
+                            "file made for it, so a rename could replace another program's file",
+                        way.error_number);
+  }
   // One read of the folder costs less than a look per source when the list covers a good part
   // of it; a folder much larger than the list is not read.
   std::vector<std::string> folders;
@@ -75,6 +82,14 @@ int FolderAccess::rename_spelling(const std::string& from, const std::string& to
   error = rename_no_replace(free_name, to);
   if (error != 0 && rename_no_replace(free_name, from) != 0) stranded = free_name;
   return error;
+}
+
+ReasonKind FolderAccess::refused_name(const std::string& new_name) {
+  const std::string_view name = fs::name_part(new_name);
+  if (name.empty() || name == "." || name == "..") return ReasonKind::none;
+  if (name.back() != '.' && name.back() != ' ') return ReasonKind::none;
+  return folder().mount_info().windows_names() ? ReasonKind::trailing_dot_or_space
+                                               : ReasonKind::none;
 }
 
 bool FolderAccess::known_no_folder(const std::string& source) {
@@ -238,8 +253,9 @@ bool ForecastAccess::beyond_forecast(const std::string& source, const std::strin
     return folder.direct_name(name).empty();
   };
   const bool has_new = !new_name.empty();
+  // Where only trying tells whether the mount can rename without replacing, the run may refuse.
   const bool unknown =
-      a.reach_error == ENOSYS || b.reach_error == ENOSYS ||
+      !folder.foreseen_rename_way() || a.reach_error == ENOSYS || b.reach_error == ENOSYS ||
       (has_new && may_forbid_name(mount_kind(), fs::name_part(new_name))) ||
       (link_moved_ && (through_folder(source) || (has_new && through_folder(new_name)))) ||
       uncertain_names_.contains(a.name) || (has_new && uncertain_names_.contains(b.name));

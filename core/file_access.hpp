@@ -14,6 +14,7 @@
 
 #include "core/fs.hpp"
 #include "core/mount_kind.hpp"
+#include "core/result_lists.hpp"
 
 namespace brismont {
 
@@ -66,13 +67,20 @@ class FileAccess {
   virtual bool beyond_forecast(const std::string& /*source*/, const std::string& /*new_name*/) {
     return false;
   }
+  /// Why the folder's mount does not take the new name although the system would make it (a name
+  /// ending in a dot or a space, which an SMB share stores under another name and FAT, exFAT and
+  /// NTFS keep from Windows), or ReasonKind::none.
+  virtual ReasonKind refused_name(const std::string& /*new_name*/) { return ReasonKind::none; }
 };
 
 /// The rename run's way to a real folder. A long run reads the folder once, so that a source
 /// that is no folder is renamed without a look first. The folder is opened by take_hold().
 class FolderAccess final : public FileAccess {
  public:
-  FolderAccess(const std::string& folder, std::size_t pairs) : path_(folder), pairs_(pairs) {}
+  /// With `renames` false (a forecast), nothing is ever made in the folder, also not to learn
+  /// how its mount renames.
+  FolderAccess(const std::string& folder, std::size_t pairs, bool renames = true)
+      : path_(folder), pairs_(pairs), renames_(renames) {}
 
   bool file_exists(const std::string& name) override { return folder().file_exists(name); }
   bool known_no_folder(const std::string& name) override;
@@ -85,11 +93,14 @@ class FolderAccess final : public FileAccess {
   int rename_spelling(const std::string& from, const std::string& to,
                       std::string& stranded) override;
   MountKind mount_kind() override;
+  /// Opens the folder; for a run with pairs, also learns how its mount renames without ever
+  /// replacing anything, and throws brismont::Error naming the mount where there is no such way.
   void take_hold() override;
   void keep_entries(std::function<void(std::string_view)> seen) override {
     seen_ = std::move(seen);
   }
   bool entries_read() const override { return listed_ && seen_; }
+  ReasonKind refused_name(const std::string& new_name) override;
 
   /// The folder as the run reaches it: held once take_hold() opened it, else by its path.
   const fs::Folder& folder() const { return held_ ? *held_ : unheld_; }
@@ -103,6 +114,7 @@ class FolderAccess final : public FileAccess {
 
   std::string path_;
   std::size_t pairs_;
+  bool renames_;
   std::optional<fs::Folder> held_;
   fs::Folder unheld_{path_, false};              // until then, every name by its path
   std::set<std::string, IgnoringCase> folders_;  // the folder's subfolders
@@ -117,7 +129,7 @@ class FolderAccess final : public FileAccess {
 /// system finds it) and their name, so that two paths to one entry are one entry.
 class ForecastAccess final : public FileAccess {
  public:
-  explicit ForecastAccess(const std::string& folder) : disk_(folder, 0) {}
+  explicit ForecastAccess(const std::string& folder) : disk_(folder, 0, false) {}
 
   bool file_exists(const std::string& name) override;
   int rename_no_replace(const std::string& from, const std::string& to) override;
@@ -130,6 +142,9 @@ class ForecastAccess final : public FileAccess {
                                           std::string folder_line) override;
   std::optional<fs::FileId> undo_file(const std::string& path) override;
   bool beyond_forecast(const std::string& source, const std::string& new_name) override;
+  ReasonKind refused_name(const std::string& new_name) override {
+    return disk_.refused_name(new_name);
+  }
 
  private:
   // What a place holds now: the entry an earlier pair moved there, nothing where one moved

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/mount_info.hpp"
+
 struct dirent;
 
 namespace brismont::fs {
@@ -64,8 +66,32 @@ int folder_error(const std::string& path);
 int make_folder(const std::string& path);
 
 /// Renames without ever replacing anything at `to`, also when another program creates `to`
-/// meanwhile. Returns 0 or the system's error number.
+/// meanwhile. Returns 0 or the system's error number. Where the system's no-replace rename is
+/// not there, it falls back as RenameWay::no_replace says.
 int rename_no_replace(const std::string& from, const std::string& to);
+
+/// How a rename that never replaces anything is made on a mount.
+enum class RenameWay {
+  /// The system's no-replace rename, which a file system of the kernel keeps itself. Where a file
+  /// system refuses the flag, a hard link is tried, then a placeholder.
+  no_replace,
+  /// A hard link under the new name (refused by the file system when the name is taken), then
+  /// the old name removed. Where the file cannot be linked, a placeholder is tried.
+  link,
+  /// The new name reserved with an exclusive create (refused when the name is taken), then the
+  /// file moved onto that placeholder, once it was checked to be still the one made. Another
+  /// program that writes into the placeholder or puts its own file there between that check and
+  /// the move loses that file: the one gap left.
+  placeholder,
+  /// None works on the mount: nothing can be renamed there without risking another's file.
+  none,
+};
+
+/// The way of a folder's mount, with the reason when there is none.
+struct RenameWayChoice {
+  RenameWay way = RenameWay::no_replace;
+  int error_number = 0;  ///< why a link and a placeholder both failed, for RenameWay::none
+};
 
 /// The working directory of the process, ending with a separator. Throws brismont::Error
 /// "Cannot read the working folder: <reason>".
@@ -182,8 +208,20 @@ class Folder {
 
   /// As fs::file_exists, for a name in the folder.
   bool file_exists(const std::string& name) const;
-  /// As fs::rename_no_replace, for names in the folder.
+  /// As fs::rename_no_replace, for names in the folder, in the way of its mount.
   int rename_no_replace(const std::string& from, const std::string& to) const;
+
+  /// How renames in the folder never replace anything. On a mount of the kernel: its
+  /// no-replace rename. On a mount served through FUSE, whose no-replace rename may be no more
+  /// than a look before a rename that replaces, the first ask tries a link, else an exclusive
+  /// create and a move onto it, with two files of its own made and removed in the folder; later
+  /// asks give the same answer. A folder not opened takes RenameWay::no_replace.
+  RenameWayChoice rename_way() const;
+  /// The way, known without trying anything on the disk: for a mount of the kernel, or one of the
+  /// kinds served through FUSE that are known here; nothing where only trying tells.
+  std::optional<RenameWay> foreseen_rename_way() const;
+  /// The kind of mount the folder lies on (asked of the system once).
+  const MountInfo& mount_info() const;
   /// As fs::file_id, for a name in the folder.
   std::optional<FileId> file_id(const std::string& name) const;
 
@@ -218,6 +256,8 @@ class Folder {
   std::string base_;   // the folder's path up to and including its last separator
   std::string glued_;  // what follows that separator: a folder given without its final one
   int handle_ = -1;    // open handle of base_, or -1 to take base_ + glued_ + name as it stands
+  mutable std::optional<RenameWayChoice> way_;  // chosen on the first ask
+  mutable std::optional<MountInfo> mount_info_;
 };
 
 /// A file written by appending, whose tail can be cut back; for the write-ahead undo file.
@@ -301,9 +341,14 @@ int remove_file(const std::string& path);
 int sync_folder_of(const std::string& path);
 
 namespace detail {
-/// The fallback used where a file system refuses the no-replace flag: a hard link, then removal
-/// of the old name. Exposed so tests reach it on file systems that accept the flag.
+/// A rename that never replaces anything, made in the given way (RenameWay::none refuses with
+/// EPERM), with the fallbacks that way names.
+int rename_by_way(RenameWay way, int from_dir, const char* from, int to_dir, const char* to);
+
+/// The ways of rename_by_way on their own, without fallbacks, so that tests and benchmarks reach
+/// each on any file system.
 int rename_by_link(int from_dir, const char* from, int to_dir, const char* to);
+int rename_onto_placeholder(int from_dir, const char* from, int to_dir, const char* to);
 }  // namespace detail
 
 }  // namespace brismont::fs

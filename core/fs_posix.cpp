@@ -35,30 +35,7 @@ bool exists_at(int dir, const char* path) {
   return fstatat(dir, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
 }
 
-int rename_at(int from_dir, const char* from, int to_dir, const char* to) {
-  if (const int injected = detail::injected_failure(Call::rename)) return injected;
-#ifdef RENAME_NOREPLACE
-  if (renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE) == 0) return 0;
-  // EINVAL also answers a target inside the source, which the fallback reports the same way.
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  return detail::rename_by_link(from_dir, from, to_dir, to);
-}
-
 }  // namespace
-
-namespace detail {
-int rename_by_link(int from_dir, const char* from, int to_dir, const char* to) {
-  // linkat fails with EEXIST when anything holds the new name: nothing is ever replaced.
-  if (linkat(from_dir, from, to_dir, to, 0) != 0) return errno;
-  if (unlinkat(from_dir, from, 0) != 0) {
-    const int error = errno;
-    unlinkat(to_dir, to, 0);  // the old name stays; take back the second one
-    return error;
-  }
-  return 0;
-}
-}  // namespace detail
 
 bool file_exists(const std::string& path) {
   return !unusable(path) && exists_at(AT_FDCWD, path.c_str());
@@ -114,7 +91,7 @@ int make_folder(const std::string& path) {
 
 int rename_no_replace(const std::string& from, const std::string& to) {
   if (unusable(from) || unusable(to)) return from.empty() || to.empty() ? ENOENT : EINVAL;
-  return rename_at(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+  return detail::rename_by_way(RenameWay::no_replace, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }
 
 std::string current_folder() {
@@ -696,7 +673,8 @@ int Folder::rename_no_replace(const std::string& from, const std::string& to) co
   if (from_error || to_error) return from_error == ENOENT || to_error == ENOENT ? ENOENT : EINVAL;
   const Target a = at(from);
   const Target b = at(to);
-  return rename_at(a.dir, a.path(), b.dir, b.path());
+  return detail::rename_by_way(handle_ < 0 ? RenameWay::no_replace : rename_way().way, a.dir,
+                               a.path(), b.dir, b.path());
 }
 
 }  // namespace brismont::fs

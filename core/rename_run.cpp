@@ -244,6 +244,11 @@ class PairRun {
       d.detail = std::move(forbidden.detail);
       return verdict(Verdict::cannot_rename, forbidden.kind);
     }
+    // A name the mount would keep under another name, or only for Linux, is not made.
+    if (const ReasonKind refused = access_.refused_name(new_name); refused != ReasonKind::none) {
+      if (d.at_once && missing()) return verdict(Verdict::not_found);
+      return verdict(Verdict::cannot_rename, refused);
+    }
     verdict(Verdict::rename);
     if (journal_ == nullptr) return;
     // A record ahead of its rename must name a source that is there: turning back a rename

@@ -95,6 +95,45 @@ TEST(RenameNoReplace, TheLinkFallbackNeverReplacesEither) {
   EXPECT_EQ(dir.read("c"), "a");
 }
 
+// The placeholder way: what it leaves for each kind of new name, and that it never leaves its
+// placeholder behind.
+TEST(RenameNoReplace, ThePlaceholderWayNeverReplacesAndLeavesNothingBehind) {
+  struct Case {
+    const char* from;
+    const char* to;
+    int error;
+  };
+  const Case cases[] = {
+      {"a", "free", 0},       // a file onto a free name
+      {"a", "b", EEXIST},     // a taken name: the other file stays
+      {"a", "d", EEXIST},     // a folder holds the name
+      {"none", "x", ENOENT},  // no source: no placeholder made
+      {"d", "moved", 0},      // a folder moves onto a placeholder folder
+      {"d", "d/in", EINVAL},  // a folder into itself: its placeholder is taken away again
+      {"a", "no/such", ENOENT},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    dir.write("a");
+    dir.write("b");
+    std::filesystem::create_directory(dir / "d");
+    dir.write("d/inside");
+    const std::string from = c.from, to = c.to;
+    const int error = fs::detail::rename_onto_placeholder(AT_FDCWD, (dir / from).c_str(), AT_FDCWD,
+                                                          (dir / to).c_str());
+    EXPECT_EQ(error, c.error) << from << " -> " << to;
+    EXPECT_EQ(dir.read("b"), "b") << to;
+    if (error == 0) {
+      EXPECT_FALSE(dir.has(from)) << to;
+      EXPECT_EQ(dir.read(from == "d" ? to + "/inside" : to), from == "d" ? "d/inside" : "a");
+    } else {
+      EXPECT_EQ(dir.has(to), to == "b" || to == "d") << "no placeholder left at " << to;
+      EXPECT_EQ(dir.has(from), from != "none") << to;
+      EXPECT_EQ(dir.read("d/inside"), "d/inside") << to;
+    }
+  }
+}
+
 TEST(AppendFile, CutsBack) {
   TempFolder dir;
   const std::string path = (dir / "u").string();

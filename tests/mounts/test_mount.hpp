@@ -26,15 +26,15 @@ namespace brismont::test {
 class TestMount {
  public:
   /// Mounts a kind of test_mounts.py ("exfat", "fat", "ntfs", "ntfs-ignore-case", "smbnetfs",
-  /// "gvfs-smb", "gvfs-nfs"). Where the machine cannot, the mount is false and skip_reason()
-  /// says why; a mount that should work and fails throws std::runtime_error.
+  /// "gvfs-smb", "gvfs-nfs", "bindfs"). Where the machine cannot, the mount is false and
+  /// skip_reason() says why; a mount that should work and fails throws std::runtime_error.
   explicit TestMount(const std::string& kind) : kind_(kind) {
     std::string pattern = (std::filesystem::temp_directory_path() / "brismont-mount-XXXXXX");
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     state_ = pattern;
-    const std::string command = quoted(BRISMONT_TEST_PYTHON) + " " +
-                                quoted(BRISMONT_TEST_MOUNTS) + " up " + quoted(kind) + " " +
-                                quoted(state_) + " --owner " + std::to_string(::getpid());
+    const std::string command = quoted(BRISMONT_TEST_PYTHON) + " " + quoted(BRISMONT_TEST_MOUNTS) +
+                                " up " + quoted(kind) + " " + quoted(state_) + " --owner " +
+                                std::to_string(::getpid());
     std::string out;
     const int status = run(command, out);
     if (status == 77) {

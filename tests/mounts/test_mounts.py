@@ -17,6 +17,7 @@ Kinds:
   smbnetfs          smbnetfs against a local smbd
   gvfs-smb          GNOME's gvfs (gvfsd-fuse) against a local smbd, as Files mounts smb://
   gvfs-nfs          gvfs against a local nfs-ganesha over NFSv3, as Files mounts nfs://
+  bindfs            bindfs over a folder: a FUSE mount of a kind a rename has no knowledge of
 
 Command line (for shell and C++ tests):
   test_mounts.py up KIND STATE_DIR [--owner PID]
@@ -42,7 +43,8 @@ import sys
 import time
 
 SKIP = 77
-KINDS = ("exfat", "fat", "ntfs", "ntfs-ignore-case", "smbnetfs", "gvfs-smb", "gvfs-nfs")
+KINDS = ("exfat", "fat", "ntfs", "ntfs-ignore-case", "smbnetfs", "gvfs-smb", "gvfs-nfs",
+         "bindfs")
 IMAGE_MB = 64
 WAIT_S = 20  # for a server to listen or a mount to appear; these take well under a second here
 STATE_FILE = "mount.json"
@@ -183,6 +185,22 @@ class Mount:
         self._save()
         _run(cmd, timeout=WAIT_S)
         _wait_for(f"the mount at {point}", lambda: _mounted(point))
+        self._adopt_daemons(point)
+
+    def _adopt_daemons(self, point):
+        """Records the driver that went into the background, found by the mount point (which lies
+        in our state folder) on its command line, so that `down` ends it even when it is busy."""
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == os.getpid():
+                continue
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                    args = cmdline.read().split(b"\0")
+            except OSError:
+                continue
+            if point.encode() in args and int(entry) not in self.pids:
+                self.pids.append(int(entry))
+        self._save()
 
     def _up_exfat(self):
         driver = _need("mount.exfat-fuse", "exfat-fuse")
@@ -214,6 +232,15 @@ class Mount:
 
     def _up_ntfs_ignore_case(self):
         self._up_ntfs("lowntfs-3g", "allow_other,ignore_case")
+
+    def _up_bindfs(self):
+        driver = _need("bindfs", "bindfs")
+        under = self.path("under")
+        os.makedirs(under, exist_ok=True)
+        point = self._mount_point("bindfs")
+        self._fuse([driver, "-o", "allow_other", under, point], point)
+        self.folder = point
+        self.server_folder = under
 
     # The servers' side: a network namespace with its loopback up, held by a sleeping process.
     def _netns(self):
@@ -302,6 +329,7 @@ class Mount:
                         f"use_libsecret=false,log_file={self.path('smbnetfs.log')}"],
                        env=env, timeout=WAIT_S)
         _wait_for("the smbnetfs mount", lambda: _mounted(point))
+        self._adopt_daemons(point)
         self.folder = os.path.join(point, "127.0.0.1", "share")
         _wait_for("the share through smbnetfs", lambda: os.path.isdir(self.folder))
 
@@ -448,7 +476,9 @@ def _guard(state_dir, owner):
         m = Mount.load(state_dir)
         if m.mount_points or m.pids or m.loops:
             m.down()
-    except Exception:
+        if not _proc_alive(owner):  # the owner can no longer remove its state folder
+            shutil.rmtree(state_dir, ignore_errors=True)
+    except Exception:  # nobody is left to tell
         pass
     os._exit(0)
 
@@ -469,9 +499,12 @@ def main(argv):
         except (MountError, subprocess.TimeoutExpired, OSError) as error:
             print(f"{kind} could not be mounted: {error}", file=sys.stderr)
             return 1
-        print(m.folder)
-        print(m.server_folder)
-        sys.stdout.flush()
+        try:
+            print(m.folder)
+            print(m.server_folder)
+            sys.stdout.flush()
+        except BrokenPipeError:  # a caller that read only the first line
+            pass
         if owner:
             _guard(m.state, owner)
         return 0

@@ -24,11 +24,11 @@ struct KindFacts {
 
 void PrintTo(const KindFacts& facts, std::ostream* out) { *out << facts.kind; }
 
-class MountKind : public ::testing::TestWithParam<KindFacts> {};
+class MountInfo : public ::testing::TestWithParam<KindFacts> {};
 
 int error_of(int result) { return result == 0 ? 0 : errno; }
 
-TEST_P(MountKind, AnswersTheCallsOfARenameAsKnown) {
+TEST_P(MountInfo, AnswersTheCallsOfARenameAsKnown) {
   const KindFacts facts = GetParam();
   TestMount mount(facts.kind);
   if (!mount) GTEST_SKIP() << mount.skip_reason();
@@ -40,8 +40,8 @@ TEST_P(MountKind, AnswersTheCallsOfARenameAsKnown) {
         << "the server keeps the share's files there";
   }
 
-  EXPECT_EQ(error_of(::renameat2(AT_FDCWD, (folder / "a").c_str(), AT_FDCWD,
-                                 (folder / "b").c_str(), RENAME_NOREPLACE)),
+  EXPECT_EQ(error_of(::renameat2(AT_FDCWD, (folder / "a").c_str(), AT_FDCWD, (folder / "b").c_str(),
+                                 RENAME_NOREPLACE)),
             facts.no_replace_error);
   const auto source = std::filesystem::exists(folder / "b") ? folder / "b" : folder / "a";
   EXPECT_EQ(error_of(::link(source.c_str(), (folder / "c").c_str())), facts.link_error);
@@ -57,21 +57,20 @@ TEST_P(MountKind, AnswersTheCallsOfARenameAsKnown) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a");
 }
 
-INSTANTIATE_TEST_SUITE_P(, MountKind,
-                         ::testing::Values(KindFacts{"exfat", EINVAL, EPERM},
-                                           KindFacts{"fat", EINVAL, EPERM},
-                                           KindFacts{"ntfs", EINVAL, 0},
-                                           KindFacts{"ntfs-ignore-case", EINVAL, 0},
-                                           KindFacts{"smbnetfs", EINVAL, EPERM},
-                                           // gvfs takes the flag, and keeps it only by looking first
-                                           KindFacts{"gvfs-smb", 0, EPERM},
-                                           KindFacts{"gvfs-nfs", 0, EPERM}),
-                         [](const auto& info) {
-                           std::string name = info.param.kind;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , MountInfo,
+    ::testing::Values(KindFacts{"exfat", EINVAL, EPERM}, KindFacts{"fat", EINVAL, EPERM},
+                      KindFacts{"ntfs", EINVAL, 0}, KindFacts{"ntfs-ignore-case", EINVAL, 0},
+                      KindFacts{"smbnetfs", EINVAL, EPERM},
+                      // gvfs takes the flag, and keeps it only by looking first
+                      KindFacts{"gvfs-smb", 0, EPERM}, KindFacts{"gvfs-nfs", 0, EPERM},
+                      KindFacts{"bindfs", EINVAL, 0}),
+    [](const auto& info) {
+      std::string name = info.param.kind;
+      for (char& c : name)
+        if (c == '-') c = '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace brismont::test
