@@ -123,7 +123,7 @@ TEST_P(ManyPairsOnAMount, RunsAsForeseenAndTurnsBack) {
     EXPECT_EQ(ran["renamed"].size(), c.pairs - 1);
     EXPECT_EQ(ran["cannot_rename_reasons"],
               json::array({"name taken",
-                           "this file system does not allow a name that ends in a dot or a space"}))
+                           "this file system does not allow a name to end with a dot or a space"}))
         << ran["cannot_rename"].dump();
   } else {
     EXPECT_EQ(ran["renamed"].size(), c.pairs);
