@@ -20,7 +20,11 @@ int ElidedLabel::room() const {
 }
 
 QString ElidedLabel::shown_text() const {
-  return fontMetrics().elidedText(text(), Qt::ElideMiddle, room());
+  // A text that fits as it is shows as it is; an elided one keeps a column free at the edge,
+  // beyond the ink a glyph may put past its advance, so that no letter is cut there.
+  if (fontMetrics().horizontalAdvance(text()) <= room()) return text();
+  const int overhang = std::max(0, -fontMetrics().minRightBearing());
+  return fontMetrics().elidedText(text(), Qt::ElideMiddle, room() - 1 - overhang);
 }
 
 void ElidedLabel::paintEvent(QPaintEvent* event) {
