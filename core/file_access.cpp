@@ -256,7 +256,9 @@ bool ForecastAccess::beyond_forecast(const std::string& source, const std::strin
   // Where only trying tells whether the mount can rename without replacing, the run may refuse.
   const bool unknown =
       !folder.foreseen_rename_way() || a.reach_error == ENOSYS || b.reach_error == ENOSYS ||
-      (has_new && may_forbid_name(mount_kind(), fs::name_part(new_name))) ||
+      // A name the mount is known to refuse is refused in the run as well: no unknown there.
+      (has_new && may_forbid_name(mount_kind(), fs::name_part(new_name)) &&
+       refused_name(new_name) == ReasonKind::none) ||
       (link_moved_ && (through_folder(source) || (has_new && through_folder(new_name)))) ||
       uncertain_names_.contains(a.name) || (has_new && uncertain_names_.contains(b.name));
   if (unknown) {

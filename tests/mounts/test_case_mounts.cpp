@@ -160,7 +160,8 @@ TEST_P(OnCaseMount, DryRunForeseesTheRunAndEveryRefusalSaysWhy) {
       {"k1.txt", "x:y.txt", ReasonKind::forbidden_character, false, true},
       {"k2.txt", "what?", ReasonKind::forbidden_character, false, true},
       {"k3.txt", "a|b.txt", ReasonKind::forbidden_character, false, true},
-      {"k4.txt", "dot.", ReasonKind::trailing_dot_or_space, false, true},
+      // Refused on every Windows file system, NTFS too, whatever its options.
+      {"k4.txt", "dot.", ReasonKind::trailing_dot_or_space, false, false},
       {"k5.txt", too_long.c_str(), ReasonKind::name_too_long, false, false},
       {"k6.txt", "\xff.txt", ReasonKind::not_unicode, false, false},
   };
