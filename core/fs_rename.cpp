@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/fs.hpp"
+#include "core/fs_faults.hpp"
 
 namespace brismont::fs {
 
