@@ -31,6 +31,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import small_disk  # noqa: E402
+
 SKIP = 77
 PAIRS = 150
 # The calls of the end of a run that can change what is on the disk or decide what is changed;
@@ -123,20 +126,12 @@ class FullDiskScenario(Scenario):
     def prepare(self, case):
         disk = os.path.join(case, "disk")
         os.mkdir(disk)
-        result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", disk],
-                                capture_output=True, text=True)
-        if result.returncode != 0:
-            raise Unavailable(f"mount of a tmpfs failed: {result.stderr.strip()}")
+        error = small_disk.mount_tmpfs(disk, "256k")
+        if error:
+            raise Unavailable(error)
         path = older_file(os.path.join(disk, "run.ubk"))
-        filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT, 0o644)
-        try:
-            while os.write(filler, b"\0" * 4096) > 0:
-                pass
-        except OSError:
-            pass
         # Two pages free: the undo file starts, and the disk fills part-way through the run.
-        os.ftruncate(filler, os.fstat(filler).st_size - 8192)
-        os.close(filler)
+        small_disk.fill(disk, leave=8192)
         return path, disk
 
     def release(self, case):

@@ -25,6 +25,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import small_disk  # noqa: E402
+
 SKIP = 77
 PLAIN_UID = 65534
 
@@ -165,19 +168,12 @@ def check_full_disk(cli, work):
     """The undo file's creation on a disk with no room: the message, and no file left."""
     disk = os.path.join(work, "full")
     os.mkdir(disk)
-    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
-                             capture_output=True, text=True)
-    if mounted.returncode != 0:
-        print(f"  skipped the full disk: mount of a tmpfs failed: {mounted.stderr.strip()}")
+    error = small_disk.mount_tmpfs(disk, "64k")
+    if error:
+        print(f"  skipped the full disk: {error}")
         return []
     try:
-        filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT, 0o644)
-        try:
-            while os.write(filler, b"\0" * 4096) > 0:
-                pass
-        except OSError:
-            pass
-        os.close(filler)
+        small_disk.fill(disk)
         photos, _, listing = new_case_folder(work, "full disk", 0)
         undo = os.path.join(disk, "run.ubk")
         result = run_cli(cli, 0, photos, undo, listing, False)
