@@ -676,6 +676,25 @@ def _xlib():
 # The desktop session
 
 # Variables of the caller's own session, which a private one must not inherit.
+def _unmount_under(root):
+    """Detaches whatever a service of the session mounted inside its folders, so that the
+    folders can go and no mount outlives the test."""
+    prefix = os.path.realpath(root) + "/"
+    try:
+        with open("/proc/self/mounts", encoding="utf-8") as mounts:
+            points = [line.split()[1] for line in mounts]
+    except OSError:
+        return
+    for point in reversed(points):
+        point = point.replace("\\040", " ")
+        if point.startswith(prefix):
+            # fusermount for a user's own FUSE mount, umount where the test runs as root
+            for command in (["fusermount3", "-u", "-z", point], ["umount", "-l", point]):
+                if shutil.which(command[0]) and subprocess.run(
+                        command, capture_output=True, check=False).returncode == 0:
+                    break
+
+
 _SESSION_VARIABLES = re.compile(
     r"DISPLAY|WAYLAND_DISPLAY|XAUTHORITY|DBUS_SESSION_BUS_ADDRESS|AT_SPI_BUS_ADDRESS|"
     r"SESSION_MANAGER|XDG_.*|QT_.*|GTK_.*|GSETTINGS_BACKEND|HOME|TMPDIR")
@@ -734,7 +753,9 @@ class Desktop:
         os.chmod(self.root, 0o700)
         env = {k: v for k, v in os.environ.items() if not _SESSION_VARIABLES.fullmatch(k)}
         env.update(self._private_folders("session"))
-        env.update(LC_ALL="C.UTF-8", GSETTINGS_BACKEND="memory")
+        # GVFS_DISABLE_FUSE: a GTK theme's file services start gvfsd, whose FUSE view under
+        # XDG_RUNTIME_DIR outlived the session when the bus went first (a stale mount per run).
+        env.update(LC_ALL="C.UTF-8", GSETTINGS_BACKEND="memory", GVFS_DISABLE_FUSE="1")
 
         self._start_display(env)
         # The display is in the environment before the bus starts, so that the services it
@@ -831,6 +852,7 @@ class Desktop:
         _stop(self._bus)
         self._stop_display()
         if self.root is not None:
+            _unmount_under(self.root)
             shutil.rmtree(self.root, ignore_errors=True)
 
     def _stop_display(self):
