@@ -31,6 +31,7 @@
 #include "ui/bytes_text.hpp"
 #include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
+#include "ui/check_accessibles.hpp"
 #include "ui/count_label.hpp"
 #include "ui/elided_label.hpp"
 #include "ui/error_guard.hpp"
@@ -319,18 +320,17 @@ void TForm1::build_menu() {
   N3 = N1->addAction(QString());
   N4 = N1->addAction(QString());
   N5 = N1->addAction(QString());
-  N2 = menuBar()->addMenu(QString());
+  N2 = add_check_menu(*menuBar());
   N2->setObjectName(QStringLiteral("N2"));
-  N6 = N2->addAction(QString());
-  N7 = N2->addAction(QString());
+  // Told to a screen reader as check boxes with their marks.
+  N6 = add_check_item(*N2);
+  N7 = add_check_item(*N2);
   N3->setObjectName(QStringLiteral("N3"));
   N4->setObjectName(QStringLiteral("N4"));
   N5->setObjectName(QStringLiteral("N5"));
   N6->setObjectName(QStringLiteral("N6"));
   N7->setObjectName(QStringLiteral("N7"));
   // Plain check items, not a group: each language command sets both marks itself.
-  N6->setCheckable(true);
-  N7->setCheckable(true);
   N6->setChecked(true);
 }
 

@@ -57,7 +57,7 @@ class Walk:
         def told():
             self.seen += self.told.take()
             focus = [e for e in self.seen if e[0] == "focus:"]
-            return bool(focus) and (not row or focus[-1][1] == "list item")
+            return bool(focus) and (not row or "/" in (focus[-1][2] or ""))
         wait_until(told, f"{title}: the focus to be told")
 
     def check_told(self, title, window, widget, back_from_menu=None):
@@ -127,9 +127,10 @@ def scenario(desk, args):
                       row=True, back_from_menu=(TITLE, "Rename list"))
     chooser = app.window(CHOOSER)
     wait_equal(files.rows, PHOTOS + [TAKEN], "the files of the folder")
+    # The rows are check boxes: a screen reader tells their mark, "not checked" too.
     for row in range(len(PHOTOS)):
-        walk.expect(files.cell(row), role="list item", name=PHOTOS[row], lacks=("checked",),
-                    description="not checked")
+        walk.expect(files.cell(row), role="check box", name=PHOTOS[row], lacks=("checked",),
+                    description="")
 
     # --- Check marks by Space, told as the row's state.
     for row in range(len(PHOTOS)):
@@ -144,7 +145,7 @@ def scenario(desk, args):
                                f"Files/{PHOTOS[row]}" and e[3] == 1 for e in walk.told.take()),
                    f"the mark of row {row} to be told")
         walk.expect(files.cell(row), has=("checked",), description="")
-    walk.expect(files.cell(len(PHOTOS)), lacks=("checked",), description="not checked")
+    walk.expect(files.cell(len(PHOTOS)), role="check box", lacks=("checked",), description="")
 
     drives = chooser.find("combo box")
     walk.step("Tab to the drive box", "Tab", drives, CHOOSER, drives.name)
@@ -272,8 +273,10 @@ def scenario(desk, args):
     wait_until(lambda: files_menu.has_state(desk.pyatspi.STATE_SELECTED) or files_menu.focused,
                "the menu bar to take the keyboard")
     key("Right", "Down")
-    english = main.find("menu item", "English")
+    # Check boxes too, each with its mark.
+    english = main.find("check box", "English")
     walk.expect(english, has=("checked",))
+    walk.expect(main.find("check box", "Russian"), lacks=("checked",))
     key("Escape", "Escape")
     desk.step("the end")
     main.menu("Files", "Close the program")
