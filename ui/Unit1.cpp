@@ -519,11 +519,13 @@ void TForm1::showit() {
   const QPoint client = ListBox1->pos() + ListBox1->viewport()->pos();
   Edit1->setGeometry(client.x() + r.left() + 3, client.y() + r.top(), r.width(), r.height());
   edited_row_ = row;
-  Edit1->setText(text_of(workspace_.list.row(static_cast<std::size_t>(row))));
   // The editor takes the focus before the list is disabled: a disabled list would hand it on
-  // to the next field first, and a screen reader would announce that field instead.
+  // to the next field first, and a screen reader would announce that field instead. It takes
+  // the row's text only then: a screen reader that hears of the text of a field before the
+  // field's focus makes it its place silently, and never says the field's name.
   Edit1->show();
   Edit1->setFocus();
+  Edit1->setText(text_of(workspace_.list.row(static_cast<std::size_t>(row))));
   Edit1->selectAll();
   ListBox1->setEnabled(false);
 }
