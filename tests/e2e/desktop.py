@@ -889,6 +889,14 @@ class Desktop:
         self._apps.append(app)
         return app
 
+    def start_alongside(self, argv, log_name):
+        """Starts a program of the desktop itself (a screen reader, say) in the session's
+        environment, its output in `log_name` of the session's folder; it ends with the desktop."""
+        with open(self.path(log_name), "wb") as log:
+            proc = _spawn(argv, self.env, stdout=log, stderr=subprocess.STDOUT)
+        self._managers.append(proc)
+        return proc
+
     def start_window_manager(self, name):
         """Starts a window manager (`openbox`, say) on the desktop, ended with it, and waits
         until it has taken the screen: it names itself on the root window, as window managers
