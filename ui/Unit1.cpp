@@ -31,6 +31,7 @@
 #include "ui/bytes_text.hpp"
 #include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
+#include "ui/check_accessibles.hpp"
 #include "ui/count_label.hpp"
 #include "ui/elided_label.hpp"
 #include "ui/error_guard.hpp"
@@ -319,18 +320,17 @@ void TForm1::build_menu() {
   N3 = N1->addAction(QString());
   N4 = N1->addAction(QString());
   N5 = N1->addAction(QString());
-  N2 = menuBar()->addMenu(QString());
+  N2 = add_check_menu(*menuBar());
   N2->setObjectName(QStringLiteral("N2"));
-  N6 = N2->addAction(QString());
-  N7 = N2->addAction(QString());
+  // Told to a screen reader as check boxes with their marks.
+  N6 = add_check_item(*N2);
+  N7 = add_check_item(*N2);
   N3->setObjectName(QStringLiteral("N3"));
   N4->setObjectName(QStringLiteral("N4"));
   N5->setObjectName(QStringLiteral("N5"));
   N6->setObjectName(QStringLiteral("N6"));
   N7->setObjectName(QStringLiteral("N7"));
   // Plain check items, not a group: each language command sets both marks itself.
-  N6->setCheckable(true);
-  N7->setCheckable(true);
   N6->setChecked(true);
 }
 
@@ -519,11 +519,13 @@ void TForm1::showit() {
   const QPoint client = ListBox1->pos() + ListBox1->viewport()->pos();
   Edit1->setGeometry(client.x() + r.left() + 3, client.y() + r.top(), r.width(), r.height());
   edited_row_ = row;
-  Edit1->setText(text_of(workspace_.list.row(static_cast<std::size_t>(row))));
   // The editor takes the focus before the list is disabled: a disabled list would hand it on
-  // to the next field first, and a screen reader would announce that field instead.
+  // to the next field first, and a screen reader would announce that field instead. It takes
+  // the row's text only then: a screen reader that hears of the text of a field before the
+  // field's focus makes it its place silently, and never says the field's name.
   Edit1->show();
   Edit1->setFocus();
+  Edit1->setText(text_of(workspace_.list.row(static_cast<std::size_t>(row))));
   Edit1->selectAll();
   ListBox1->setEnabled(false);
 }

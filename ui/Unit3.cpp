@@ -18,6 +18,7 @@
 #include "ui/accessibility.hpp"
 #include "ui/caption_apply.hpp"
 #include "ui/captions.hpp"
+#include "ui/check_accessibles.hpp"
 #include "ui/error_guard.hpp"
 #include "ui/file_controls.hpp"
 #include "ui/list_box.hpp"
@@ -74,9 +75,10 @@ void TForm3::build_layout() {
   FileListBox1 = place(new FileListBox(this), "FileListBox1", {176, 16, 81, 105});
   FileListBox1->hide();
 
-  CheckListBox1 = place(new QListView(this), "CheckListBox1", {160, 8, 217, 186});
+  auto* check_list = new QListView(this);
+  rows_as_check_boxes(*check_list);
+  CheckListBox1 = place(check_list, "CheckListBox1", {160, 8, 217, 186});
   as_list_box(CheckListBox1, &marks_, new CheckRowDelegate(13, CheckListBox1));
-  marks_.set_unchecked_words([this] { return message(Message::not_checked, language_()); });
   // Shows whole rows only: the list is as much shorter as a part row would take.
   const int frame = 2 * CheckListBox1->frameWidth();
   CheckListBox1->resize(217, frame + (186 - frame) / 13 * 13);

@@ -58,9 +58,6 @@ void tell_check_changed(QAbstractItemView& view, int row) {
   changed.checked = true;
   QAccessibleStateChangeEvent event(cell, changed);
   QAccessible::updateAccessibility(&event);
-  // The row's description says "not checked" while it is not (see CheckListModel).
-  QAccessibleEvent described(cell, QAccessible::DescriptionChanged);
-  QAccessible::updateAccessibility(&described);
 }
 
 bool palette_is_dark(const QPalette& palette) {

@@ -103,7 +103,7 @@ struct MessageTexts {
 };
 
 // Indexed by Message.
-constexpr std::array<MessageTexts, 21> kMessages = {{
+constexpr std::array<MessageTexts, 20> kMessages = {{
     {"It is not possible to create undo file. Do You want to continue renaming without an "
      "opportunity of a cancellation of the action?",
      "Не удалось создать файл отката. Продолжить переименование без возможности отмены "
@@ -150,7 +150,6 @@ constexpr std::array<MessageTexts, 21> kMessages = {{
      "создать "
      "файл): отменить переименования по нему нельзя"},
     {"no new name", "нет нового имени"},
-    {"not checked", "не отмечен"},
     {"Size grip", "Маркер изменения размера"},
     {"Cannot create folder %1: %2", "Не удалось создать папку %1: %2"},
 }};

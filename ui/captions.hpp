@@ -98,7 +98,6 @@ enum class Message {
   undo_records_elsewhere,  ///< the undo file left its path in a run; %1: the path, %2: the records
   undo_file_lost,          ///< the undo file was lost in a run; %1: the path
   blank_new_name,          ///< what a screen reader calls an empty new-name row
-  not_checked,             ///< what a screen reader tells of a check-list row without its mark
   size_grip,               ///< the file dialogs' size grip, to a screen reader
   folder_not_made,         ///< a file dialog's new folder was refused; %1: the path, %2: why
 };

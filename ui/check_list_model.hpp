@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/chooser_fill.hpp"
@@ -29,9 +27,6 @@ class CheckListModel final : public ByteRowsModel {
   void check_all();
   /// Turns every mark to its opposite.
   void invert_all();
-  /// The words a screen reader tells after an unchecked row's name: the platform's bridge does
-  /// not tell that a row can be checked, so an unchecked one would read as its bare name.
-  void set_unchecked_words(std::function<QString()> words) { unchecked_words_ = std::move(words); }
 
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -44,16 +39,12 @@ class CheckListModel final : public ByteRowsModel {
  protected:
   std::size_t row_count() const override { return entries_.size(); }
   std::string_view row_at(std::size_t i) const override { return entries_[i].name; }
-  QString description_at(std::size_t i) const override {
-    return !entries_[i].checked && unchecked_words_ ? unchecked_words_() : QString();
-  }
 
  private:
   void marks_changed();
 
   std::vector<ChooserEntry> entries_;
   std::size_t checked_ = 0;
-  std::function<QString()> unchecked_words_;
 };
 
 }  // namespace brismont::ui

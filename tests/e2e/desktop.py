@@ -437,8 +437,17 @@ class Window(Node):
         """Opens the menu bar's menus along `path` and clicks the last item, all for real."""
         node = self.find("menu bar")
         for caption in path:
-            # A menu's items show (and are found) once the item above them has opened it.
-            node = node.find("menu item", caption)
+            # A menu's items show (and are found) once the item above them has opened it. A
+            # checkable item is told as a check box.
+            above = node
+
+            def item():
+                found = [n for role in ("menu item", "check box")
+                         for n in above.find_all(role, caption)]
+                if len(found) > 1:
+                    raise Failure(f"{len(found)} showing items named {caption!r} in {above!r}")
+                return found[0] if found else None
+            node = wait_until(item, f"a menu item named {caption!r} in {above!r}")
             node.click()
 
     def screenshot(self, path):
@@ -488,9 +497,11 @@ class ScreenReaderEvents:
         try:
             source = event.source
             role, name = source.getRoleName(), source.name or ""
-            if role in ("list item", "table cell") and source.parent is not None:
-                # A row is told as a row of its list.
-                name = f"{source.parent.name or ''}/{name}"
+            parent = source.parent
+            if parent is not None and parent.getRoleName() in ("list", "table", "tree"):
+                # A row (a list item, a cell, a check box of a check list) is told as a row of
+                # its list.
+                name = f"{parent.name or ''}/{name}"
             window = source
             while window is not None and window.getRoleName() not in ("frame", "dialog",
                                                                        "window"):
@@ -899,6 +910,14 @@ class Desktop:
         app = App(self, proc, log_path, own["XDG_CONFIG_HOME"], own["TMPDIR"])
         self._apps.append(app)
         return app
+
+    def start_alongside(self, argv, log_name):
+        """Starts a program of the desktop itself (a screen reader, say) in the session's
+        environment, its output in `log_name` of the session's folder; it ends with the desktop."""
+        with open(self.path(log_name), "wb") as log:
+            proc = _spawn(argv, self.env, stdout=log, stderr=subprocess.STDOUT)
+        self._managers.append(proc)
+        return proc
 
     def start_window_manager(self, name):
         """Starts a window manager (`openbox`, say) on the desktop, ended with it, and waits

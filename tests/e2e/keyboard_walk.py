@@ -57,7 +57,7 @@ class Walk:
         def told():
             self.seen += self.told.take()
             focus = [e for e in self.seen if e[0] == "focus:"]
-            return bool(focus) and (not row or focus[-1][1] == "list item")
+            return bool(focus) and (not row or "/" in (focus[-1][2] or ""))
         wait_until(told, f"{title}: the focus to be told")
 
     def check_told(self, title, window, widget, back_from_menu=None):
@@ -101,7 +101,13 @@ def labelled_by(node):
     return names
 
 
-def scenario(desk, args):
+def _quiet(*phrases):
+    """What a walk without a screen reader does where one would be heard: nothing."""
+
+
+def scenario(desk, args, said=_quiet):
+    """The walk. `said(*phrases)` checks at its steps what a screen reader running meanwhile
+    said (see orca_walk.py)."""
     folder = desk.path("Photos")
     os.mkdir(folder)
     for name in PHOTOS + [TAKEN]:
@@ -113,6 +119,7 @@ def scenario(desk, args):
     main.give_keyboard(app.pid)  # what a window manager does for a window that opens
     rename_list = main.find("list", "Rename list")
     rename_list.wait_focused()
+    said("Brismont 2.0e frame", "Rename list")
 
     # --- The chooser, by its menu item: Alt, then the arrows.
     desk.step("the menu by the keyboard")
@@ -126,10 +133,12 @@ def scenario(desk, args):
                       lambda: app.window(CHOOSER).find("list", "Files"), CHOOSER, "Files",
                       row=True, back_from_menu=(TITLE, "Rename list"))
     chooser = app.window(CHOOSER)
+    said("Choose files for renaming dialog", f"{PHOTOS[0]} check box not checked")
     wait_equal(files.rows, PHOTOS + [TAKEN], "the files of the folder")
+    # The rows are check boxes: a screen reader tells their mark, "not checked" too.
     for row in range(len(PHOTOS)):
-        walk.expect(files.cell(row), role="list item", name=PHOTOS[row], lacks=("checked",),
-                    description="not checked")
+        walk.expect(files.cell(row), role="check box", name=PHOTOS[row], lacks=("checked",),
+                    description="")
 
     # --- Check marks by Space, told as the row's state.
     for row in range(len(PHOTOS)):
@@ -138,17 +147,20 @@ def scenario(desk, args):
         if row:
             key("Down")
             wait_until(lambda: files.current_row() == row, f"row {row} to be current")
+            said(f"{PHOTOS[row]} check box not checked")
         key("space")
         wait_until(lambda: files.cell(row).checked, f"the mark of row {row}")
         wait_until(lambda: any(e[0] == "object:state-changed:checked" and e[2] ==
                                f"Files/{PHOTOS[row]}" and e[3] == 1 for e in walk.told.take()),
                    f"the mark of row {row} to be told")
         walk.expect(files.cell(row), has=("checked",), description="")
-    walk.expect(files.cell(len(PHOTOS)), lacks=("checked",), description="not checked")
+        said(re.compile(r"^checked$"))
+    walk.expect(files.cell(len(PHOTOS)), role="check box", lacks=("checked",), description="")
 
     drives = chooser.find("combo box")
     walk.step("Tab to the drive box", "Tab", drives, CHOOSER, drives.name)
     expect_equal(labelled_by(drives), ["Drives"], "what names the drive box")
+    said("Drives combo box")
     folders = chooser.find("list", "Folders")
     walk.step("Tab to the folder list", "Tab", folders, CHOOSER, "Folders", row=True)
     mask = chooser.find("text", "File mask")
@@ -183,7 +195,9 @@ def scenario(desk, args):
     editor.wait_focused()
     walk.arrived("the editor")
     walk.check_told("the editor", TITLE, "New name")
+    said("New name text")
     walk.step("Enter closes the editor", "Return", rename_list, TITLE, "Rename list", row=True)
+    said("Rename list", "Trip 01")
 
     undo = main.find("check box", "create undo file")
     walk.step("Tab", "Tab", number, TITLE, "Number mask")
@@ -248,6 +262,7 @@ def scenario(desk, args):
               lambda: app.window(RESULTS).find("panel", "Files for renaming").find("list"),
               RESULTS, "Files for renaming", row=True)
     results = app.window(RESULTS)
+    said("Results of renaming dialog", "Files for renaming", PHOTOS[0])
     groups = {caption: results.find("panel", caption).find("list") for caption in
               ("Files for renaming", "Renamed files", "Can not to rename", "Files do not exist")}
     expected = {"Files for renaming": PHOTOS, "Renamed files": [PHOTOS[0], PHOTOS[2]],
@@ -262,9 +277,16 @@ def scenario(desk, args):
         if caption != "Files for renaming":
             walk.step(f'Tab to the list "{caption}"', "Tab", groups[caption], RESULTS, caption,
                       row=bool(expected[caption]))
+            said(caption, *expected[caption][:1])
+    # A row of "Can not to rename" is told with its reason.
+    said("The new name is taken")
     results.close_box(app.pid)
     app.wait_window_gone(RESULTS)
     main.give_keyboard(app.pid)
+    # A screen reader holds each key until it has looked at it, and a bare Alt whose release
+    # overtakes its press (the reader busy with the window just closed) opens the menu bar and
+    # closes it again: the reader first tells where the keyboard went.
+    said("Brismont 2.0e frame", "Details... push button")
 
     # --- The language items tell their state.
     desk.step("the Language menu")
@@ -272,8 +294,15 @@ def scenario(desk, args):
     wait_until(lambda: files_menu.has_state(desk.pyatspi.STATE_SELECTED) or files_menu.focused,
                "the menu bar to take the keyboard")
     key("Right", "Down")
-    english = main.find("menu item", "English")
+    # Check boxes too, each with its mark.
+    english = main.find("check box", "English")
     walk.expect(english, has=("checked",))
+    said("English check box checked")
+    russian = main.find("check box", "Russian")
+    walk.expect(russian, lacks=("checked",))
+    key("Down")
+    wait_until(lambda: russian.focused, 'the item "Russian" to take the keyboard')
+    said("Russian check box not checked")
     key("Escape", "Escape")
     desk.step("the end")
     main.menu("Files", "Close the program")

@@ -44,9 +44,11 @@ def make_desktop(name, artifacts, args):
 
 
 def menu_item(window, caption):
-    """A menu item by caption, also one of a closed menu (which does not show)."""
+    """A menu item by caption, also one of a closed menu (which does not show); a checkable one
+    is told as a check box."""
     def probe():
-        found = window.find_all("menu item", caption, showing=False)
+        found = [node for role in ("menu item", "check box")
+                 for node in window.find_all(role, caption, showing=False)]
         return found[0] if len(found) == 1 else None
     return wait_until(probe, f"one menu item {caption!r} in {window!r}")
 
