@@ -137,7 +137,12 @@ class DialogRowsModel final : public ByteRowsModel {
   DialogRowsModel(QIcon folder_icon, QIcon file_icon)
       : folder_icon_(std::move(folder_icon)), file_icon_(std::move(file_icon)) {}
 
+  /// What the rows complete, the text typed before their names ("Rome/"): a completion is this
+  /// text and the row's name.
+  static constexpr int kCompletionRole = Qt::UserRole + 1;
+
   bool up = false;
+  QString completion_prefix;
   std::vector<std::string> folders;
   std::vector<std::string> files;
 
@@ -189,6 +194,8 @@ class DialogRowsModel final : public ByteRowsModel {
     }
     if (role == Qt::DisplayRole && index.isValid())
       return shown_name(row_at(static_cast<std::size_t>(index.row())));
+    if (role == kCompletionRole && index.isValid())
+      return completion_prefix + shown_name(row_at(static_cast<std::size_t>(index.row())));
     return ByteRowsModel::data(index, role);
   }
 
@@ -219,7 +226,9 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
       mode_(mode),
       default_suffix_(mode == Mode::save ? bytes_of(settings.default_suffix) : std::string()),
       model_(std::make_unique<DialogRowsModel>(style()->standardIcon(QStyle::SP_DirIcon),
-                                               style()->standardIcon(QStyle::SP_FileIcon))) {
+                                               style()->standardIcon(QStyle::SP_FileIcon))),
+      completions_(std::make_unique<DialogRowsModel>(style()->standardIcon(QStyle::SP_DirIcon),
+                                                     style()->standardIcon(QStyle::SP_FileIcon))) {
   setObjectName(QStringLiteral("FileDialog"));
   setWindowTitle(settings.title);
   static const bool grip_told = (QAccessible::installFactory(size_grip_accessible), true);
@@ -263,13 +272,16 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   file_name_->setObjectName(QStringLiteral("fileNameEdit"));
   file_name_label->setBuddy(file_name_);
   // As the name is typed, a popup offers the rows of the folder that begin with it, as in Qt's
-  // dialog; a name that is not UTF-8 comes as its row shows it, which stands for its bytes.
-  auto* completer = new QCompleter(model_.get(), this);
+  // dialog; a name that is not UTF-8 comes as its row shows it, which stands for its bytes. A
+  // path typed ("Rome/x", "../x", "~/Do") is completed from the folder it leads to, read for it.
+  auto* completer = completer_ = new QCompleter(model_.get(), this);
   completer->setObjectName(QStringLiteral("nameCompleter"));
-  completer->setCompletionRole(Qt::DisplayRole);
+  completer->setCompletionRole(DialogRowsModel::kCompletionRole);
   completer->setCaseSensitivity(Qt::CaseInsensitive);
   completer->setCompletionMode(QCompleter::PopupCompletion);
   file_name_->setCompleter(completer);
+  // Connected before the field's own completion, which follows each edit with the model set here.
+  connect(file_name_, &QLineEdit::textEdited, this, &FileDialog::follow_typed_path);
   auto* file_type_label = file_type_label_ = new QLabel;
   file_type_ = new QComboBox;
   file_type_->setObjectName(QStringLiteral("fileTypeCombo"));
@@ -347,6 +359,8 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   set_texts();
   slices_.setInterval(0);
   connect(&slices_, &QTimer::timeout, this, &FileDialog::read_slice);
+  completion_slices_.setInterval(0);
+  connect(&completion_slices_, &QTimer::timeout, this, &FileDialog::read_completion_slice);
   reread_timer_.setSingleShot(true);
   connect(&reread_timer_, &QTimer::timeout, this, &FileDialog::reread);
   auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -402,6 +416,7 @@ std::string FileDialog::mask() const {
 
 void FileDialog::go_to(const std::string& folder) {
   folder_ = folder;
+  complete_in_folder_shown();  // a path typed was relative to the folder left
   look_in_->setEditText(text_of(folder_));
   list_->setAccessibleName(text_of(folder_));  // the list is the folder's, as a screen reader says
   up_->setEnabled(folder_ != "/");
@@ -478,14 +493,7 @@ void FileDialog::read_slice() {
     slices_.stop();
     return;
   }
-  QElapsedTimer clock;
-  clock.start();
-  bool more = true;
-  try {
-    while (more && clock.elapsed() < kSliceMs) more = listing_->read_more(kBatch);
-  } catch (const Error&) {
-    more = false;  // what was read before the failure is shown
-  }
+  const bool more = read_a_slice(*listing_);
   if (more) {
     if (model_->following() &&
         (!shown_clock_.isValid() || shown_clock_.elapsed() >= kShowFoundMs)) {
@@ -525,6 +533,88 @@ void FileDialog::read_slice() {
   last_read_ms_ = read_clock_.elapsed();
   emit listingDone();
   if (std::exchange(reread_again_, false)) reread_soon();
+}
+
+void FileDialog::follow_typed_path(const QString& typed) {
+  const qsizetype cut = typed.lastIndexOf(QLatin1Char('/')) + 1;
+  if (cut == 0) {
+    complete_in_folder_shown();
+    return;
+  }
+  // Further letters of the same name are matched by the completer in the rows it has.
+  const QString typed_folder = typed.left(cut);
+  if (completer_->model() == completions_.get() && typed_folder == completions_->completion_prefix)
+    return;
+  // The bytes are taken before the rows they may come from are let go; a folder's row is its
+  // name without the separator typed after it.
+  const std::string typed_folder_bytes = typed_bytes(typed_folder.chopped(1)) + "/";
+  completion_listing_.reset();
+  completions_->reset_around([&] {
+    completions_->stop_following();
+    completions_->folders.clear();
+    completions_->files.clear();
+    completions_->completion_prefix = typed_folder;
+  });
+  completion_prefix_bytes_ = typed_folder_bytes;
+  if (completer_->model() != completions_.get()) completer_->setModel(completions_.get());
+  try {
+    completion_listing_ = std::make_unique<DialogListing>(
+        completion_folder(folder_, typed_folder_bytes, home_folder_bytes()), mask(),
+        show_hidden_->isChecked());
+  } catch (const Error&) {
+    completion_slices_.stop();  // a folder that is not there, or not readable, offers nothing
+    return;
+  }
+  completions_->follow(completion_listing_.get());
+  completions_shown_ = false;
+  completion_slices_.start();
+}
+
+void FileDialog::complete_in_folder_shown() {
+  completion_slices_.stop();
+  if (completer_->model() == model_.get()) return;
+  completer_->setModel(model_.get());
+  completion_listing_.reset();
+  completions_->reset_around([&] {
+    completions_->stop_following();
+    completions_->folders.clear();
+    completions_->files.clear();
+    completions_->completion_prefix.clear();
+  });
+  completion_prefix_bytes_.clear();
+}
+
+void FileDialog::read_completion_slice() {
+  if (!completion_listing_) {
+    completion_slices_.stop();
+    return;
+  }
+  // The popup opens on the first names found, and takes the whole folder, sorted, once it has
+  // been read: each change of the rows sets the popup back to its first row.
+  if (read_a_slice(*completion_listing_)) {
+    if (!completions_shown_ && (!completion_listing_->folders().empty() ||
+                                !completion_listing_->files().empty())) {
+      completions_->show_found();
+      completions_shown_ = true;
+      offer_completions();
+    }
+    return;
+  }
+  completion_slices_.stop();
+  const std::unique_ptr<DialogListing> read = std::move(completion_listing_);
+  completions_->reset_around([&] {
+    completions_->stop_following();
+    completions_->folders = std::move(read->folders());
+    completions_->files = std::move(read->files());
+  });
+  offer_completions();
+}
+
+void FileDialog::offer_completions() {
+  // Only while the path these rows complete is still what is typed.
+  if (file_name_->hasFocus() &&
+      file_name_->text().startsWith(completions_->completion_prefix))
+    completer_->complete();
 }
 
 void FileDialog::read_places() {
@@ -610,19 +700,42 @@ void FileDialog::pick(const std::string& name) {
   file_name_->setText(text_of(name));
 }
 
-std::string FileDialog::typed_bytes() const {
+std::string FileDialog::typed_bytes(const QString& typed) const {
   // The field holds text, in which a name that is not UTF-8 has lost its bytes: the text of a
-  // name picked in the list, or of any name the list holds, stands for that name's own bytes.
-  const QString typed = file_name_->text();
+  // name picked in the list, or of any name the list holds, stands for that name's own bytes;
+  // so do a path completed and the path typed before the names it was completed from.
   if (!picked_.empty() && text_of(picked_) == typed) return picked_;
+  const QString& prefix = completions_->completion_prefix;
+  const bool after_prefix = !prefix.isEmpty() && typed.startsWith(prefix);
   if (typed.contains(QChar::ReplacementCharacter)) {
-    for (int row = 0; row < model_->rowCount(); ++row) {
-      const std::string name = model_->name(static_cast<std::size_t>(row));
-      if (!is_valid_utf8(name) && (text_of(name) == typed || shown_name(name) == typed))
-        return name;
+    const auto row_named = [](const DialogRowsModel& rows, const QString& text) -> std::string {
+      for (int row = 0; row < rows.rowCount(); ++row) {
+        std::string name = rows.name(static_cast<std::size_t>(row));
+        if (!is_valid_utf8(name) && (text_of(name) == text || shown_name(name) == text))
+          return name;
+      }
+      return {};
+    };
+    if (std::string name = row_named(*model_, typed); !name.empty()) return name;
+    if (after_prefix) {
+      if (std::string name = row_named(*completions_, typed.mid(prefix.size())); !name.empty())
+        return completion_prefix_bytes_ + name;
     }
   }
+  if (after_prefix) return completion_prefix_bytes_ + bytes_of(typed.mid(prefix.size()));
   return bytes_of(typed);
+}
+
+bool FileDialog::read_a_slice(DialogListing& listing) {
+  QElapsedTimer clock;
+  clock.start();
+  bool more = true;
+  try {
+    while (more && clock.elapsed() < kSliceMs) more = listing.read_more(kBatch);
+  } catch (const Error&) {
+    more = false;  // what was read before the failure is shown
+  }
+  return more;
 }
 
 void FileDialog::open_row(int row) {
@@ -639,7 +752,7 @@ void FileDialog::open_row(int row) {
 
 void FileDialog::accept() {
   const QString typed = file_name_->text();
-  const TypedChoice choice = typed_choice(folder_, typed_bytes(), mode_ == Mode::save,
+  const TypedChoice choice = typed_choice(folder_, typed_bytes(typed), mode_ == Mode::save,
                                           default_suffix_, home_folder_bytes());
   switch (choice.kind) {
     case TypedChoice::Kind::none: return;

@@ -14,6 +14,7 @@
 
 class QAction;
 class QComboBox;
+class QCompleter;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -88,7 +89,12 @@ class FileDialog final : public QDialog {
   void go_to_typed_folder(const std::string& typed, const QString& shown);
   void row_became_current(int row);
   std::string mask() const;
-  std::string typed_bytes() const;
+  std::string typed_bytes(const QString& typed) const;
+  bool read_a_slice(DialogListing& listing);
+  void follow_typed_path(const QString& typed);
+  void complete_in_folder_shown();
+  void read_completion_slice();
+  void offer_completions();
   void pick(const std::string& name);
 
   Mode mode_;
@@ -119,6 +125,14 @@ class FileDialog final : public QDialog {
   std::string new_folder_name_;  // a folder just made, to be the current row once it is listed
   QListView* list_ = nullptr;
   QLineEdit* file_name_ = nullptr;
+  QCompleter* completer_ = nullptr;
+  // The rows a path typed in "File name:" is completed from: the folder it leads to, read in
+  // slices like the folder shown, and given up when the path typed moves on.
+  std::unique_ptr<DialogRowsModel> completions_;
+  std::unique_ptr<DialogListing> completion_listing_;
+  std::string completion_prefix_bytes_;  // the bytes of the path typed before the names
+  QTimer completion_slices_;
+  bool completions_shown_ = false;  // the popup has had the first names found
   QComboBox* file_type_ = nullptr;
 };
 

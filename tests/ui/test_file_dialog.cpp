@@ -571,6 +571,91 @@ TEST(FileDialog, TypingANamePopsUpTheFoldersMatchingRows) {
   EXPECT_EQ(d.chosen(), path_of(dir, "run\xff.ubk"));
 }
 
+// A path typed ("Rome/x", "../x", an absolute one, "~/Do") is completed from the folder it leads
+// to, whatever the case of the name begun: folders first, then the files the filter lets through.
+// A completion taken puts the path into the field, and a name that is not UTF-8 keeps its bytes.
+TEST(FileDialog, APathTypedIsCompletedFromTheFolderItLeadsTo) {
+  TempFolder dir;
+  for (const char* name : {"work/Rome/xa.ubk", "work/Rome/XB.ubk", "work/Rome/x.txt",
+                           "work/Rome/other.ubk", "work/Rome/x\xff.ubk", "work/Rome/xsub/in.ubk",
+                           "work/Rome/xsub/y.ubk", "xup.ubk", "home/Documents/d.ubk",
+                           "home/Downloads.ubk", "home/cat.ubk"}) {
+    std::filesystem::create_directories((dir / name).parent_path());
+    dir.write(name);
+  }
+  const QByteArray old_home = qgetenv("HOME");
+  qputenv("HOME", QByteArray::fromStdString(dir.folder() + "home"));
+  ui::FileDialogSettings settings = save_settings(dir);
+  settings.directory = dir.folder() + "work";
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, settings);
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  wait_listed(&d);
+  QCompleter* completer = name_edit(&d)->completer();
+  auto offered = [&] {
+    QStringList rows;
+    for (int i = 0; i < completer->completionCount(); ++i) {
+      completer->setCurrentRow(i);
+      rows << completer->currentCompletion();
+    }
+    return rows;
+  };
+  const QString top = QString::fromStdString(dir.folder());
+  const QString bad = QStringLiteral("x\uFFFD.ubk (invalid encoding)");
+  const struct {
+    QString typed;
+    QStringList offered;
+  } cases[] = {
+      {"Rome/x", {"Rome/xsub", "Rome/xa.ubk", "Rome/XB.ubk", "Rome/" + bad}},
+      {"Rome/xs", {"Rome/xsub"}},
+      {"Rome/xsub/", {"Rome/xsub/in.ubk", "Rome/xsub/y.ubk"}},
+      {"Rome/./xsub/../X", {"Rome/./xsub/../xsub", "Rome/./xsub/../xa.ubk",
+                            "Rome/./xsub/../XB.ubk", "Rome/./xsub/../" + bad}},
+      {"../x", {"../xup.ubk"}},
+      {top + "work/Rome/xa", {top + "work/Rome/xa.ubk"}},
+      {"~/Do", {"~/Documents", "~/Downloads.ubk"}},
+      {"Ro", {"Rome"}},  // no separator: the rows of the folder shown
+  };
+  for (const auto& c : cases) {
+    name_edit(&d)->setFocus();
+    name_edit(&d)->clear();
+    QTest::keyClicks(name_edit(&d), c.typed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offered() == c.offered; }, 5000))
+        << c.typed.toStdString() << ": " << offered().join(", ").toStdString();
+    EXPECT_TRUE(completer->popup()->isVisible()) << c.typed.toStdString();
+  }
+
+  // Taken from the popup, a completion is the path in the field; Return takes its bytes.
+  name_edit(&d)->clear();
+  QTest::keyClicks(name_edit(&d), "Rome/x");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completer->completionCount() == 4; }, 5000));
+  ASSERT_TRUE(completer->popup()->isVisible());
+  for (int i = 0; i < 4; ++i) QTest::keyClick(completer->popup(), Qt::Key_Down);
+  QTest::keyClick(completer->popup(), Qt::Key_Return);
+  EXPECT_EQ(name_edit(&d)->text(), "Rome/" + bad);
+  EXPECT_TRUE(d.isVisible());
+  QTest::keyClick(name_edit(&d), Qt::Key_Return);
+  EXPECT_EQ(d.chosen(), dir.folder() + "work/Rome/x\xff.ubk");
+
+  // A folder whose name is not UTF-8, typed as its row shows it, is read as its bytes.
+  std::filesystem::create_directory(dir / "work/b\xff" "d");
+  dir.write("work/b\xff" "d/in.ubk");
+  ui::FileDialog again(nullptr, ui::FileDialog::Mode::save, settings);
+  again.show();
+  wait_listed(&again);
+  name_edit(&again)->setFocus();
+  name_edit(&again)->setText("b\uFFFDd (invalid encoding)/");  // no key types U+FFFD
+  QTest::keyClick(name_edit(&again), Qt::Key_I);
+  completer = name_edit(&again)->completer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
+  QTest::keyClick(completer->popup(), Qt::Key_Down);
+  QTest::keyClick(completer->popup(), Qt::Key_Return);
+  EXPECT_EQ(name_edit(&again)->text(), "b\uFFFDd (invalid encoding)/in.ubk");
+  QTest::keyClick(name_edit(&again), Qt::Key_Return);
+  EXPECT_EQ(again.chosen(), dir.folder() + "work/b\xff" "d/in.ubk");
+  qputenv("HOME", old_home);
+}
+
 // "Create New Folder" makes "New Folder" (then "New Folder 2") in the folder shown and makes it
 // the current row, so that Return enters it; where the system refuses, a warning says why.
 TEST(FileDialog, TheNewFolderButtonMakesAFolderToEnter) {
