@@ -280,6 +280,8 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   completer->setCaseSensitivity(Qt::CaseInsensitive);
   completer->setCompletionMode(QCompleter::PopupCompletion);
   file_name_->setCompleter(completer);
+  // Rows of one height, as in the list: else the popup lays out each of a million names offered.
+  if (auto* popup = qobject_cast<QListView*>(completer->popup())) popup->setUniformItemSizes(true);
   // Connected before the field's own completion, which follows each edit with the model set here.
   connect(file_name_, &QLineEdit::textEdited, this, &FileDialog::follow_typed_path);
   auto* file_type_label = file_type_label_ = new QLabel;
