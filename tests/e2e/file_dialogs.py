@@ -5,8 +5,8 @@ labels and the buttons, in Russian after a switch and in English after the
 next), names that are not UTF-8 picked and loaded (a list file, an undo file), an undo file
 saved into a folder of such a name and onto a file of such a name, "All Files (*)" and hidden
 files (Ctrl+H) used once, the list following its folder while the dialog is open (a file
-made, then removed), and the completion of a name typed, home from "Look in:" and a new folder
-used once each. A screen reader is told each row's kind and the size grip's name."""
+made, then removed), and the completion of a name typed and of a path typed, home from
+"Look in:" and a new folder used once each. A screen reader is told each row's kind and the size grip's name."""
 
 import os
 import sys
@@ -89,6 +89,9 @@ def scenario(desk, args):
     with open(raw + b"/run\xff.ubk", "wb") as f:
         f.write(raw + b"/\nd.jpg\nc.jpg\n")
     os.mkdir(raw + b"/bad\xffdir")
+    os.mkdir(raw + b"/trip")
+    with open(raw + b"/trip/back\xff.ubk", "wb") as f:
+        f.write(raw + b"/\na.jpg\nz.jpg\n")
     with open(raw + b"/old\xff.ubk", "wb") as f:
         f.write(b"old")
 
@@ -248,6 +251,22 @@ def scenario(desk, args):
     desk.key("Escape")
     app.wait_window_gone(ENGLISH["open"])
     main.give_keyboard(app.pid)
+
+    # A path typed is completed from the folder it leads to, a name not UTF-8 as its bytes.
+    dialog = open_dialog(main, app, ENGLISH)
+    field = dialog.find("text", ENGLISH["name"])
+    field.click()
+    field.wait_focused()
+    desk.key("ctrl+a")
+    desk.type(work + "/trip/B")
+    desk.step("en a path completed")
+    desk.key("Down", "Return")
+    wait_equal(lambda: field.text, f"{work}/trip/back{BAD}.ubk (invalid encoding)",
+               "the path completed")
+    desk.key("Return")
+    app.wait_window_gone(ENGLISH["open"])
+    main.give_keyboard(app.pid)
+    wait_equal(rename_list.rows, ["a.jpg", "z.jpg"], "the rename list from the completed path")
 
     main.menu(ENGLISH["files"], "Close the program")
     expect_equal(app.wait_exit(), 0, "the exit status")
