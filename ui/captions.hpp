@@ -101,6 +101,7 @@ enum class Message {
   not_checked,             ///< what a screen reader tells of a check-list row without its mark
   size_grip,               ///< the file dialogs' size grip, to a screen reader
   folder_not_made,         ///< a file dialog's new folder was refused; %1: the path, %2: why
+  folder_not_renamed,  ///< a file dialog's rename was refused; %1: the path, %2: the name, %3: why
 };
 
 /// A built text in the chosen language.

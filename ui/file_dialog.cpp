@@ -74,11 +74,20 @@ class DialogListView final : public QListView {
  public:
   std::function<void(int)> open_row;
   std::function<void()> go_up;
+  std::function<void()> edit_ended;
+
+  /// True while a row's name is being edited.
+  bool editing() const { return state() == QAbstractItemView::EditingState; }
 
  protected:
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+    QListView::closeEditor(editor, hint);
+    if (edit_ended) edit_ended();
+  }
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      if (currentIndex().isValid()) open_row(currentIndex().row());
+      // The Return that ends a row's editing comes on from the editor: it only hands the name in.
+      if (currentIndex().isValid() && !editing()) open_row(currentIndex().row());
       event->accept();
       return;
     }
@@ -180,6 +189,32 @@ class DialogRowsModel final : public ByteRowsModel {
     return i - (up ? 1 : 0) < folder_count() ? Kind::folder : Kind::file;
   }
   std::string name(std::size_t i) const { return std::string(row_at(i)); }
+  /// Called with a folder's row and the text it was edited into, once its editor has closed.
+  std::function<void(std::string, QString)> rename;
+  /// Gives a folder's row a new name in place, without a reading.
+  void rename_row(int row, const std::string& name) {
+    const std::size_t i = static_cast<std::size_t>(row) - (up ? 1 : 0);
+    if (reading_ != nullptr || i >= folders.size()) return;
+    folders[i] = name;
+    rows_rewritten(row, row);
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags flags = ByteRowsModel::flags(index);
+    // A folder's name can be edited (F2, a new folder), not while the rows are a reading's.
+    if (index.isValid() && rename && reading_ == nullptr &&
+        kind(static_cast<std::size_t>(index.row())) == Kind::folder)
+      flags |= Qt::ItemIsEditable;
+    return flags;
+  }
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    // After the editor has closed: a warning shown from here would take the focus from the
+    // editor, which would hand its text in again.
+    QTimer::singleShot(0, this, [this, was = name(static_cast<std::size_t>(index.row())),
+                                 text = value.toString()] { rename(was, text); });
+    return false;
+  }
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (role == Qt::DecorationRole && index.isValid())
@@ -194,6 +229,8 @@ class DialogRowsModel final : public ByteRowsModel {
     }
     if (role == Qt::DisplayRole && index.isValid())
       return shown_name(row_at(static_cast<std::size_t>(index.row())));
+    if (role == Qt::EditRole && index.isValid())
+      return text_of(row_at(static_cast<std::size_t>(index.row())));
     if (role == kCompletionRole && index.isValid())
       return completion_prefix + shown_name(row_at(static_cast<std::size_t>(index.row())));
     return ByteRowsModel::data(index, role);
@@ -260,11 +297,18 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   auto* list = new DialogListView;
   list->open_row = [this](int row) { open_row(row); };
   list->go_up = [this] { go_to(parent_folder(folder_)); };
+  list->edit_ended = [this] {
+    if (std::exchange(reading_paused_, false)) slices_.start();
+  };
   list_ = list;
   list_->setObjectName(QStringLiteral("listView"));
   list_->setUniformItemSizes(true);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // F2 renames the current folder, as in Qt's dialog; a double-click enters it.
+  list_->setEditTriggers(QAbstractItemView::EditKeyPressed);
   list_->setModel(model_.get());
+  model_->rename = [this](const std::string& name, const QString& edited) {
+    rename_folder(name, edited);
+  };
 
   auto* file_name_label = file_name_label_ = new QLabel;
   file_name_ = new QLineEdit(text_of(settings.file));
@@ -495,6 +539,12 @@ void FileDialog::read_slice() {
     slices_.stop();
     return;
   }
+  // A reading again waits while a row is edited: its new rows would close the editor.
+  if (static_cast<DialogListView*>(list_)->editing() && !model_->following()) {
+    slices_.stop();
+    reading_paused_ = true;
+    return;
+  }
   const bool more = read_a_slice(*listing_);
   if (more) {
     if (model_->following() &&
@@ -529,6 +579,9 @@ void FileDialog::read_slice() {
         list_->scrollTo(model_->index(row));
         list_->setFocus();
         new_folder_name_.clear();
+        // A folder just made is named at once, as in Qt's dialog and GTK's chooser; Esc keeps
+        // the name it was made with.
+        if (std::exchange(name_new_folder_, false)) list_->edit(model_->index(row));
         break;
       }
   }
@@ -688,6 +741,37 @@ void FileDialog::make_folder() {
   // Read at once rather than at the folder's notice, and the new folder made the current row, so
   // that Return or a double-click enters it.
   new_folder_name_ = made;
+  name_new_folder_ = true;
+  reread();
+}
+
+void FileDialog::rename_folder(const std::string& name, const QString& edited) {
+  const std::string renamed = edited_bytes(name, edited);
+  if (renamed == name) return;
+  const auto row_named = [this](const std::string& wanted) {
+    for (int row = 0; row < model_->rowCount(); ++row)
+      if (model_->kind(static_cast<std::size_t>(row)) == DialogRowsModel::Kind::folder &&
+          model_->name(static_cast<std::size_t>(row)) == wanted)
+        return row;
+    return -1;
+  };
+  try {
+    rename_in_folder(folder_, name, renamed);
+  } catch (const Error& error) {
+    QMessageBox::warning(this, windowTitle(),
+                         message(Message::folder_not_renamed, interface_language())
+                             .arg(text_of(folder_ + name), edited,
+                                  system_error_text(error.error_number(), interface_language())));
+    // The name stays; the row is open again for another one.
+    if (const int row = row_named(name); row >= 0) {
+      list_->setCurrentIndex(model_->index(row));
+      list_->edit(model_->index(row));
+    }
+    return;
+  }
+  // Shown at once, then in its place in the order once the folder has been read again.
+  if (const int row = row_named(name); row >= 0) model_->rename_row(row, renamed);
+  new_folder_name_ = renamed;
   reread();
 }
 

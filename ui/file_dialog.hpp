@@ -85,6 +85,7 @@ class FileDialog final : public QDialog {
   void reread_soon();
   void open_row(int row);
   void make_folder();
+  void rename_folder(const std::string& name, const QString& edited);
   void read_places();
   void go_to_typed_folder(const std::string& typed, const QString& shown);
   void row_became_current(int row);
@@ -122,7 +123,9 @@ class FileDialog final : public QDialog {
   std::vector<std::string> places_;  // what "Look in:" lists: home, then the mounted roots
   QToolButton* up_ = nullptr;
   QToolButton* new_folder_ = nullptr;
-  std::string new_folder_name_;  // a folder just made, to be the current row once it is listed
+  std::string new_folder_name_;  // a folder made or renamed, to be the current row once listed
+  bool name_new_folder_ = false;  // ... and one just made, to be opened for its name
+  bool reading_paused_ = false;   // while a row is edited
   QListView* list_ = nullptr;
   QLineEdit* file_name_ = nullptr;
   QCompleter* completer_ = nullptr;

@@ -244,10 +244,20 @@ def scenario(desk, args):
                "the new folder listed")
     if not os.path.isdir(os.path.join(home, "New Folder")):
         raise Failure("no folder New Folder in the home folder")
+    # Its row is open for a name as it becomes the current row; Return gives it the name typed.
+    wait_equal(listing.current_row, listing.rows().index("New Folder"),
+               "the new folder as the current row")
+    desk.step("en a new folder to name")
+    desk.type("Trip")
+    desk.key("Return")
+    wait_until(lambda: "Trip" in listing.rows() and "New Folder" not in listing.rows(),
+               "the new folder renamed Trip")
+    if not os.path.isdir(os.path.join(home, "Trip")):
+        raise Failure("no folder Trip in the home folder")
     wait_until(lambda: listing.focused, "the list to have the keyboard")
-    desk.key("Return")  # the new folder is the current row
-    dialog.find("list", home + "/New Folder/")
-    desk.step("en a new folder entered")
+    desk.key("Return")  # the folder renamed is the current row
+    dialog.find("list", home + "/Trip/")
+    desk.step("en a new folder named and entered")
     desk.key("Escape")
     app.wait_window_gone(ENGLISH["open"])
     main.give_keyboard(app.pid)

@@ -656,12 +656,22 @@ TEST(FileDialog, APathTypedIsCompletedFromTheFolderItLeadsTo) {
   qputenv("HOME", old_home);
 }
 
-// "Create New Folder" makes "New Folder" (then "New Folder 2") in the folder shown and makes it
-// the current row, so that Return enters it; where the system refuses, a warning says why.
+// The editor of a row of the list, while one is open.
+QLineEdit* row_editor(ui::FileDialog* d) {
+  // An editor closed is hidden at once and deleted later.
+  for (auto* editor : list_of(d)->viewport()->findChildren<QLineEdit*>())
+    if (editor->isVisible()) return editor;
+  return nullptr;
+}
+
+// "Create New Folder" makes "New Folder" (then "New Folder 2") in the folder shown and opens its
+// row for a name; Esc keeps the name, and Return then enters it. Where the system refuses, a
+// warning says why.
 TEST(FileDialog, TheNewFolderButtonMakesAFolderToEnter) {
   TempFolder dir;
   ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
   d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
   wait_listed(&d);
   auto* button = d.findChild<QToolButton*>("newFolderButton");
   ASSERT_NE(button, nullptr);
@@ -669,11 +679,13 @@ TEST(FileDialog, TheNewFolderButtonMakesAFolderToEnter) {
   QListView* list = list_of(&d);
   for (const char* made : {"New Folder", "New Folder 2"}) {
     button->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return list->currentIndex().data().toString() == QString::fromLatin1(made); }, 5000))
-        << made;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row_editor(&d) != nullptr; }, 5000)) << made;
+    EXPECT_EQ(list->currentIndex().data().toString(), QString::fromLatin1(made));
+    EXPECT_EQ(row_editor(&d)->text(), QString::fromLatin1(made));
     EXPECT_TRUE(std::filesystem::is_directory(dir / made));
+    QTest::keyClick(row_editor(&d), Qt::Key_Escape);
     EXPECT_TRUE(list->hasFocus());
+    EXPECT_TRUE(d.isVisible());
   }
   QTest::keyClick(list, Qt::Key_Return);
   EXPECT_EQ(d.folder(), dir.folder() + "New Folder 2/");
@@ -689,6 +701,79 @@ TEST(FileDialog, TheNewFolderButtonMakesAFolderToEnter) {
   button->click();
   EXPECT_EQ(shown, QString::fromStdString("Cannot create folder " + dir.folder() +
                                           "New Folder 2/New Folder: " + error_text(ENOENT)));
+}
+
+// The new folder's name typed over its row renames it, without ever replacing another entry: a
+// name taken, or one with a separator, is refused with its reason and the row opened again. F2
+// renames a folder's row the same way, and keeps the bytes of the name that are not UTF-8.
+TEST(FileDialog, AFolderIsRenamedInItsRow) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir / "Taken");
+  std::filesystem::create_directory(dir / "b\xff" "d");
+  dir.write("Photos.ubk");
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  wait_listed(&d);
+  QListView* list = list_of(&d);
+  auto type_over = [&](const QString& text) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row_editor(&d) != nullptr; }, 5000)) << text.toStdString();
+    row_editor(&d)->selectAll();
+    QTest::keyClicks(row_editor(&d), text);
+    QTest::keyClick(row_editor(&d), Qt::Key_Return);
+  };
+  d.findChild<QToolButton*>("newFolderButton")->click();
+  type_over("Trip");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return d.listed() && list->currentIndex().data().toString() == "Trip"; }, 5000));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "Trip"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "New Folder"));
+  EXPECT_EQ(rows_of(&d), (QStringList{"..", "b\uFFFDd (invalid encoding)", "Taken", "Trip",
+                                      "Photos.ubk"}));
+  EXPECT_TRUE(d.isVisible());
+
+  for (const auto& [name, reason] : {std::pair<QString, int>{"Taken", EEXIST},
+                                     std::pair<QString, int>{"Photos.ubk", EEXIST},
+                                     std::pair<QString, int>{"x/y", EINVAL}}) {
+    // The warning comes once the row's editor has closed: it is answered when it shows.
+    QString shown;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown = box->text();
+        answer.stop();
+        box->accept();
+      }
+    });
+    answer.start(5);
+    QTest::keyClick(list, Qt::Key_F2);
+    type_over(name);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000)) << name.toStdString();
+    EXPECT_EQ(shown.toStdString(), "Cannot rename folder " + dir.folder() + "Trip to " +
+                                       name.toStdString() + ": " + error_text(reason));
+    // Opened again for another name, which Esc gives up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row_editor(&d) != nullptr; }, 5000));
+    EXPECT_EQ(row_editor(&d)->text(), "Trip");
+    QTest::keyClick(row_editor(&d), Qt::Key_Escape);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "Trip"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Photos.ubk"));
+
+  // F2 on a name that is not UTF-8: the bytes around what was typed stay.
+  list->setCurrentIndex(list->model()->index(1, 0));
+  QTest::keyClick(list, Qt::Key_F2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return row_editor(&d) != nullptr; }, 5000));
+  EXPECT_EQ(row_editor(&d)->text(), "b\uFFFDd");
+  QTest::keyClick(row_editor(&d), Qt::Key_End);
+  QTest::keyClicks(row_editor(&d), "ir");
+  QTest::keyClick(row_editor(&d), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::is_directory(dir / "b\xff" "dir"); },
+                              5000));
+  EXPECT_FALSE(std::filesystem::exists(dir / "b\xff" "d"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return d.listed() && list->currentIndex().data().toString() ==
+                                     "b\uFFFDdir (invalid encoding)"; },
+      5000));
 }
 
 // "Look in:" lists home, then the mounted roots ("/" first) as the chooser's drive box does, and
