@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """The open and save dialogs as a person uses them: Qt's own texts in the language chosen (the
-labels and the buttons, in Russian after a switch and in English after the
-next), names that are not UTF-8 picked and loaded (a list file, an undo file), an undo file
+labels, the buttons and the context menu of "File name:", in Russian after a switch and in
+English after the next), names that are not UTF-8 picked and loaded (a list file, an undo file), an undo file
 saved into a folder of such a name and onto a file of such a name, "All Files (*)" and hidden
 files (Ctrl+H) used once, the list following its folder while the dialog is open (a file
 made, then removed), and the completion of a name typed and of a path typed, home from
@@ -26,6 +26,8 @@ ENGLISH = {
     "look_in": "Look in:", "name": "File name:", "type": "Files of type:",
     "open_button": "Open", "save_button": "Save", "cancel": "Cancel",
     "up": "Parent Directory", "folder": "Folder", "file": "File", "grip": "Size grip",
+    "field_menu": ["Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z", "Cut\tCtrl+X", "Copy\tCtrl+C",
+                   "Paste\tCtrl+V", "Delete", "Select All\tCtrl+A"],
 }
 RUSSIAN = {
     "files": "Файлы", "load": "Загрузить список файлов...", "open": "Загрузка списка файлов",
@@ -35,6 +37,9 @@ RUSSIAN = {
     "open_button": "Открыть", "save_button": "Сохранить", "cancel": "Отмена",
     "up": "Родительский каталог", "folder": "Папка", "file": "Файл",
     "grip": "Маркер изменения размера",
+    "field_menu": ["Отменить действие\tCtrl+Z", "Повторить действие\tCtrl+Shift+Z",
+                   "Вырезать\tCtrl+X", "Копировать\tCtrl+C", "Вставить\tCtrl+V", "Удалить",
+                   "Выделить всё\tCtrl+A"],
 }
 
 
@@ -45,6 +50,19 @@ def check_texts(dialog, w, save):
     dialog.find("push button", w["save_button"] if save else w["open_button"])
     dialog.find("push button", w["cancel"])
     dialog.find("text", w["name"])
+
+
+def check_field_menu(app, field, w):
+    """The context menu of a text field, opened from the keyboard: Qt's texts in the language
+    `w`; Esc closes it and leaves the dialog open."""
+    field.click()
+    field.wait_focused()
+    menu = app.context_menu()
+    items = [item.name for item in menu.children() if item.role == "menu item"]
+    expect_equal(items, w["field_menu"], "the items of the text field's context menu")
+    app.desktop.key("Escape")
+    wait_until(lambda: not menu.showing, "the context menu to close")
+    field.wait_focused()
 
 
 def check_told(dialog, listing, w, folder, file):
@@ -127,6 +145,7 @@ def scenario(desk, args):
     main.find("menu item", RUSSIAN["files"])
     save = begin_with_undo(main, app, RUSSIAN)
     check_texts(save, RUSSIAN, save=True)
+    check_field_menu(app, save.find("text", RUSSIAN["name"]), RUSSIAN)
     listing = save.find("list", work + "/")
     wait_until(lambda: f"bad{BAD}dir (invalid encoding)" in listing.rows(), "the folder")
     wait_until(lambda: f"old{BAD}.ubk (invalid encoding)" in listing.rows(), "the old undo file")
@@ -154,6 +173,7 @@ def scenario(desk, args):
     main.find("menu item", ENGLISH["files"])
     dialog = open_dialog(main, app, ENGLISH)  # it opens with the undo files' filter, as left
     check_texts(dialog, ENGLISH, save=False)
+    check_field_menu(app, dialog.find("text", ENGLISH["name"]), ENGLISH)
     listing = dialog.find("list", work + "/")
     wait_until(lambda: f"run{BAD}.ubk (invalid encoding)" in listing.rows(), "the undo file")
     row_of(listing, f"run{BAD}.ubk (invalid encoding)").double_click()
