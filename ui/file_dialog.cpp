@@ -189,6 +189,7 @@ class DialogRowsModel final : public ByteRowsModel {
     return i - (up ? 1 : 0) < folder_count() ? Kind::folder : Kind::file;
   }
   std::string name(std::size_t i) const { return std::string(row_at(i)); }
+  std::string_view name_at(std::size_t i) const { return row_at(i); }
   /// Called with a folder's row and the text it was edited into, once its editor has closed.
   std::function<void(std::string, QString)> rename;
   /// Gives a folder's row a new name in place, without a reading.
@@ -258,6 +259,79 @@ class DialogRowsModel final : public ByteRowsModel {
   std::size_t shown_files_ = 0;
 };
 
+namespace {
+
+// Whether a row's name, as it shows, begins with `start` ignoring case, as the completer matches
+// it. `ascii_start` is the start's bytes where they are all ASCII: a name that begins with ASCII
+// is then matched on its bytes, with no text made of it.
+bool begins_with(std::string_view name, const QString& start, std::string_view ascii_start) {
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if ((start.isEmpty() || !ascii_start.empty()) && name.size() >= ascii_start.size() &&
+      std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(ascii_start.size()),
+                  ascii)) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (std::size_t i = 0; i < ascii_start.size(); ++i)
+      if (lower(name[i]) != lower(ascii_start[i])) return false;
+    return true;
+  }
+  return shown_name(name).startsWith(start, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+/// What the completer offers: the rows of the folder shown, or of the folder a path typed leads
+/// to, whose names begin with the name typed. They are matched here, a further letter among the
+/// rows the last one matched: the completer itself looks at every row for each letter, a quarter
+/// of a second among a million names. Told that every row matches, the completer takes them all
+/// at once (as the rows of a sorted model that all begin with the text typed).
+class OfferedRows final : public QAbstractListModel {
+ public:
+  /// Matches the rows of `rows` against `start`; `rows_changed` when they are not the ones last
+  /// matched.
+  void match(const DialogRowsModel* rows, const QString& start, bool rows_changed) {
+    const bool narrowing = !rows_changed && !stale_ && rows == rows_ && rows_ != nullptr &&
+                           start.startsWith(start_, Qt::CaseInsensitive);
+    std::string ascii_start = bytes_of(start);
+    if (!std::all_of(ascii_start.begin(), ascii_start.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      ascii_start.clear();
+    const auto matches = [&](int row) {
+      return begins_with(rows->name_at(static_cast<std::size_t>(row)), start, ascii_start);
+    };
+    beginResetModel();
+    if (narrowing) {
+      std::erase_if(rows_matched_, [&](int row) { return !matches(row); });
+    } else {
+      rows_matched_.clear();
+      const int count = rows != nullptr ? rows->rowCount() : 0;
+      for (int row = 0; row < count; ++row)
+        if (matches(row)) rows_matched_.push_back(row);
+    }
+    rows_ = rows;
+    start_ = start;
+    stale_ = false;
+    endResetModel();
+  }
+  /// `rows` have changed: where they are the rows matched, the next match looks at them all.
+  void rows_changed(const DialogRowsModel* rows) {
+    if (rows == rows_) stale_ = true;
+  }
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_matched_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || rows_ == nullptr || index.row() >= rowCount()) return {};
+    return rows_->data(rows_->index(rows_matched_[static_cast<std::size_t>(index.row())]), role);
+  }
+
+ private:
+  const DialogRowsModel* rows_ = nullptr;
+  QString start_;
+  std::vector<int> rows_matched_;  // of rows_, which bound-check each row asked for
+  bool stale_ = false;
+};
+
 FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& settings)
     : QDialog(parent),
       mode_(mode),
@@ -265,7 +339,8 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
       model_(std::make_unique<DialogRowsModel>(style()->standardIcon(QStyle::SP_DirIcon),
                                                style()->standardIcon(QStyle::SP_FileIcon))),
       completions_(std::make_unique<DialogRowsModel>(style()->standardIcon(QStyle::SP_DirIcon),
-                                                     style()->standardIcon(QStyle::SP_FileIcon))) {
+                                                     style()->standardIcon(QStyle::SP_FileIcon))),
+      offered_(std::make_unique<OfferedRows>()) {
   setObjectName(QStringLiteral("FileDialog"));
   setWindowTitle(settings.title);
   static const bool grip_told = (QAccessible::installFactory(size_grip_accessible), true);
@@ -318,16 +393,25 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   // As the name is typed, a popup offers the rows of the folder that begin with it, as in Qt's
   // dialog; a name that is not UTF-8 comes as its row shows it, which stands for its bytes. A
   // path typed ("Rome/x", "../x", "~/Do") is completed from the folder it leads to, read for it.
-  auto* completer = completer_ = new QCompleter(model_.get(), this);
+  auto* completer = completer_ = new QCompleter(offered_.get(), this);
   completer->setObjectName(QStringLiteral("nameCompleter"));
   completer->setCompletionRole(DialogRowsModel::kCompletionRole);
   completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
   completer->setCompletionMode(QCompleter::PopupCompletion);
   file_name_->setCompleter(completer);
+  // Connected before the field's own completion, which follows each edit with the rows matched
+  // here.
+  connect(file_name_, &QLineEdit::textEdited, this, [this](const QString& typed) {
+    match_offers(follow_typed_path(typed));
+  });
+  for (DialogRowsModel* rows : {model_.get(), completions_.get()}) {
+    connect(rows, &QAbstractItemModel::modelReset, this, [this, rows] { offered_rows_changed(rows); });
+    connect(rows, &QAbstractItemModel::rowsInserted, this,
+            [this, rows] { offered_rows_changed(rows); });
+  }
   // Rows of one height, as in the list: else the popup lays out each of a million names offered.
   if (auto* popup = qobject_cast<QListView*>(completer->popup())) popup->setUniformItemSizes(true);
-  // Connected before the field's own completion, which follows each edit with the model set here.
-  connect(file_name_, &QLineEdit::textEdited, this, &FileDialog::follow_typed_path);
   auto* file_type_label = file_type_label_ = new QLabel;
   file_type_ = new QComboBox;
   file_type_->setObjectName(QStringLiteral("fileTypeCombo"));
@@ -590,16 +674,12 @@ void FileDialog::read_slice() {
   if (std::exchange(reread_again_, false)) reread_soon();
 }
 
-void FileDialog::follow_typed_path(const QString& typed) {
+bool FileDialog::follow_typed_path(const QString& typed) {
   const qsizetype cut = typed.lastIndexOf(QLatin1Char('/')) + 1;
-  if (cut == 0) {
-    complete_in_folder_shown();
-    return;
-  }
-  // Further letters of the same name are matched by the completer in the rows it has.
+  if (cut == 0) return complete_in_folder_shown();
+  // Further letters of the same name are matched in the rows there are.
   const QString typed_folder = typed.left(cut);
-  if (completer_->model() == completions_.get() && typed_folder == completions_->completion_prefix)
-    return;
+  if (completing_path_ && typed_folder == completions_->completion_prefix) return false;
   // The bytes are taken before the rows they may come from are let go; a folder's row is its
   // name without the separator typed after it.
   const std::string typed_folder_bytes = typed_bytes(typed_folder.chopped(1)) + "/";
@@ -611,24 +691,25 @@ void FileDialog::follow_typed_path(const QString& typed) {
     completions_->completion_prefix = typed_folder;
   });
   completion_prefix_bytes_ = typed_folder_bytes;
-  if (completer_->model() != completions_.get()) completer_->setModel(completions_.get());
+  completing_path_ = true;
   try {
     completion_listing_ = std::make_unique<DialogListing>(
         completion_folder(folder_, typed_folder_bytes, home_folder_bytes()), mask(),
         show_hidden_->isChecked());
   } catch (const Error&) {
     completion_slices_.stop();  // a folder that is not there, or not readable, offers nothing
-    return;
+    return true;
   }
   completions_->follow(completion_listing_.get());
   completions_shown_ = false;
   completion_slices_.start();
+  return true;
 }
 
-void FileDialog::complete_in_folder_shown() {
+bool FileDialog::complete_in_folder_shown() {
   completion_slices_.stop();
-  if (completer_->model() == model_.get()) return;
-  completer_->setModel(model_.get());
+  if (!completing_path_) return false;
+  completing_path_ = false;
   completion_listing_.reset();
   completions_->reset_around([&] {
     completions_->stop_following();
@@ -637,6 +718,7 @@ void FileDialog::complete_in_folder_shown() {
     completions_->completion_prefix.clear();
   });
   completion_prefix_bytes_.clear();
+  return true;
 }
 
 void FileDialog::read_completion_slice() {
@@ -663,6 +745,24 @@ void FileDialog::read_completion_slice() {
     completions_->files = std::move(read->files());
   });
   offer_completions();
+}
+
+void FileDialog::match_offers(bool rows_changed) {
+  const QString typed = file_name_->text();
+  const QString start = completing_path_ ? typed.mid(completions_->completion_prefix.size()) : typed;
+  offered_->match(completing_path_ ? completions_.get() : model_.get(), start, rows_changed);
+}
+
+void FileDialog::offered_rows_changed(const DialogRowsModel* rows) {
+  offered_->rows_changed(rows);
+  // Matched again at once only in the rows of the folder the name typed is completed in, while
+  // a name is typed.
+  if (rows != (completing_path_ ? completions_.get() : model_.get()) || !file_name_->hasFocus() ||
+      file_name_->text().isEmpty())
+    return;
+  const bool shown = completer_->popup()->isVisible();
+  match_offers(true);
+  if (shown) completer_->complete();
 }
 
 void FileDialog::offer_completions() {

@@ -31,6 +31,7 @@ class FolderWatch;
 namespace brismont::ui {
 
 class DialogRowsModel;
+class OfferedRows;
 
 /// The open and save dialog of the real desktop. Unlike Qt's own file dialog, which reads and
 /// looks up every entry of its folder whatever its filter shows, it keeps only the subfolders and
@@ -92,10 +93,12 @@ class FileDialog final : public QDialog {
   std::string mask() const;
   std::string typed_bytes(const QString& typed) const;
   bool read_a_slice(DialogListing& listing);
-  void follow_typed_path(const QString& typed);
-  void complete_in_folder_shown();
+  bool follow_typed_path(const QString& typed);
+  bool complete_in_folder_shown();
   void read_completion_slice();
   void offer_completions();
+  void match_offers(bool rows_changed);
+  void offered_rows_changed(const DialogRowsModel* rows);
   void pick(const std::string& name);
 
   Mode mode_;
@@ -132,6 +135,8 @@ class FileDialog final : public QDialog {
   // The rows a path typed in "File name:" is completed from: the folder it leads to, read in
   // slices like the folder shown, and given up when the path typed moves on.
   std::unique_ptr<DialogRowsModel> completions_;
+  std::unique_ptr<OfferedRows> offered_;  // the completer's rows
+  bool completing_path_ = false;  // a path is typed: its folder's rows are completed
   std::unique_ptr<DialogListing> completion_listing_;
   std::string completion_prefix_bytes_;  // the bytes of the path typed before the names
   QTimer completion_slices_;

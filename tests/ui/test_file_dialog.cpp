@@ -561,6 +561,19 @@ TEST(FileDialog, TypingANamePopsUpTheFoldersMatchingRows) {
   EXPECT_FALSE(completer->popup()->isVisible());
   EXPECT_TRUE(d.isVisible());
 
+  // The folder read again while the keyboard is elsewhere: a further letter is matched among
+  // its new rows.
+  name_edit(&d)->clear();
+  QTest::keyClicks(name_edit(&d), "ho");
+  list_of(&d)->setFocus();
+  dir.write("hozz.ubk");
+  d.reread();
+  wait_listed(&d);
+  name_edit(&d)->setFocus();
+  QTest::keyClick(name_edit(&d), Qt::Key_Z);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
+  EXPECT_EQ(offered(), (QStringList{"hozz.ubk"}));
+
   name_edit(&d)->clear();
   QTest::keyClicks(name_edit(&d), "ru");
   ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
