@@ -412,6 +412,7 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   }
   // Rows of one height, as in the list: else the popup lays out each of a million names offered.
   if (auto* popup = qobject_cast<QListView*>(completer->popup())) popup->setUniformItemSizes(true);
+  completer->popup()->installEventFilter(this);
   auto* file_type_label = file_type_label_ = new QLabel;
   file_type_ = new QComboBox;
   file_type_->setObjectName(QStringLiteral("fileTypeCombo"));
@@ -814,6 +815,17 @@ void FileDialog::go_to_typed_folder(const std::string& typed, const QString& sho
 }
 
 bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Return while the popup offers names but none is picked takes the name typed, as Return in
+  // "File name:" does; the completer alone would only close the popup.
+  if (watched == completer_->popup() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        !completer_->popup()->currentIndex().isValid()) {
+      completer_->popup()->hide();
+      accept();
+      return true;
+    }
+  }
   // Return in "Look in:" goes to the folder typed there, and never also presses "Save"/"Open".
   if (watched == look_in_->lineEdit() && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();

@@ -666,6 +666,18 @@ TEST(FileDialog, APathTypedIsCompletedFromTheFolderItLeadsTo) {
   EXPECT_EQ(name_edit(&again)->text(), "b\uFFFDd (invalid encoding)/in.ubk");
   QTest::keyClick(name_edit(&again), Qt::Key_Return);
   EXPECT_EQ(again.chosen(), dir.folder() + "work/b\xff" "d/in.ubk");
+
+  // Return while the popup shows, none of its names picked, takes what was typed.
+  ui::FileDialog typed(nullptr, ui::FileDialog::Mode::save, settings);
+  typed.show();
+  wait_listed(&typed);
+  name_edit(&typed)->setFocus();
+  QTest::keyClicks(name_edit(&typed), "Rome/xsub/y");
+  completer = name_edit(&typed)->completer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
+  QTest::keyClick(completer->popup(), Qt::Key_Return);
+  EXPECT_FALSE(typed.isVisible());
+  EXPECT_EQ(typed.chosen(), dir.folder() + "work/Rome/xsub/y.ubk");
   qputenv("HOME", old_home);
 }
 
