@@ -818,15 +818,23 @@ TEST(FileDialog, LookInGoesHomeToTheMountsAndToAFolderTyped) {
   int accepted = 0;
   QObject::connect(&d, &QDialog::accepted, [&] { ++accepted; });
   name_edit(&d)->setText("run.ubk");  // what a Return that reached "Save" would take
+  // The places are read as the list opens. Other tests mount and unmount meanwhile: the places
+  // are the mounts as they were just before or just after.
+  const auto places_now = [&] {
+    QStringList places{QString::fromStdString(dir.folder() + "home/")};
+    for (const std::string& root : mounted_roots()) places << QString::fromStdString(root);
+    return places;
+  };
+  const QStringList before = places_now();
   look_in->setFocus();
   QTest::keyClick(look_in, Qt::Key_F4);
   ASSERT_TRUE(QTest::qWaitFor([&] { return look_in->view()->isVisible(); }, 5000));
-  // The places are read as the list opens.
   QStringList places;
   for (int i = 0; i < look_in->count(); ++i) places << look_in->itemText(i);
-  QStringList expected{QString::fromStdString(dir.folder() + "home/")};
-  for (const std::string& root : mounted_roots()) expected << QString::fromStdString(root);
-  EXPECT_EQ(places, expected);
+  const QStringList after = places_now();
+  EXPECT_TRUE(places == before || places == after)
+      << places.join(", ").toStdString() << "\nbefore: " << before.join(", ").toStdString()
+      << "\nafter: " << after.join(", ").toStdString();
   QTest::keyClick(look_in->view(), Qt::Key_Home);
   QTest::keyClick(look_in->view(), Qt::Key_Return);  // home, as chosen in the list
   EXPECT_EQ(d.folder(), dir.folder() + "home/");
