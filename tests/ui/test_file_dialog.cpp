@@ -26,6 +26,7 @@
 #include "core/error.hpp"
 #include "core/folder_listing.hpp"
 #include "tests/temp_folder.hpp"
+#include "ui/bytes_text.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/platform.hpp"
 #include "ui/qt_translation.hpp"
@@ -799,6 +800,24 @@ TEST(FileDialog, AFolderIsRenamedInItsRow) {
       [&] { return d.listed() && list->currentIndex().data().toString() ==
                                      "b\uFFFDdir (invalid encoding)"; },
       5000));
+}
+
+// A name edited keeps the bytes of what was not touched, at each end, where they are not UTF-8.
+TEST(FileDialog, ANameEditedKeepsTheBytesAroundTheChange) {
+  const struct {
+    std::string bytes;
+    QString edited;
+    std::string expected;
+  } cases[] = {
+      {"b\xff" "d", "b\uFFFDdir", "b\xff" "dir"},
+      {"\xff" "abc\xfe", "\uFFFDaXbc\uFFFD", "\xff" "aXbc\xfe"},
+      {"a\xff" "z", "a\uFFFDz", "a\xff" "z"},
+      {"a\xff" "z", "az", "az"},
+      {"a\xff" "z", "\uFFFD", "\xef\xbf\xbd"},  // nothing kept: the mark typed is its UTF-8
+      {"Ром", "Рим", "Рим"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ui::edited_bytes(c.bytes, c.edited), c.expected) << c.edited.toStdString();
 }
 
 // "Look in:" lists home, then the mounted roots ("/" first) as the chooser's drive box does, and
