@@ -8,11 +8,20 @@
 // as when a person types the name, beside the same run without the undo file: the resident
 // memory's peak of each.
 //
+// Then the completion of a path typed into the save dialog's "File name:" over a folder of
+// 1,000,000 undo files, all of whose names the path and the letters typed after it match: the
+// time from the key that ends the path to the popup shown, the time each further letter takes
+// while the folder is read and once it has been read, the time until the process is idle again,
+// and the resident memory grown by then.
+//
 // The folders of 100,000 and 1,000,000 empty files take a minute to make: they are made once
 // under $BRISMONT_BENCH_FOLDERS (default: the temporary directory's brismont-bench-dialogs/) and
 // kept for the next run.
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -67,20 +76,24 @@ void pump(int ms) {
   loop.exec();
 }
 
-// A folder of n empty photo files in a shuffled-looking order of creation, made once and kept:
-// a marker written last tells a complete one.
-std::string photo_folder(std::size_t n) {
+// A folder of n empty photo files in a shuffled-looking order of creation (or, `undo_files`, of
+// undo files all named alike), made once and kept: a marker written last tells a complete one.
+std::string photo_folder(std::size_t n, bool undo_files = false) {
   const char* root = std::getenv("BRISMONT_BENCH_FOLDERS");
   const std::filesystem::path base =
       root != nullptr && *root != '\0'
           ? std::filesystem::path(root)
           : std::filesystem::temp_directory_path() / "brismont-bench-dialogs";
-  const std::filesystem::path folder = base / ("files-" + std::to_string(n));
+  const std::filesystem::path folder =
+      base / ((undo_files ? "undo-" : "files-") + std::to_string(n));
   if (!std::filesystem::exists(folder / ".complete")) {
     std::filesystem::create_directories(folder);
     char name[32];
     for (std::size_t i = 0; i < n; ++i) {
-      std::snprintf(name, sizeof name, "%s_%07zu.jpg", i % 2 ? "IMG" : "dsc", i);
+      if (undo_files)
+        std::snprintf(name, sizeof name, "run_%07zu.ubk", (i * 7919) % n);
+      else
+        std::snprintf(name, sizeof name, "%s_%07zu.jpg", i % 2 ? "IMG" : "dsc", i);
       const int fd = ::open((folder / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
       if (fd < 0) std::abort();
       ::close(fd);
@@ -189,6 +202,83 @@ BENCHMARK(BM_FileDialog)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// Sends a key to a widget, as typed: its text too.
+void type_key(QWidget* widget, int key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(widget, &release);
+}
+
+// Runs the events until `done`, at most a minute; the seconds it took.
+double until(const std::function<bool()>& done) {
+  const auto start = Clock::now();
+  while (!done() && seconds_since(start) < 60) QCoreApplication::processEvents();
+  if (!done()) std::abort();
+  return seconds_since(start);
+}
+
+// Pumps the events until the process has been idle three windows in a row.
+void until_idle() {
+  for (int idle_windows = 0, i = 0; i < 60000 / kIdleWindowMs && idle_windows < 3; ++i) {
+    const double cpu = process_cpu_s();
+    pump(kIdleWindowMs);
+    idle_windows = process_cpu_s() - cpu < kIdleCpu ? idle_windows + 1 : 0;
+  }
+}
+
+// The save dialog open in an empty folder; the path of a folder of 1,000,000 undo files typed
+// into "File name:" up to its last separator, which is then typed as a key; then letters that
+// every name matches, one while the folder is read and one after.
+void BM_PathCompletion(benchmark::State& state) {
+  const std::string folder = photo_folder(1000000, true);
+  ui::QtPlatform platform;
+  show_dialog(platform, true, photo_folder(0));
+  std::vector<double> popup, letter_reading, idle, letter_read, growth;
+  for (auto _ : state) {
+    ui::FileDialogSettings settings = save_settings();
+    settings.directory = photo_folder(0);
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) std::abort();
+      auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QCompleter* completer = edit->completer();
+      until_idle();
+      edit->setFocus();
+      edit->setText(QString::fromStdString(folder.substr(0, folder.size() - 1)));
+      malloc_trim(0);
+      const double rss0 = status_bytes("VmRSS");
+      auto start = Clock::now();
+      type_key(edit, Qt::Key_Slash, QStringLiteral("/"));
+      until([&] { return completer->popup()->isVisible(); });
+      popup.push_back(seconds_since(start));
+      start = Clock::now();
+      type_key(edit, Qt::Key_R, QStringLiteral("r"));
+      QCoreApplication::processEvents();
+      letter_reading.push_back(seconds_since(start));
+      start = Clock::now();
+      until_idle();
+      idle.push_back(seconds_since(start));
+      if (!completer->popup()->isVisible()) std::abort();
+      start = Clock::now();
+      type_key(edit, Qt::Key_U, QStringLiteral("u"));
+      QCoreApplication::processEvents();
+      letter_read.push_back(seconds_since(start));
+      if (!completer->popup()->isVisible()) std::abort();
+      growth.push_back((status_bytes("VmRSS") - rss0) / kMiB);
+      dialog->reject();
+    });
+    if (platform.save_file(nullptr, settings)) std::abort();
+    state.SetIterationTime(popup.back());
+  }
+  state.counters["popup_ms"] = median(popup) * 1e3;
+  state.counters["letter_reading_ms"] = median(letter_reading) * 1e3;
+  state.counters["idle_after_ms"] = median(idle) * 1e3;
+  state.counters["letter_read_ms"] = median(letter_read) * 1e3;
+  state.counters["rss_growth_mib"] = median(growth);
+}
+BENCHMARK(BM_PathCompletion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The windows over the real desktop's save dialog; the open dialog answered from a script (it
 // loads the rename list), and any other question ends the program.

@@ -50,4 +50,15 @@ std::string make_new_folder(const std::string& folder, const std::string& name) 
   throw Error("Cannot create folder " + folder + name + ": " + error_text(EEXIST), EEXIST);
 }
 
+void rename_in_folder(const std::string& folder, const std::string& from, const std::string& to) {
+  // "Rome/x" would move the entry into another folder, which a rename in a dialog's list never
+  // means.
+  const bool names_an_entry = !to.empty() && to != "." && to != ".." &&
+                              std::none_of(to.begin(), to.end(), fs::is_separator);
+  const int error = names_an_entry ? fs::rename_no_replace(folder + from, folder + to) : EINVAL;
+  if (error != 0)
+    throw Error("Cannot rename " + folder + from + " to " + folder + to + ": " + error_text(error),
+                error);
+}
+
 }  // namespace brismont

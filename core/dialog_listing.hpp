@@ -51,4 +51,10 @@ class DialogListing {
 /// "Cannot create folder <path>: <reason>" when the system refuses it for another reason.
 std::string make_new_folder(const std::string& folder, const std::string& name);
 
+/// Renames the entry `from` of `folder` (absolute, ending with a separator) to `to`, never
+/// replacing an entry of that name, also one made meanwhile. A name that is empty, "." or ".."
+/// or holds a separator names no entry of the folder and is refused. Throws brismont::Error
+/// "Cannot rename <path> to <path>: <reason>".
+void rename_in_folder(const std::string& folder, const std::string& from, const std::string& to);
+
 }  // namespace brismont

@@ -15,19 +15,31 @@ bool names_nothing(int error_number) { return error_number == ENOENT || error_nu
 
 bool is_folder(const std::string& path) { return fs::folder_error(path) == 0; }
 
+// The path a text typed in a dialog showing `folder` stands for, "." and ".." resolved on it.
+std::string resolved(const std::string& folder, const std::string& typed, const std::string& home) {
+  std::string path = typed;
+  if (path == "~" || path.starts_with("~/"))
+    path = fs::with_separator(home) + path.substr(std::min<std::size_t>(2, path.size()));
+  else if (!fs::is_separator(path.front()))
+    path = folder + path;
+  return fs::clean_path(path);
+}
+
 }  // namespace
+
+std::string completion_folder(const std::string& folder, const std::string& typed,
+                              const std::string& home) {
+  const std::string_view typed_folder = fs::folder_part(typed);
+  if (typed_folder.empty()) return {};
+  return fs::with_separator(resolved(folder, std::string(typed_folder), home));
+}
 
 std::string parent_folder(const std::string& folder) { return fs::clean_path(folder + ".."); }
 
 TypedChoice typed_choice(const std::string& folder, const std::string& typed, bool save,
                          const std::string& default_suffix, const std::string& home) {
   if (typed.empty()) return {};
-  std::string path = typed;
-  if (path == "~" || path.starts_with("~/"))
-    path = fs::with_separator(home) + path.substr(std::min<std::size_t>(2, path.size()));
-  else if (!fs::is_separator(path.front()))
-    path = folder + path;
-  path = fs::clean_path(path);
+  std::string path = resolved(folder, typed, home);
   if (const int error = fs::folder_error(path); error == 0) {
     return {TypedChoice::Kind::enter_folder, fs::with_separator(path)};
   } else if (fs::name_part(path).empty()) {

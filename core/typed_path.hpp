@@ -32,6 +32,13 @@ struct TypedChoice {
 TypedChoice typed_choice(const std::string& folder, const std::string& typed, bool save,
                          const std::string& default_suffix, const std::string& home);
 
+/// Where a file dialog showing `folder` looks for the names that complete `typed`: the folder
+/// that the text up to its last separator leads to (absolute, ending with a separator), read as
+/// typed_choice reads a path; empty where the text holds no separator, and the names of the
+/// folder shown complete it.
+std::string completion_folder(const std::string& folder, const std::string& typed,
+                              const std::string& home);
+
 /// The folder above a folder (both absolute, ending with a separator); the root stays itself.
 std::string parent_folder(const std::string& folder);
 

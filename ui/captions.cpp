@@ -103,7 +103,7 @@ struct MessageTexts {
 };
 
 // Indexed by Message.
-constexpr std::array<MessageTexts, 20> kMessages = {{
+constexpr std::array<MessageTexts, 21> kMessages = {{
     {"It is not possible to create undo file. Do You want to continue renaming without an "
      "opportunity of a cancellation of the action?",
      "Не удалось создать файл отката. Продолжить переименование без возможности отмены "
@@ -152,6 +152,7 @@ constexpr std::array<MessageTexts, 20> kMessages = {{
     {"no new name", "нет нового имени"},
     {"Size grip", "Маркер изменения размера"},
     {"Cannot create folder %1: %2", "Не удалось создать папку %1: %2"},
+    {"Cannot rename folder %1 to %2: %3", "Не удалось переименовать папку %1 в %2: %3"},
 }};
 
 struct ReasonTexts {

@@ -100,6 +100,7 @@ enum class Message {
   blank_new_name,          ///< what a screen reader calls an empty new-name row
   size_grip,               ///< the file dialogs' size grip, to a screen reader
   folder_not_made,         ///< a file dialog's new folder was refused; %1: the path, %2: why
+  folder_not_renamed,  ///< a file dialog's rename was refused; %1: the path, %2: the name, %3: why
 };
 
 /// A built text in the chosen language.

@@ -74,11 +74,20 @@ class DialogListView final : public QListView {
  public:
   std::function<void(int)> open_row;
   std::function<void()> go_up;
+  std::function<void()> edit_ended;
+
+  /// True while a row's name is being edited.
+  bool editing() const { return state() == QAbstractItemView::EditingState; }
 
  protected:
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+    QListView::closeEditor(editor, hint);
+    if (edit_ended) edit_ended();
+  }
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      if (currentIndex().isValid()) open_row(currentIndex().row());
+      // The Return that ends a row's editing comes on from the editor: it only hands the name in.
+      if (currentIndex().isValid() && !editing()) open_row(currentIndex().row());
       event->accept();
       return;
     }
@@ -137,7 +146,12 @@ class DialogRowsModel final : public ByteRowsModel {
   DialogRowsModel(QIcon folder_icon, QIcon file_icon)
       : folder_icon_(std::move(folder_icon)), file_icon_(std::move(file_icon)) {}
 
+  /// What the rows complete, the text typed before their names ("Rome/"): a completion is this
+  /// text and the row's name.
+  static constexpr int kCompletionRole = Qt::UserRole + 1;
+
   bool up = false;
+  QString completion_prefix;
   std::vector<std::string> folders;
   std::vector<std::string> files;
 
@@ -175,6 +189,33 @@ class DialogRowsModel final : public ByteRowsModel {
     return i - (up ? 1 : 0) < folder_count() ? Kind::folder : Kind::file;
   }
   std::string name(std::size_t i) const { return std::string(row_at(i)); }
+  std::string_view name_at(std::size_t i) const { return row_at(i); }
+  /// Called with a folder's row and the text it was edited into, once its editor has closed.
+  std::function<void(std::string, QString)> rename;
+  /// Gives a folder's row a new name in place, without a reading.
+  void rename_row(int row, const std::string& name) {
+    const std::size_t i = static_cast<std::size_t>(row) - (up ? 1 : 0);
+    if (reading_ != nullptr || i >= folders.size()) return;
+    folders[i] = name;
+    rows_rewritten(row, row);
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags flags = ByteRowsModel::flags(index);
+    // A folder's name can be edited (F2, a new folder), not while the rows are a reading's.
+    if (index.isValid() && rename && reading_ == nullptr &&
+        kind(static_cast<std::size_t>(index.row())) == Kind::folder)
+      flags |= Qt::ItemIsEditable;
+    return flags;
+  }
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    // After the editor has closed: a warning shown from here would take the focus from the
+    // editor, which would hand its text in again.
+    QTimer::singleShot(0, this, [this, was = name(static_cast<std::size_t>(index.row())),
+                                 text = value.toString()] { rename(was, text); });
+    return false;
+  }
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (role == Qt::DecorationRole && index.isValid())
@@ -189,6 +230,10 @@ class DialogRowsModel final : public ByteRowsModel {
     }
     if (role == Qt::DisplayRole && index.isValid())
       return shown_name(row_at(static_cast<std::size_t>(index.row())));
+    if (role == Qt::EditRole && index.isValid())
+      return text_of(row_at(static_cast<std::size_t>(index.row())));
+    if (role == kCompletionRole && index.isValid())
+      return completion_prefix + shown_name(row_at(static_cast<std::size_t>(index.row())));
     return ByteRowsModel::data(index, role);
   }
 
@@ -214,12 +259,88 @@ class DialogRowsModel final : public ByteRowsModel {
   std::size_t shown_files_ = 0;
 };
 
+namespace {
+
+// Whether a row's name, as it shows, begins with `start` ignoring case, as the completer matches
+// it. `ascii_start` is the start's bytes where they are all ASCII: a name that begins with ASCII
+// is then matched on its bytes, with no text made of it.
+bool begins_with(std::string_view name, const QString& start, std::string_view ascii_start) {
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if ((start.isEmpty() || !ascii_start.empty()) && name.size() >= ascii_start.size() &&
+      std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(ascii_start.size()),
+                  ascii)) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (std::size_t i = 0; i < ascii_start.size(); ++i)
+      if (lower(name[i]) != lower(ascii_start[i])) return false;
+    return true;
+  }
+  return shown_name(name).startsWith(start, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+/// What the completer offers: the rows of the folder shown, or of the folder a path typed leads
+/// to, whose names begin with the name typed. They are matched here, a further letter among the
+/// rows the last one matched: the completer itself looks at every row for each letter, a quarter
+/// of a second among a million names. Told that every row matches, the completer takes them all
+/// at once (as the rows of a sorted model that all begin with the text typed).
+class OfferedRows final : public QAbstractListModel {
+ public:
+  /// Matches the rows of `rows` against `start`; `rows_changed` when they are not the ones last
+  /// matched.
+  void match(const DialogRowsModel* rows, const QString& start, bool rows_changed) {
+    const bool narrowing = !rows_changed && !stale_ && rows == rows_ && rows_ != nullptr &&
+                           start.startsWith(start_, Qt::CaseInsensitive);
+    std::string ascii_start = bytes_of(start);
+    if (!std::all_of(ascii_start.begin(), ascii_start.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      ascii_start.clear();
+    const auto matches = [&](int row) {
+      return begins_with(rows->name_at(static_cast<std::size_t>(row)), start, ascii_start);
+    };
+    beginResetModel();
+    if (narrowing) {
+      std::erase_if(rows_matched_, [&](int row) { return !matches(row); });
+    } else {
+      rows_matched_.clear();
+      const int count = rows != nullptr ? rows->rowCount() : 0;
+      for (int row = 0; row < count; ++row)
+        if (matches(row)) rows_matched_.push_back(row);
+    }
+    rows_ = rows;
+    start_ = start;
+    stale_ = false;
+    endResetModel();
+  }
+  /// `rows` have changed: where they are the rows matched, the next match looks at them all.
+  void rows_changed(const DialogRowsModel* rows) {
+    if (rows == rows_) stale_ = true;
+  }
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_matched_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || rows_ == nullptr || index.row() >= rowCount()) return {};
+    return rows_->data(rows_->index(rows_matched_[static_cast<std::size_t>(index.row())]), role);
+  }
+
+ private:
+  const DialogRowsModel* rows_ = nullptr;
+  QString start_;
+  std::vector<int> rows_matched_;  // of rows_, which bound-check each row asked for
+  bool stale_ = false;
+};
+
 FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& settings)
     : QDialog(parent),
       mode_(mode),
       default_suffix_(mode == Mode::save ? bytes_of(settings.default_suffix) : std::string()),
       model_(std::make_unique<DialogRowsModel>(style()->standardIcon(QStyle::SP_DirIcon),
-                                               style()->standardIcon(QStyle::SP_FileIcon))) {
+                                               style()->standardIcon(QStyle::SP_FileIcon))),
+      completions_(std::make_unique<DialogRowsModel>(style()->standardIcon(QStyle::SP_DirIcon),
+                                                     style()->standardIcon(QStyle::SP_FileIcon))),
+      offered_(std::make_unique<OfferedRows>()) {
   setObjectName(QStringLiteral("FileDialog"));
   setWindowTitle(settings.title);
   static const bool grip_told = (QAccessible::installFactory(size_grip_accessible), true);
@@ -251,11 +372,18 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   auto* list = new DialogListView;
   list->open_row = [this](int row) { open_row(row); };
   list->go_up = [this] { go_to(parent_folder(folder_)); };
+  list->edit_ended = [this] {
+    if (std::exchange(reading_paused_, false)) slices_.start();
+  };
   list_ = list;
   list_->setObjectName(QStringLiteral("listView"));
   list_->setUniformItemSizes(true);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // F2 renames the current folder, as in Qt's dialog; a double-click enters it.
+  list_->setEditTriggers(QAbstractItemView::EditKeyPressed);
   list_->setModel(model_.get());
+  model_->rename = [this](const std::string& name, const QString& edited) {
+    rename_folder(name, edited);
+  };
 
   auto* file_name_label = file_name_label_ = new QLabel;
   file_name_ = new QLineEdit(text_of(settings.file));
@@ -263,13 +391,28 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   file_name_->setObjectName(QStringLiteral("fileNameEdit"));
   file_name_label->setBuddy(file_name_);
   // As the name is typed, a popup offers the rows of the folder that begin with it, as in Qt's
-  // dialog; a name that is not UTF-8 comes as its row shows it, which stands for its bytes.
-  auto* completer = new QCompleter(model_.get(), this);
+  // dialog; a name that is not UTF-8 comes as its row shows it, which stands for its bytes. A
+  // path typed ("Rome/x", "../x", "~/Do") is completed from the folder it leads to, read for it.
+  auto* completer = completer_ = new QCompleter(offered_.get(), this);
   completer->setObjectName(QStringLiteral("nameCompleter"));
-  completer->setCompletionRole(Qt::DisplayRole);
+  completer->setCompletionRole(DialogRowsModel::kCompletionRole);
   completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
   completer->setCompletionMode(QCompleter::PopupCompletion);
   file_name_->setCompleter(completer);
+  // Connected before the field's own completion, which follows each edit with the rows matched
+  // here.
+  connect(file_name_, &QLineEdit::textEdited, this, [this](const QString& typed) {
+    match_offers(follow_typed_path(typed));
+  });
+  for (DialogRowsModel* rows : {model_.get(), completions_.get()}) {
+    connect(rows, &QAbstractItemModel::modelReset, this, [this, rows] { offered_rows_changed(rows); });
+    connect(rows, &QAbstractItemModel::rowsInserted, this,
+            [this, rows] { offered_rows_changed(rows); });
+  }
+  // Rows of one height, as in the list: else the popup lays out each of a million names offered.
+  if (auto* popup = qobject_cast<QListView*>(completer->popup())) popup->setUniformItemSizes(true);
+  completer->popup()->installEventFilter(this);
   auto* file_type_label = file_type_label_ = new QLabel;
   file_type_ = new QComboBox;
   file_type_->setObjectName(QStringLiteral("fileTypeCombo"));
@@ -347,6 +490,8 @@ FileDialog::FileDialog(QWidget* parent, Mode mode, const FileDialogSettings& set
   set_texts();
   slices_.setInterval(0);
   connect(&slices_, &QTimer::timeout, this, &FileDialog::read_slice);
+  completion_slices_.setInterval(0);
+  connect(&completion_slices_, &QTimer::timeout, this, &FileDialog::read_completion_slice);
   reread_timer_.setSingleShot(true);
   connect(&reread_timer_, &QTimer::timeout, this, &FileDialog::reread);
   auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -402,6 +547,7 @@ std::string FileDialog::mask() const {
 
 void FileDialog::go_to(const std::string& folder) {
   folder_ = folder;
+  complete_in_folder_shown();  // a path typed was relative to the folder left
   look_in_->setEditText(text_of(folder_));
   list_->setAccessibleName(text_of(folder_));  // the list is the folder's, as a screen reader says
   up_->setEnabled(folder_ != "/");
@@ -478,14 +624,13 @@ void FileDialog::read_slice() {
     slices_.stop();
     return;
   }
-  QElapsedTimer clock;
-  clock.start();
-  bool more = true;
-  try {
-    while (more && clock.elapsed() < kSliceMs) more = listing_->read_more(kBatch);
-  } catch (const Error&) {
-    more = false;  // what was read before the failure is shown
+  // A reading again waits while a row is edited: its new rows would close the editor.
+  if (static_cast<DialogListView*>(list_)->editing() && !model_->following()) {
+    slices_.stop();
+    reading_paused_ = true;
+    return;
   }
+  const bool more = read_a_slice(*listing_);
   if (more) {
     if (model_->following() &&
         (!shown_clock_.isValid() || shown_clock_.elapsed() >= kShowFoundMs)) {
@@ -519,12 +664,113 @@ void FileDialog::read_slice() {
         list_->scrollTo(model_->index(row));
         list_->setFocus();
         new_folder_name_.clear();
+        // A folder just made is named at once, as in Qt's dialog and GTK's chooser; Esc keeps
+        // the name it was made with.
+        if (std::exchange(name_new_folder_, false)) list_->edit(model_->index(row));
         break;
       }
   }
   last_read_ms_ = read_clock_.elapsed();
   emit listingDone();
   if (std::exchange(reread_again_, false)) reread_soon();
+}
+
+bool FileDialog::follow_typed_path(const QString& typed) {
+  const qsizetype cut = typed.lastIndexOf(QLatin1Char('/')) + 1;
+  if (cut == 0) return complete_in_folder_shown();
+  // Further letters of the same name are matched in the rows there are.
+  const QString typed_folder = typed.left(cut);
+  if (completing_path_ && typed_folder == completions_->completion_prefix) return false;
+  // The bytes are taken before the rows they may come from are let go; a folder's row is its
+  // name without the separator typed after it.
+  const std::string typed_folder_bytes = typed_bytes(typed_folder.chopped(1)) + "/";
+  completion_listing_.reset();
+  completions_->reset_around([&] {
+    completions_->stop_following();
+    completions_->folders.clear();
+    completions_->files.clear();
+    completions_->completion_prefix = typed_folder;
+  });
+  completion_prefix_bytes_ = typed_folder_bytes;
+  completing_path_ = true;
+  try {
+    completion_listing_ = std::make_unique<DialogListing>(
+        completion_folder(folder_, typed_folder_bytes, home_folder_bytes()), mask(),
+        show_hidden_->isChecked());
+  } catch (const Error&) {
+    completion_slices_.stop();  // a folder that is not there, or not readable, offers nothing
+    return true;
+  }
+  completions_->follow(completion_listing_.get());
+  completions_shown_ = false;
+  completion_slices_.start();
+  return true;
+}
+
+bool FileDialog::complete_in_folder_shown() {
+  completion_slices_.stop();
+  if (!completing_path_) return false;
+  completing_path_ = false;
+  completion_listing_.reset();
+  completions_->reset_around([&] {
+    completions_->stop_following();
+    completions_->folders.clear();
+    completions_->files.clear();
+    completions_->completion_prefix.clear();
+  });
+  completion_prefix_bytes_.clear();
+  return true;
+}
+
+void FileDialog::read_completion_slice() {
+  if (!completion_listing_) {
+    completion_slices_.stop();
+    return;
+  }
+  // The popup opens on the first names found, and takes the whole folder, sorted, once it has
+  // been read: each change of the rows sets the popup back to its first row.
+  if (read_a_slice(*completion_listing_)) {
+    if (!completions_shown_ && (!completion_listing_->folders().empty() ||
+                                !completion_listing_->files().empty())) {
+      completions_->show_found();
+      completions_shown_ = true;
+      offer_completions();
+    }
+    return;
+  }
+  completion_slices_.stop();
+  const std::unique_ptr<DialogListing> read = std::move(completion_listing_);
+  completions_->reset_around([&] {
+    completions_->stop_following();
+    completions_->folders = std::move(read->folders());
+    completions_->files = std::move(read->files());
+  });
+  offer_completions();
+}
+
+void FileDialog::match_offers(bool rows_changed) {
+  const QString typed = file_name_->text();
+  const QString start = completing_path_ ? typed.mid(completions_->completion_prefix.size()) : typed;
+  offered_->match(completing_path_ ? completions_.get() : model_.get(), start, rows_changed);
+}
+
+void FileDialog::offered_rows_changed(const DialogRowsModel* rows) {
+  offered_->rows_changed(rows);
+  // Matched again at once only in the rows of the folder the name typed is completed in, while
+  // a name is typed.
+  if (rows != (completing_path_ ? completions_.get() : model_.get()) || !file_name_->hasFocus() ||
+      file_name_->text().isEmpty())
+    return;
+  const bool shown = completer_->popup()->isVisible();
+  match_offers(true);
+  if (shown) completer_->complete();
+}
+
+void FileDialog::offer_completions() {
+  // Only while the path these rows complete is still what is typed.
+  if (file_name_->hasFocus() &&
+      file_name_->text().startsWith(completions_->completion_prefix))
+    completer_->complete();
 }
 
 void FileDialog::read_places() {
@@ -569,6 +815,17 @@ void FileDialog::go_to_typed_folder(const std::string& typed, const QString& sho
 }
 
 bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Return while the popup offers names but none is picked takes the name typed, as Return in
+  // "File name:" does; the completer alone would only close the popup.
+  if (watched == completer_->popup() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        !completer_->popup()->currentIndex().isValid()) {
+      completer_->popup()->hide();
+      accept();
+      return true;
+    }
+  }
   // Return in "Look in:" goes to the folder typed there, and never also presses "Save"/"Open".
   if (watched == look_in_->lineEdit() && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -596,6 +853,37 @@ void FileDialog::make_folder() {
   // Read at once rather than at the folder's notice, and the new folder made the current row, so
   // that Return or a double-click enters it.
   new_folder_name_ = made;
+  name_new_folder_ = true;
+  reread();
+}
+
+void FileDialog::rename_folder(const std::string& name, const QString& edited) {
+  const std::string renamed = edited_bytes(name, edited);
+  if (renamed == name) return;
+  const auto row_named = [this](const std::string& wanted) {
+    for (int row = 0; row < model_->rowCount(); ++row)
+      if (model_->kind(static_cast<std::size_t>(row)) == DialogRowsModel::Kind::folder &&
+          model_->name(static_cast<std::size_t>(row)) == wanted)
+        return row;
+    return -1;
+  };
+  try {
+    rename_in_folder(folder_, name, renamed);
+  } catch (const Error& error) {
+    QMessageBox::warning(this, windowTitle(),
+                         message(Message::folder_not_renamed, interface_language())
+                             .arg(text_of(folder_ + name), edited,
+                                  system_error_text(error.error_number(), interface_language())));
+    // The name stays; the row is open again for another one.
+    if (const int row = row_named(name); row >= 0) {
+      list_->setCurrentIndex(model_->index(row));
+      list_->edit(model_->index(row));
+    }
+    return;
+  }
+  // Shown at once, then in its place in the order once the folder has been read again.
+  if (const int row = row_named(name); row >= 0) model_->rename_row(row, renamed);
+  new_folder_name_ = renamed;
   reread();
 }
 
@@ -610,19 +898,42 @@ void FileDialog::pick(const std::string& name) {
   file_name_->setText(text_of(name));
 }
 
-std::string FileDialog::typed_bytes() const {
+std::string FileDialog::typed_bytes(const QString& typed) const {
   // The field holds text, in which a name that is not UTF-8 has lost its bytes: the text of a
-  // name picked in the list, or of any name the list holds, stands for that name's own bytes.
-  const QString typed = file_name_->text();
+  // name picked in the list, or of any name the list holds, stands for that name's own bytes;
+  // so do a path completed and the path typed before the names it was completed from.
   if (!picked_.empty() && text_of(picked_) == typed) return picked_;
+  const QString& prefix = completions_->completion_prefix;
+  const bool after_prefix = !prefix.isEmpty() && typed.startsWith(prefix);
   if (typed.contains(QChar::ReplacementCharacter)) {
-    for (int row = 0; row < model_->rowCount(); ++row) {
-      const std::string name = model_->name(static_cast<std::size_t>(row));
-      if (!is_valid_utf8(name) && (text_of(name) == typed || shown_name(name) == typed))
-        return name;
+    const auto row_named = [](const DialogRowsModel& rows, const QString& text) -> std::string {
+      for (int row = 0; row < rows.rowCount(); ++row) {
+        std::string name = rows.name(static_cast<std::size_t>(row));
+        if (!is_valid_utf8(name) && (text_of(name) == text || shown_name(name) == text))
+          return name;
+      }
+      return {};
+    };
+    if (std::string name = row_named(*model_, typed); !name.empty()) return name;
+    if (after_prefix) {
+      if (std::string name = row_named(*completions_, typed.mid(prefix.size())); !name.empty())
+        return completion_prefix_bytes_ + name;
     }
   }
+  if (after_prefix) return completion_prefix_bytes_ + bytes_of(typed.mid(prefix.size()));
   return bytes_of(typed);
+}
+
+bool FileDialog::read_a_slice(DialogListing& listing) {
+  QElapsedTimer clock;
+  clock.start();
+  bool more = true;
+  try {
+    while (more && clock.elapsed() < kSliceMs) more = listing.read_more(kBatch);
+  } catch (const Error&) {
+    more = false;  // what was read before the failure is shown
+  }
+  return more;
 }
 
 void FileDialog::open_row(int row) {
@@ -639,7 +950,7 @@ void FileDialog::open_row(int row) {
 
 void FileDialog::accept() {
   const QString typed = file_name_->text();
-  const TypedChoice choice = typed_choice(folder_, typed_bytes(), mode_ == Mode::save,
+  const TypedChoice choice = typed_choice(folder_, typed_bytes(typed), mode_ == Mode::save,
                                           default_suffix_, home_folder_bytes());
   switch (choice.kind) {
     case TypedChoice::Kind::none: return;

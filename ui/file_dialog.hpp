@@ -14,6 +14,7 @@
 
 class QAction;
 class QComboBox;
+class QCompleter;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -30,6 +31,7 @@ class FolderWatch;
 namespace brismont::ui {
 
 class DialogRowsModel;
+class OfferedRows;
 
 /// The open and save dialog of the real desktop. Unlike Qt's own file dialog, which reads and
 /// looks up every entry of its folder whatever its filter shows, it keeps only the subfolders and
@@ -84,11 +86,19 @@ class FileDialog final : public QDialog {
   void reread_soon();
   void open_row(int row);
   void make_folder();
+  void rename_folder(const std::string& name, const QString& edited);
   void read_places();
   void go_to_typed_folder(const std::string& typed, const QString& shown);
   void row_became_current(int row);
   std::string mask() const;
-  std::string typed_bytes() const;
+  std::string typed_bytes(const QString& typed) const;
+  bool read_a_slice(DialogListing& listing);
+  bool follow_typed_path(const QString& typed);
+  bool complete_in_folder_shown();
+  void read_completion_slice();
+  void offer_completions();
+  void match_offers(bool rows_changed);
+  void offered_rows_changed(const DialogRowsModel* rows);
   void pick(const std::string& name);
 
   Mode mode_;
@@ -116,9 +126,21 @@ class FileDialog final : public QDialog {
   std::vector<std::string> places_;  // what "Look in:" lists: home, then the mounted roots
   QToolButton* up_ = nullptr;
   QToolButton* new_folder_ = nullptr;
-  std::string new_folder_name_;  // a folder just made, to be the current row once it is listed
+  std::string new_folder_name_;  // a folder made or renamed, to be the current row once listed
+  bool name_new_folder_ = false;  // ... and one just made, to be opened for its name
+  bool reading_paused_ = false;   // while a row is edited
   QListView* list_ = nullptr;
   QLineEdit* file_name_ = nullptr;
+  QCompleter* completer_ = nullptr;
+  // The rows a path typed in "File name:" is completed from: the folder it leads to, read in
+  // slices like the folder shown, and given up when the path typed moves on.
+  std::unique_ptr<DialogRowsModel> completions_;
+  std::unique_ptr<OfferedRows> offered_;  // the completer's rows
+  bool completing_path_ = false;  // a path is typed: its folder's rows are completed
+  std::unique_ptr<DialogListing> completion_listing_;
+  std::string completion_prefix_bytes_;  // the bytes of the path typed before the names
+  QTimer completion_slices_;
+  bool completions_shown_ = false;  // the popup has had the first names found
   QComboBox* file_type_ = nullptr;
 };
 

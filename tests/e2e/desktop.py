@@ -28,6 +28,8 @@ What a scenario combines:
   where the keyboard went. A file dialog: `dialog.find("text", "File name:").type_into(path)`,
   then "Return".
 - `app.tooltip(node)`: rests the pointer on a widget and reads the tooltip that shows.
+- `app.context_menu()`: opens the focused widget's context menu with the menu key and returns
+  the menu once it shows (its `.children()` are the items).
 - `window.close_box(app.pid)`: what the close box does (the desktop has no window manager to draw
   one; `desk.start_window_manager("openbox")` starts one, for a scenario that needs frames);
   `window.give_keyboard(app.pid)`: the keyboard back to a window after a dialog above it closed,
@@ -605,6 +607,36 @@ class App:
             return None
         hover()
         return wait_until(probe, f"a tooltip over {node!r}")
+
+    def context_menu(self):
+        """Opens the context menu of the widget that has the keyboard focus with the menu key, as
+        a keyboard user does, and returns it once it shows. Qt leaves its popups out of the
+        application's windows: a screen reader meets a menu as it tells that it shows."""
+        from gi.repository import GLib  # noqa: PLC0415 - after the session's environment is set
+        shown = []
+
+        def on_showing(event):
+            try:
+                if (event.detail1 == 1 and event.source is not None
+                        and event.source.getRoleName() == "popup menu"
+                        and event.source.get_process_id() == self.pid):
+                    shown.append(event.source)
+            except Exception:  # noqa: BLE001 - a source gone meanwhile
+                pass
+        registry = self.desktop.pyatspi.Registry
+        registry.registerEventListener(on_showing, "object:state-changed:showing")
+        try:
+            self.desktop.key("Menu")
+            context = GLib.MainContext.default()
+
+            def probe():
+                self._check_running()
+                while context.pending():
+                    context.iteration(False)
+                return shown[-1] if shown else None
+            return Node(self.desktop, wait_until(probe, "a context menu to show"))
+        finally:
+            registry.deregisterEventListener(on_showing, "object:state-changed:showing")
 
     def rest_pointer(self):
         """Moves the pointer off every window and waits until no tooltip shows: for a picture."""

@@ -1,12 +1,12 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """The open and save dialogs as a person uses them: Qt's own texts in the language chosen (the
-labels and the buttons, in Russian after a switch and in English after the
-next), names that are not UTF-8 picked and loaded (a list file, an undo file), an undo file
+labels, the buttons and the context menu of "File name:", in Russian after a switch and in
+English after the next), names that are not UTF-8 picked and loaded (a list file, an undo file), an undo file
 saved into a folder of such a name and onto a file of such a name, "All Files (*)" and hidden
 files (Ctrl+H) used once, the list following its folder while the dialog is open (a file
-made, then removed), and the completion of a name typed, home from "Look in:" and a new folder
-used once each. A screen reader is told each row's kind and the size grip's name."""
+made, then removed), and the completion of a name typed and of a path typed, home from
+"Look in:" and a new folder used once each. A screen reader is told each row's kind and the size grip's name."""
 
 import os
 import sys
@@ -26,6 +26,8 @@ ENGLISH = {
     "look_in": "Look in:", "name": "File name:", "type": "Files of type:",
     "open_button": "Open", "save_button": "Save", "cancel": "Cancel",
     "up": "Parent Directory", "folder": "Folder", "file": "File", "grip": "Size grip",
+    "field_menu": ["Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z", "Cut\tCtrl+X", "Copy\tCtrl+C",
+                   "Paste\tCtrl+V", "Delete", "Select All\tCtrl+A"],
 }
 RUSSIAN = {
     "files": "Файлы", "load": "Загрузить список файлов...", "open": "Загрузка списка файлов",
@@ -35,6 +37,9 @@ RUSSIAN = {
     "open_button": "Открыть", "save_button": "Сохранить", "cancel": "Отмена",
     "up": "Родительский каталог", "folder": "Папка", "file": "Файл",
     "grip": "Маркер изменения размера",
+    "field_menu": ["Отменить действие\tCtrl+Z", "Повторить действие\tCtrl+Shift+Z",
+                   "Вырезать\tCtrl+X", "Копировать\tCtrl+C", "Вставить\tCtrl+V", "Удалить",
+                   "Выделить всё\tCtrl+A"],
 }
 
 
@@ -45,6 +50,19 @@ def check_texts(dialog, w, save):
     dialog.find("push button", w["save_button"] if save else w["open_button"])
     dialog.find("push button", w["cancel"])
     dialog.find("text", w["name"])
+
+
+def check_field_menu(app, field, w):
+    """The context menu of a text field, opened from the keyboard: Qt's texts in the language
+    `w`; Esc closes it and leaves the dialog open."""
+    field.click()
+    field.wait_focused()
+    menu = app.context_menu()
+    items = [item.name for item in menu.children() if item.role == "menu item"]
+    expect_equal(items, w["field_menu"], "the items of the text field's context menu")
+    app.desktop.key("Escape")
+    wait_until(lambda: not menu.showing, "the context menu to close")
+    field.wait_focused()
 
 
 def check_told(dialog, listing, w, folder, file):
@@ -89,6 +107,9 @@ def scenario(desk, args):
     with open(raw + b"/run\xff.ubk", "wb") as f:
         f.write(raw + b"/\nd.jpg\nc.jpg\n")
     os.mkdir(raw + b"/bad\xffdir")
+    os.mkdir(raw + b"/trip")
+    with open(raw + b"/trip/back\xff.ubk", "wb") as f:
+        f.write(raw + b"/\na.jpg\nz.jpg\n")
     with open(raw + b"/old\xff.ubk", "wb") as f:
         f.write(b"old")
 
@@ -124,6 +145,7 @@ def scenario(desk, args):
     main.find("menu item", RUSSIAN["files"])
     save = begin_with_undo(main, app, RUSSIAN)
     check_texts(save, RUSSIAN, save=True)
+    check_field_menu(app, save.find("text", RUSSIAN["name"]), RUSSIAN)
     listing = save.find("list", work + "/")
     wait_until(lambda: f"bad{BAD}dir (invalid encoding)" in listing.rows(), "the folder")
     wait_until(lambda: f"old{BAD}.ubk (invalid encoding)" in listing.rows(), "the old undo file")
@@ -151,6 +173,7 @@ def scenario(desk, args):
     main.find("menu item", ENGLISH["files"])
     dialog = open_dialog(main, app, ENGLISH)  # it opens with the undo files' filter, as left
     check_texts(dialog, ENGLISH, save=False)
+    check_field_menu(app, dialog.find("text", ENGLISH["name"]), ENGLISH)
     listing = dialog.find("list", work + "/")
     wait_until(lambda: f"run{BAD}.ubk (invalid encoding)" in listing.rows(), "the undo file")
     row_of(listing, f"run{BAD}.ubk (invalid encoding)").double_click()
@@ -241,13 +264,39 @@ def scenario(desk, args):
                "the new folder listed")
     if not os.path.isdir(os.path.join(home, "New Folder")):
         raise Failure("no folder New Folder in the home folder")
+    # Its row is open for a name as it becomes the current row; Return gives it the name typed.
+    wait_equal(listing.current_row, listing.rows().index("New Folder"),
+               "the new folder as the current row")
+    desk.step("en a new folder to name")
+    desk.type("Trip")
+    desk.key("Return")
+    wait_until(lambda: "Trip" in listing.rows() and "New Folder" not in listing.rows(),
+               "the new folder renamed Trip")
+    if not os.path.isdir(os.path.join(home, "Trip")):
+        raise Failure("no folder Trip in the home folder")
     wait_until(lambda: listing.focused, "the list to have the keyboard")
-    desk.key("Return")  # the new folder is the current row
-    dialog.find("list", home + "/New Folder/")
-    desk.step("en a new folder entered")
+    desk.key("Return")  # the folder renamed is the current row
+    dialog.find("list", home + "/Trip/")
+    desk.step("en a new folder named and entered")
     desk.key("Escape")
     app.wait_window_gone(ENGLISH["open"])
     main.give_keyboard(app.pid)
+
+    # A path typed is completed from the folder it leads to, a name not UTF-8 as its bytes.
+    dialog = open_dialog(main, app, ENGLISH)
+    field = dialog.find("text", ENGLISH["name"])
+    field.click()
+    field.wait_focused()
+    desk.key("ctrl+a")
+    desk.type(work + "/trip/B")
+    desk.step("en a path completed")
+    desk.key("Down", "Return")
+    wait_equal(lambda: field.text, f"{work}/trip/back{BAD}.ubk (invalid encoding)",
+               "the path completed")
+    desk.key("Return")
+    app.wait_window_gone(ENGLISH["open"])
+    main.give_keyboard(app.pid)
+    wait_equal(rename_list.rows, ["a.jpg", "z.jpg"], "the rename list from the completed path")
 
     main.menu(ENGLISH["files"], "Close the program")
     expect_equal(app.wait_exit(), 0, "the exit status")

@@ -26,6 +26,7 @@
 #include "core/error.hpp"
 #include "core/folder_listing.hpp"
 #include "tests/temp_folder.hpp"
+#include "ui/bytes_text.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/platform.hpp"
 #include "ui/qt_translation.hpp"
@@ -561,6 +562,19 @@ TEST(FileDialog, TypingANamePopsUpTheFoldersMatchingRows) {
   EXPECT_FALSE(completer->popup()->isVisible());
   EXPECT_TRUE(d.isVisible());
 
+  // The folder read again while the keyboard is elsewhere: a further letter is matched among
+  // its new rows.
+  name_edit(&d)->clear();
+  QTest::keyClicks(name_edit(&d), "ho");
+  list_of(&d)->setFocus();
+  dir.write("hozz.ubk");
+  d.reread();
+  wait_listed(&d);
+  name_edit(&d)->setFocus();
+  QTest::keyClick(name_edit(&d), Qt::Key_Z);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
+  EXPECT_EQ(offered(), (QStringList{"hozz.ubk"}));
+
   name_edit(&d)->clear();
   QTest::keyClicks(name_edit(&d), "ru");
   ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
@@ -571,12 +585,119 @@ TEST(FileDialog, TypingANamePopsUpTheFoldersMatchingRows) {
   EXPECT_EQ(d.chosen(), path_of(dir, "run\xff.ubk"));
 }
 
-// "Create New Folder" makes "New Folder" (then "New Folder 2") in the folder shown and makes it
-// the current row, so that Return enters it; where the system refuses, a warning says why.
+// A path typed ("Rome/x", "../x", an absolute one, "~/Do") is completed from the folder it leads
+// to, whatever the case of the name begun: folders first, then the files the filter lets through.
+// A completion taken puts the path into the field, and a name that is not UTF-8 keeps its bytes.
+TEST(FileDialog, APathTypedIsCompletedFromTheFolderItLeadsTo) {
+  TempFolder dir;
+  for (const char* name : {"work/Rome/xa.ubk", "work/Rome/XB.ubk", "work/Rome/x.txt",
+                           "work/Rome/other.ubk", "work/Rome/x\xff.ubk", "work/Rome/xsub/in.ubk",
+                           "work/Rome/xsub/y.ubk", "xup.ubk", "home/Documents/d.ubk",
+                           "home/Downloads.ubk", "home/cat.ubk"}) {
+    std::filesystem::create_directories((dir / name).parent_path());
+    dir.write(name);
+  }
+  const QByteArray old_home = qgetenv("HOME");
+  qputenv("HOME", QByteArray::fromStdString(dir.folder() + "home"));
+  ui::FileDialogSettings settings = save_settings(dir);
+  settings.directory = dir.folder() + "work";
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, settings);
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  wait_listed(&d);
+  QCompleter* completer = name_edit(&d)->completer();
+  auto offered = [&] {
+    QStringList rows;
+    for (int i = 0; i < completer->completionCount(); ++i) {
+      completer->setCurrentRow(i);
+      rows << completer->currentCompletion();
+    }
+    return rows;
+  };
+  const QString top = QString::fromStdString(dir.folder());
+  const QString bad = QStringLiteral("x\uFFFD.ubk (invalid encoding)");
+  const struct {
+    QString typed;
+    QStringList offered;
+  } cases[] = {
+      {"Rome/x", {"Rome/xsub", "Rome/xa.ubk", "Rome/XB.ubk", "Rome/" + bad}},
+      {"Rome/xs", {"Rome/xsub"}},
+      {"Rome/xsub/", {"Rome/xsub/in.ubk", "Rome/xsub/y.ubk"}},
+      {"Rome/./xsub/../X", {"Rome/./xsub/../xsub", "Rome/./xsub/../xa.ubk",
+                            "Rome/./xsub/../XB.ubk", "Rome/./xsub/../" + bad}},
+      {"../x", {"../xup.ubk"}},
+      {top + "work/Rome/xa", {top + "work/Rome/xa.ubk"}},
+      {"~/Do", {"~/Documents", "~/Downloads.ubk"}},
+      {"Ro", {"Rome"}},  // no separator: the rows of the folder shown
+  };
+  for (const auto& c : cases) {
+    name_edit(&d)->setFocus();
+    name_edit(&d)->clear();
+    QTest::keyClicks(name_edit(&d), c.typed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offered() == c.offered; }, 5000))
+        << c.typed.toStdString() << ": " << offered().join(", ").toStdString();
+    EXPECT_TRUE(completer->popup()->isVisible()) << c.typed.toStdString();
+  }
+
+  // Taken from the popup, a completion is the path in the field; Return takes its bytes.
+  name_edit(&d)->clear();
+  QTest::keyClicks(name_edit(&d), "Rome/x");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completer->completionCount() == 4; }, 5000));
+  ASSERT_TRUE(completer->popup()->isVisible());
+  for (int i = 0; i < 4; ++i) QTest::keyClick(completer->popup(), Qt::Key_Down);
+  QTest::keyClick(completer->popup(), Qt::Key_Return);
+  EXPECT_EQ(name_edit(&d)->text(), "Rome/" + bad);
+  EXPECT_TRUE(d.isVisible());
+  QTest::keyClick(name_edit(&d), Qt::Key_Return);
+  EXPECT_EQ(d.chosen(), dir.folder() + "work/Rome/x\xff.ubk");
+
+  // A folder whose name is not UTF-8, typed as its row shows it, is read as its bytes.
+  std::filesystem::create_directory(dir / "work/b\xff" "d");
+  dir.write("work/b\xff" "d/in.ubk");
+  ui::FileDialog again(nullptr, ui::FileDialog::Mode::save, settings);
+  again.show();
+  wait_listed(&again);
+  name_edit(&again)->setFocus();
+  name_edit(&again)->setText("b\uFFFDd (invalid encoding)/");  // no key types U+FFFD
+  QTest::keyClick(name_edit(&again), Qt::Key_I);
+  completer = name_edit(&again)->completer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
+  QTest::keyClick(completer->popup(), Qt::Key_Down);
+  QTest::keyClick(completer->popup(), Qt::Key_Return);
+  EXPECT_EQ(name_edit(&again)->text(), "b\uFFFDd (invalid encoding)/in.ubk");
+  QTest::keyClick(name_edit(&again), Qt::Key_Return);
+  EXPECT_EQ(again.chosen(), dir.folder() + "work/b\xff" "d/in.ubk");
+
+  // Return while the popup shows, none of its names picked, takes what was typed.
+  ui::FileDialog typed(nullptr, ui::FileDialog::Mode::save, settings);
+  typed.show();
+  wait_listed(&typed);
+  name_edit(&typed)->setFocus();
+  QTest::keyClicks(name_edit(&typed), "Rome/xsub/y");
+  completer = name_edit(&typed)->completer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
+  QTest::keyClick(completer->popup(), Qt::Key_Return);
+  EXPECT_FALSE(typed.isVisible());
+  EXPECT_EQ(typed.chosen(), dir.folder() + "work/Rome/xsub/y.ubk");
+  qputenv("HOME", old_home);
+}
+
+// The editor of a row of the list, while one is open.
+QLineEdit* row_editor(ui::FileDialog* d) {
+  // An editor closed is hidden at once and deleted later.
+  for (auto* editor : list_of(d)->viewport()->findChildren<QLineEdit*>())
+    if (editor->isVisible()) return editor;
+  return nullptr;
+}
+
+// "Create New Folder" makes "New Folder" (then "New Folder 2") in the folder shown and opens its
+// row for a name; Esc keeps the name, and Return then enters it. Where the system refuses, a
+// warning says why.
 TEST(FileDialog, TheNewFolderButtonMakesAFolderToEnter) {
   TempFolder dir;
   ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
   d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
   wait_listed(&d);
   auto* button = d.findChild<QToolButton*>("newFolderButton");
   ASSERT_NE(button, nullptr);
@@ -584,11 +705,13 @@ TEST(FileDialog, TheNewFolderButtonMakesAFolderToEnter) {
   QListView* list = list_of(&d);
   for (const char* made : {"New Folder", "New Folder 2"}) {
     button->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return list->currentIndex().data().toString() == QString::fromLatin1(made); }, 5000))
-        << made;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row_editor(&d) != nullptr; }, 5000)) << made;
+    EXPECT_EQ(list->currentIndex().data().toString(), QString::fromLatin1(made));
+    EXPECT_EQ(row_editor(&d)->text(), QString::fromLatin1(made));
     EXPECT_TRUE(std::filesystem::is_directory(dir / made));
+    QTest::keyClick(row_editor(&d), Qt::Key_Escape);
     EXPECT_TRUE(list->hasFocus());
+    EXPECT_TRUE(d.isVisible());
   }
   QTest::keyClick(list, Qt::Key_Return);
   EXPECT_EQ(d.folder(), dir.folder() + "New Folder 2/");
@@ -604,6 +727,97 @@ TEST(FileDialog, TheNewFolderButtonMakesAFolderToEnter) {
   button->click();
   EXPECT_EQ(shown, QString::fromStdString("Cannot create folder " + dir.folder() +
                                           "New Folder 2/New Folder: " + error_text(ENOENT)));
+}
+
+// The new folder's name typed over its row renames it, without ever replacing another entry: a
+// name taken, or one with a separator, is refused with its reason and the row opened again. F2
+// renames a folder's row the same way, and keeps the bytes of the name that are not UTF-8.
+TEST(FileDialog, AFolderIsRenamedInItsRow) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir / "Taken");
+  std::filesystem::create_directory(dir / "b\xff" "d");
+  dir.write("Photos.ubk");
+  ui::FileDialog d(nullptr, ui::FileDialog::Mode::save, save_settings(dir));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  wait_listed(&d);
+  QListView* list = list_of(&d);
+  auto type_over = [&](const QString& text) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row_editor(&d) != nullptr; }, 5000)) << text.toStdString();
+    row_editor(&d)->selectAll();
+    QTest::keyClicks(row_editor(&d), text);
+    QTest::keyClick(row_editor(&d), Qt::Key_Return);
+  };
+  d.findChild<QToolButton*>("newFolderButton")->click();
+  type_over("Trip");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return d.listed() && list->currentIndex().data().toString() == "Trip"; }, 5000));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "Trip"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "New Folder"));
+  EXPECT_EQ(rows_of(&d), (QStringList{"..", "b\uFFFDd (invalid encoding)", "Taken", "Trip",
+                                      "Photos.ubk"}));
+  EXPECT_TRUE(d.isVisible());
+
+  for (const auto& [name, reason] : {std::pair<QString, int>{"Taken", EEXIST},
+                                     std::pair<QString, int>{"Photos.ubk", EEXIST},
+                                     std::pair<QString, int>{"x/y", EINVAL}}) {
+    // The warning comes once the row's editor has closed: it is answered when it shows.
+    QString shown;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown = box->text();
+        answer.stop();
+        box->accept();
+      }
+    });
+    answer.start(5);
+    QTest::keyClick(list, Qt::Key_F2);
+    type_over(name);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000)) << name.toStdString();
+    EXPECT_EQ(shown.toStdString(), "Cannot rename folder " + dir.folder() + "Trip to " +
+                                       name.toStdString() + ": " + error_text(reason));
+    // Opened again for another name, which Esc gives up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row_editor(&d) != nullptr; }, 5000));
+    EXPECT_EQ(row_editor(&d)->text(), "Trip");
+    QTest::keyClick(row_editor(&d), Qt::Key_Escape);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "Trip"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Photos.ubk"));
+
+  // F2 on a name that is not UTF-8: the bytes around what was typed stay.
+  list->setCurrentIndex(list->model()->index(1, 0));
+  QTest::keyClick(list, Qt::Key_F2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return row_editor(&d) != nullptr; }, 5000));
+  EXPECT_EQ(row_editor(&d)->text(), "b\uFFFDd");
+  QTest::keyClick(row_editor(&d), Qt::Key_End);
+  QTest::keyClicks(row_editor(&d), "ir");
+  QTest::keyClick(row_editor(&d), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::is_directory(dir / "b\xff" "dir"); },
+                              5000));
+  EXPECT_FALSE(std::filesystem::exists(dir / "b\xff" "d"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return d.listed() && list->currentIndex().data().toString() ==
+                                     "b\uFFFDdir (invalid encoding)"; },
+      5000));
+}
+
+// A name edited keeps the bytes of what was not touched, at each end, where they are not UTF-8.
+TEST(FileDialog, ANameEditedKeepsTheBytesAroundTheChange) {
+  const struct {
+    std::string bytes;
+    QString edited;
+    std::string expected;
+  } cases[] = {
+      {"b\xff" "d", "b\uFFFDdir", "b\xff" "dir"},
+      {"\xff" "abc\xfe", "\uFFFDaXbc\uFFFD", "\xff" "aXbc\xfe"},
+      {"a\xff" "z", "a\uFFFDz", "a\xff" "z"},
+      {"a\xff" "z", "az", "az"},
+      {"a\xff" "z", "\uFFFD", "\xef\xbf\xbd"},  // nothing kept: the mark typed is its UTF-8
+      {"Ром", "Рим", "Рим"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ui::edited_bytes(c.bytes, c.edited), c.expected) << c.edited.toStdString();
 }
 
 // "Look in:" lists home, then the mounted roots ("/" first) as the chooser's drive box does, and
@@ -623,15 +837,23 @@ TEST(FileDialog, LookInGoesHomeToTheMountsAndToAFolderTyped) {
   int accepted = 0;
   QObject::connect(&d, &QDialog::accepted, [&] { ++accepted; });
   name_edit(&d)->setText("run.ubk");  // what a Return that reached "Save" would take
+  // The places are read as the list opens. Other tests mount and unmount meanwhile: the places
+  // are the mounts as they were just before or just after.
+  const auto places_now = [&] {
+    QStringList places{QString::fromStdString(dir.folder() + "home/")};
+    for (const std::string& root : mounted_roots()) places << QString::fromStdString(root);
+    return places;
+  };
+  const QStringList before = places_now();
   look_in->setFocus();
   QTest::keyClick(look_in, Qt::Key_F4);
   ASSERT_TRUE(QTest::qWaitFor([&] { return look_in->view()->isVisible(); }, 5000));
-  // The places are read as the list opens.
   QStringList places;
   for (int i = 0; i < look_in->count(); ++i) places << look_in->itemText(i);
-  QStringList expected{QString::fromStdString(dir.folder() + "home/")};
-  for (const std::string& root : mounted_roots()) expected << QString::fromStdString(root);
-  EXPECT_EQ(places, expected);
+  const QStringList after = places_now();
+  EXPECT_TRUE(places == before || places == after)
+      << places.join(", ").toStdString() << "\nbefore: " << before.join(", ").toStdString()
+      << "\nafter: " << after.join(", ").toStdString();
   QTest::keyClick(look_in->view(), Qt::Key_Home);
   QTest::keyClick(look_in->view(), Qt::Key_Return);  // home, as chosen in the list
   EXPECT_EQ(d.folder(), dir.folder() + "home/");
