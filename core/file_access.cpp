@@ -29,7 +29,6 @@ bool FolderAccess::IgnoringCase::operator()(std::string_view a, std::string_view
 
 void FolderAccess::take_hold() {
   held_.emplace(path_);
-  mount_kind();
   if (renames_ && pairs_ > 0) {
     if (const fs::RenameWayChoice way = held_->rename_way(); way.way == fs::RenameWay::none)
       throw with_reason("Nothing was renamed: on " + held_->mount_info().described() +
@@ -47,10 +46,7 @@ void FolderAccess::take_hold() {
   }
 }
 
-MountKind FolderAccess::mount_kind() {
-  if (!kind_) kind_ = mount_kind_of(path_);
-  return *kind_;
-}
+MountKind FolderAccess::mount_kind() { return folder().mount_info().kind; }
 
 namespace {
 // A name of its own for the step between two spellings, in the folder of `to`: short and of

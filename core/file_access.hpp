@@ -13,7 +13,6 @@
 #include <unordered_set>
 
 #include "core/fs.hpp"
-#include "core/mount_kind.hpp"
 #include "core/result_lists.hpp"
 
 namespace brismont {
@@ -120,7 +119,6 @@ class FolderAccess final : public FileAccess {
   std::set<std::string, IgnoringCase> folders_;  // the folder's subfolders
   std::function<void(std::string_view)> seen_;   // takes the other entries of the reading
   bool listed_ = false;
-  std::optional<MountKind> kind_;
 };
 
 /// The forecast's way to a folder: every look goes to the disk through the same folder handle the

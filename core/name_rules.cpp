@@ -43,7 +43,7 @@ std::size_t utf16_units(std::string_view name) {
 }  // namespace
 
 NameReason forbidden_name(MountKind kind, std::string_view name) {
-  if (kind == MountKind::unix_like) return {};
+  if (!windows_names(kind)) return {};
   // Every one of them keeps names as Unicode, which bytes that are not UTF-8 do not spell.
   if (!is_valid_utf8(name)) return {ReasonKind::not_unicode, {}};
   if (utf16_units(name) > 255) return {ReasonKind::name_too_long, {}};
@@ -77,7 +77,7 @@ NameReason failure_reason(MountKind kind, int error_number, std::string_view nam
       break;
     case ENOENT:
     case EPERM:
-      if (kind == MountKind::unix_like) break;
+      if (!windows_names(kind)) break;
       [[fallthrough]];
     case EINVAL:
       if (std::string c = windows_forbidden(name); !c.empty())

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/mount_kind.hpp"
+#include "core/mount_info.hpp"
 #include "core/result_lists.hpp"
 
 namespace brismont {
