@@ -80,14 +80,6 @@ int FolderAccess::rename_spelling(const std::string& from, const std::string& to
   return error;
 }
 
-ReasonKind FolderAccess::refused_name(const std::string& new_name) {
-  const std::string_view name = fs::name_part(new_name);
-  if (name.empty() || name == "." || name == "..") return ReasonKind::none;
-  if (name.back() != '.' && name.back() != ' ') return ReasonKind::none;
-  return folder().mount_info().windows_names() ? ReasonKind::trailing_dot_or_space
-                                               : ReasonKind::none;
-}
-
 bool FolderAccess::known_no_folder(const std::string& source) {
   if (!listed_) return false;
   const std::string name = folder().direct_name(source);
@@ -253,8 +245,7 @@ bool ForecastAccess::beyond_forecast(const std::string& source, const std::strin
   const bool unknown =
       !folder.foreseen_rename_way() || a.reach_error == ENOSYS || b.reach_error == ENOSYS ||
       // A name the mount is known to refuse is refused in the run as well: no unknown there.
-      (has_new && may_forbid_name(mount_kind(), fs::name_part(new_name)) &&
-       refused_name(new_name) == ReasonKind::none) ||
+      (has_new && may_forbid_name(mount_kind(), fs::name_part(new_name))) ||
       (link_moved_ && (through_folder(source) || (has_new && through_folder(new_name)))) ||
       uncertain_names_.contains(a.name) || (has_new && uncertain_names_.contains(b.name));
   if (unknown) {

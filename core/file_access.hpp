@@ -66,10 +66,6 @@ class FileAccess {
   virtual bool beyond_forecast(const std::string& /*source*/, const std::string& /*new_name*/) {
     return false;
   }
-  /// Why the folder's mount does not take the new name although the system would make it (a name
-  /// ending in a dot or a space, which an SMB share stores under another name and FAT, exFAT and
-  /// NTFS keep from Windows), or ReasonKind::none.
-  virtual ReasonKind refused_name(const std::string& /*new_name*/) { return ReasonKind::none; }
 };
 
 /// The rename run's way to a real folder. A long run reads the folder once, so that a source
@@ -99,7 +95,6 @@ class FolderAccess final : public FileAccess {
     seen_ = std::move(seen);
   }
   bool entries_read() const override { return listed_ && seen_; }
-  ReasonKind refused_name(const std::string& new_name) override;
 
   /// The folder as the run reaches it: held once take_hold() opened it, else by its path.
   const fs::Folder& folder() const { return held_ ? *held_ : unheld_; }
@@ -140,9 +135,6 @@ class ForecastAccess final : public FileAccess {
                                           std::string folder_line) override;
   std::optional<fs::FileId> undo_file(const std::string& path) override;
   bool beyond_forecast(const std::string& source, const std::string& new_name) override;
-  ReasonKind refused_name(const std::string& new_name) override {
-    return disk_.refused_name(new_name);
-  }
 
  private:
   // What a place holds now: the entry an earlier pair moved there, nothing where one moved

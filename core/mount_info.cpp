@@ -158,7 +158,5 @@ std::string MountInfo::described() const {
   return (mount_point.empty() ? std::string("a mount") : mount_point) + " (" + name + ")";
 }
 
-bool MountInfo::windows_names() const { return brismont::windows_names(kind); }
-
 }  // namespace fs
 }  // namespace brismont

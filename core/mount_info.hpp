@@ -33,8 +33,6 @@ struct MountInfo {
 
   /// The mount for a message: "/media/card (exFAT through FUSE)".
   std::string described() const;
-  /// True when the mount keeps names as Windows does: a name may not end in a dot or a space.
-  bool windows_names() const;
 };
 
 /// The kind of mount the folder open at `folder_handle` lies on.

@@ -238,16 +238,12 @@ class PairRun {
     if (names_undo_file(source, undo_, access_) || names_undo_file(new_name, undo_, access_))
       return verdict(Verdict::cannot_rename, ReasonKind::undo_file);
     // A name the file system does not allow is never tried: some drivers refuse it only after
-    // the file has left its old name (fusefat loses it).
+    // the file has left its old name (fusefat loses it). Nor is one the mount would keep under
+    // another name, or only for Linux.
     if (NameReason forbidden = forbidden_name(access_.mount_kind(), fs::name_part(new_name))) {
       if (d.at_once && missing()) return verdict(Verdict::not_found);
       d.detail = std::move(forbidden.detail);
       return verdict(Verdict::cannot_rename, forbidden.kind);
-    }
-    // A name the mount would keep under another name, or only for Linux, is not made.
-    if (const ReasonKind refused = access_.refused_name(new_name); refused != ReasonKind::none) {
-      if (d.at_once && missing()) return verdict(Verdict::not_found);
-      return verdict(Verdict::cannot_rename, refused);
     }
     verdict(Verdict::rename);
     if (journal_ == nullptr) return;

@@ -60,6 +60,8 @@ TEST(NameRules, WhatEachKindRefusesBeforeAnyRename) {
       {MountKind::smb, "q?.txt", ReasonKind::forbidden_character, "?"},
       {MountKind::smb, "end ", ReasonKind::trailing_dot_or_space, ""},
       {MountKind::ntfs, "a:b", ReasonKind::none, ""},  // NTFS's options decide
+      {MountKind::ntfs, "end.", ReasonKind::trailing_dot_or_space, ""},  // made only for Linux
+      {MountKind::nfs, "a:b.", ReasonKind::none, ""},
       {MountKind::ntfs, "\xff.txt", ReasonKind::not_unicode, ""},
   };
   for (const Case& c : cases) {
@@ -68,7 +70,8 @@ TEST(NameRules, WhatEachKindRefusesBeforeAnyRename) {
     EXPECT_EQ(r.detail, c.detail) << c.name;
   }
   EXPECT_TRUE(may_forbid_name(MountKind::ntfs, "a:b"));
-  EXPECT_TRUE(may_forbid_name(MountKind::ntfs, "end."));
+  EXPECT_FALSE(may_forbid_name(MountKind::ntfs, "end."));  // refused whatever the options
+  EXPECT_FALSE(may_forbid_name(MountKind::ntfs, "a:b."));
   EXPECT_FALSE(may_forbid_name(MountKind::ntfs, "plain.txt"));
   EXPECT_FALSE(may_forbid_name(MountKind::fat, "a:b"));  // known, not guessed
 }
