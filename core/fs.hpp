@@ -27,6 +27,15 @@ std::string_view name_part(std::string_view path);
 /// Everything up to and including the last separator (empty when there is none).
 std::string_view folder_part(std::string_view path);
 
+/// A row's path is the folder line followed directly by the row. A folder line without its final
+/// separator ("/photos/v1.2") glues its last part ("v1.2") to the front of every row's name;
+/// this is that part, empty for a folder line that ends with its separator.
+std::string_view glued_part(std::string_view folder);
+
+/// The folder that holds the rows' entries: the folder line itself, or for one without its final
+/// separator the folder above the glued part ("./" when there is none).
+std::string folder_of_rows(std::string_view folder);
+
 /// The path made absolute against the working directory (an empty path names that directory);
 /// an absolute path stands as it is. Nothing is resolved: links and ".." stay as they are.
 std::string absolute(const std::string& path);

@@ -463,7 +463,7 @@ class Folder::Target {
 };
 
 Folder::Folder(const std::string& folder, bool open)
-    : base_(folder_part(folder)), glued_(name_part(folder)) {
+    : base_(folder_part(folder)), glued_(glued_part(folder)) {
   if (open && !base_.empty()) handle_ = ::open(base_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 

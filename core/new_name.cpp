@@ -19,14 +19,6 @@ void append_extension(std::string& out, std::string_view glued, std::string_view
 
 }  // namespace
 
-std::string_view glued_part(std::string_view folder) { return fs::name_part(folder); }
-
-std::string folder_of_rows(std::string_view folder) {
-  if (glued_part(folder).empty()) return std::string(folder);
-  const std::string_view above = fs::folder_part(folder);
-  return above.empty() ? std::string("./") : std::string(above);
-}
-
 void new_name_into(std::string& name, std::string_view glued, std::string_view source,
                    std::string_view target) {
   name.clear();

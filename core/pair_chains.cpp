@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/case_fold.hpp"
+#include "core/fs.hpp"
 #include "core/new_name.hpp"
 
 namespace brismont {
@@ -14,7 +15,7 @@ namespace brismont {
 std::optional<std::size_t> first_pair_chained_ahead(
     const RenameList& list, std::string_view folder,
     const std::function<bool(const std::string&)>& taken) {
-  const std::string_view glued = glued_part(folder);
+  const std::string_view glued = fs::glued_part(folder);
   const std::size_t pairs = list.pair_count();
   if (pairs < 2) return std::nullopt;
   // An open-addressed table from the hash of a current name to the latest pair with it; each

@@ -29,7 +29,7 @@ struct UndoChoice {
   std::optional<fs::FileId> file;  // the undo file the run writes, whatever names it
   std::string path;
   // A folder line without its final separator glues its last part to every row (see
-  // glued_part), so a row's last name may not be the entry's.
+  // fs::glued_part), so a row's last name may not be the entry's.
   bool names_tell = true;
 };
 
@@ -48,7 +48,7 @@ UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObse
       choice.go = true;
       choice.file = choice.journal ? choice.journal->file_id() : made;
       choice.path = *path;
-      choice.names_tell = glued_part(folder).empty();
+      choice.names_tell = fs::glued_part(folder).empty();
       return choice;
     }
     choice.journal.reset();
@@ -379,13 +379,13 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
     // written ahead of its rename costs no look. A folder line without its final separator glues
     // its last part to every row: the rows are then no names of the reading.
     std::optional<ListedSources> listed;
-    if (choice.journal && glued_part(folder).empty()) {
+    if (choice.journal && fs::glued_part(folder).empty()) {
       listed.emplace(list);
       access.keep_entries([&listed](std::string_view name) { listed->seen(name); });
     }
     access.take_hold();
     if (listed) listed->done(access.entries_read());
-    rename_pairs(list, glued_part(folder), renamed_count, access, choice,
+    rename_pairs(list, fs::glued_part(folder), renamed_count, access, choice,
                  listed ? &*listed : nullptr, observer, results);
     if (choice.journal) choice.journal->finish();
   }
