@@ -92,7 +92,7 @@ LoadReport load_files_list_reporting(Workspace& workspace, const std::string& pa
                                      ? LoadWarning::Kind::chain_in_run_order
                                      : LoadWarning::Kind::chain_in_file_order,
                                  new_name_of(workspace.list.source(*k), workspace.list.target(*k),
-                                             fs::glued_part(folder))};
+                                             fs::row_prefix(folder))};
   return report;
 }
 

@@ -30,7 +30,7 @@ std::string_view folder_part(std::string_view path);
 /// A row's path is the folder line followed directly by the row. A folder line without its final
 /// separator ("/photos/v1.2") glues its last part ("v1.2") to the front of every row's name;
 /// this is that part, empty for a folder line that ends with its separator.
-std::string_view glued_part(std::string_view folder);
+std::string_view row_prefix(std::string_view folder);
 
 /// The folder that holds the rows' entries: the folder line itself, or for one without its final
 /// separator the folder above the glued part ("./" when there is none).
@@ -263,8 +263,8 @@ class Folder {
   int unusable_name(const std::string& name) const;
 
   std::string base_;   // the folder's path up to and including its last separator
-  std::string glued_;  // what follows that separator: a folder given without its final one
-  int handle_ = -1;    // open handle of base_, or -1 to take base_ + glued_ + name as it stands
+  std::string row_prefix_;  // what follows that separator: a folder given without its final one
+  int handle_ = -1;  // open handle of base_, or -1 to take base_ + row_prefix_ + name as it is
   mutable std::optional<RenameWayChoice> way_;  // chosen on the first ask
   mutable std::optional<MountInfo> mount_info_;
 };

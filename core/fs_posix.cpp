@@ -463,7 +463,7 @@ class Folder::Target {
 };
 
 Folder::Folder(const std::string& folder, bool open)
-    : base_(folder_part(folder)), glued_(glued_part(folder)) {
+    : base_(folder_part(folder)), row_prefix_(row_prefix(folder)) {
   if (open && !base_.empty()) handle_ = ::open(base_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
@@ -472,17 +472,17 @@ Folder::~Folder() {
 }
 
 int Folder::unusable_name(const std::string& name) const {
-  if (name.empty() && base_.empty() && glued_.empty()) return ENOENT;
+  if (name.empty() && base_.empty() && row_prefix_.empty()) return ENOENT;
   const auto has_nul = [](const std::string& text) { return text.find('\0') != std::string::npos; };
-  return has_nul(name) || has_nul(base_) || has_nul(glued_) ? EINVAL : 0;
+  return has_nul(name) || has_nul(base_) || has_nul(row_prefix_) ? EINVAL : 0;
 }
 
 Folder::Target Folder::at(const std::string& name) const {
   if (handle_ < 0) {
-    if (base_.empty() && glued_.empty()) return {AT_FDCWD, name.c_str()};
-    return {AT_FDCWD, base_ + glued_ + name};
+    if (base_.empty() && row_prefix_.empty()) return {AT_FDCWD, name.c_str()};
+    return {AT_FDCWD, base_ + row_prefix_ + name};
   }
-  if (!glued_.empty()) return {handle_, glued_ + name};
+  if (!row_prefix_.empty()) return {handle_, row_prefix_ + name};
   // "dir/" + "/x" names dir/x, so separators at the start are dropped, never read as a path from
   // the root.
   std::size_t start = 0;

@@ -29,7 +29,7 @@ struct UndoChoice {
   std::optional<fs::FileId> file;  // the undo file the run writes, whatever names it
   std::string path;
   // A folder line without its final separator glues its last part to every row (see
-  // fs::glued_part), so a row's last name may not be the entry's.
+  // fs::row_prefix), so a row's last name may not be the entry's.
   bool names_tell = true;
 };
 
@@ -48,7 +48,7 @@ UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObse
       choice.go = true;
       choice.file = choice.journal ? choice.journal->file_id() : made;
       choice.path = *path;
-      choice.names_tell = fs::glued_part(folder).empty();
+      choice.names_tell = fs::row_prefix(folder).empty();
       return choice;
     }
     choice.journal.reset();
@@ -96,11 +96,11 @@ bool may_alias(std::string_view name) {
 // renamed, and a pair is renamed only once its record is on the disk.
 class PairRun {
  public:
-  PairRun(const RenameList& list, std::string_view glued, std::size_t& renamed_count,
+  PairRun(const RenameList& list, std::string_view row_prefix, std::size_t& renamed_count,
           FileAccess& access, const UndoChoice& undo, const ListedSources* listed,
           RunObserver& observer, ResultLists& results)
       : list_(list),
-        glued_(glued),
+        row_prefix_(row_prefix),
         renamed_count_(renamed_count),
         access_(access),
         undo_(undo),
@@ -213,7 +213,7 @@ class PairRun {
     std::string& source = d.source;
     std::string& new_name = d.new_name;
     source.assign(list_.source(k));
-    new_name_into(new_name, glued_, source, list_.target(k));
+    new_name_into(new_name, row_prefix_, source, list_.target(k));
     d.kind = ReasonKind::none;
     d.error_number = 0;
     d.detail.clear();
@@ -336,7 +336,7 @@ class PairRun {
   }
 
   const RenameList& list_;
-  std::string_view glued_;
+  std::string_view row_prefix_;
   std::size_t& renamed_count_;
   FileAccess& access_;
   const UndoChoice& undo_;
@@ -359,10 +359,10 @@ class PairRun {
   std::string looked_at_;
 };
 
-void rename_pairs(const RenameList& list, std::string_view glued, std::size_t& renamed_count,
+void rename_pairs(const RenameList& list, std::string_view row_prefix, std::size_t& renamed_count,
                   FileAccess& access, const UndoChoice& undo, const ListedSources* listed,
                   RunObserver& observer, ResultLists& results) {
-  PairRun(list, glued, renamed_count, access, undo, listed, observer, results).run();
+  PairRun(list, row_prefix, renamed_count, access, undo, listed, observer, results).run();
 }
 
 void run(const RenameList& list, const std::string& folder, std::size_t& renamed_count,
@@ -379,13 +379,13 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
     // written ahead of its rename costs no look. A folder line without its final separator glues
     // its last part to every row: the rows are then no names of the reading.
     std::optional<ListedSources> listed;
-    if (choice.journal && fs::glued_part(folder).empty()) {
+    if (choice.journal && fs::row_prefix(folder).empty()) {
       listed.emplace(list);
       access.keep_entries([&listed](std::string_view name) { listed->seen(name); });
     }
     access.take_hold();
     if (listed) listed->done(access.entries_read());
-    rename_pairs(list, fs::glued_part(folder), renamed_count, access, choice,
+    rename_pairs(list, fs::row_prefix(folder), renamed_count, access, choice,
                  listed ? &*listed : nullptr, observer, results);
     if (choice.journal) choice.journal->finish();
   }

@@ -58,7 +58,12 @@ TEST(NewName, TakesTheSourceExtensionOnlyWhenTheTargetHasNone) {
 // there.
 TEST(NewName, AGluedFolderPartLendsItsExtensionToARowWithoutDotOrSeparator) {
   // clang-format off
-  struct Case { const char* glued; const char* source; const char* target; const char* expected; };
+  struct Case {
+    const char* row_prefix;
+    const char* source;
+    const char* target;
+    const char* expected;
+  };
   const Case cases[] = {
       {"v1.2", "a.jpg", "b", "b"},          // the entry v1.2b has the extension .2b
       {"v1.2", "b", "c.png", "c.png"},
@@ -68,8 +73,8 @@ TEST(NewName, AGluedFolderPartLendsItsExtensionToARowWithoutDotOrSeparator) {
   };
   // clang-format on
   for (const Case& c : cases)
-    EXPECT_EQ(new_name_of(c.source, c.target, c.glued), c.expected)
-        << c.glued << ": " << c.source << " -> " << c.target;
+    EXPECT_EQ(new_name_of(c.source, c.target, c.row_prefix), c.expected)
+        << c.row_prefix << ": " << c.source << " -> " << c.target;
 }
 
 // The load's chain check and the run give a pair the same new name: where the run meets a
