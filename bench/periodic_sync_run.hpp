@@ -109,9 +109,9 @@ inline std::size_t periodic_sync_run(const RenameList& list, const std::string& 
     source.assign(list.source(k));
     results.handled.add(source);
     new_name = new_name_of(source, std::string(list.target(k)));
-    const bool at_once = access.known_no_folder(source);
+    const bool renamed_without_look = access.known_no_folder(source);
     const auto missing = [&] { return !access.file_exists(source); };
-    if (!at_once && missing()) {
+    if (!renamed_without_look && missing()) {
       results.not_found.add(source);
     } else if (new_name.empty()) {
       results.cannot_rename.add(source, ReasonKind::empty_target);

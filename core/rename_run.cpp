@@ -30,7 +30,7 @@ struct UndoChoice {
   std::string path;
   // A folder line without its final separator glues its last part to every row (see
   // fs::row_prefix), so a row's last name may not be the entry's.
-  bool names_tell = true;
+  bool row_names_are_entry_names = true;
 };
 
 UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObserver& observer,
@@ -48,7 +48,7 @@ UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObse
       choice.go = true;
       choice.file = choice.journal ? choice.journal->file_id() : made;
       choice.path = *path;
-      choice.names_tell = fs::row_prefix(folder).empty();
+      choice.row_names_are_entry_names = fs::row_prefix(folder).empty();
       return choice;
     }
     choice.journal.reset();
@@ -62,7 +62,8 @@ UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObse
 // matches the undo file's (ignoring case, as some file systems do) costs a look at the disk.
 bool names_undo_file(const std::string& name, const UndoChoice& undo, FileAccess& access) {
   if (!undo.file) return false;
-  if (undo.names_tell && compare_ignoring_case(fs::name_part(name), fs::name_part(undo.path)) != 0)
+  if (undo.row_names_are_entry_names &&
+      compare_ignoring_case(fs::name_part(name), fs::name_part(undo.path)) != 0)
     return false;
   const std::optional<fs::FileId> id = access.file_id(name);
   return id && *id == *undo.file;
@@ -75,7 +76,7 @@ struct Decision {
   std::string source;  // the pair's names (the buffers are reused from pair to pair)
   std::string new_name;
   Verdict verdict = Verdict::rename;
-  bool at_once = false;  // the source is known to be no folder without a look
+  bool renamed_without_look = false;  // the source is known to be no folder without a look
   ReasonKind kind = ReasonKind::none;
   int error_number = 0;
   std::string detail;  // what the reason names
@@ -169,12 +170,12 @@ class PairRun {
   // True when an earlier pair not yet renamed may take away or bring the source of pair k (or
   // change where its names lead), so that its checks must wait for that pair's rename.
   bool depends_on_pairs_in_flight(std::size_t k) {
-    if (in_flight(moving_through_pair_)) return true;
+    if (in_flight(aliasing_source_pair_)) return true;
     const std::string_view source = list_.source(k);
     if (may_alias(source)) return true;
     if (in_flight(in_flight_.find(folded_hash(source)))) return true;
     // A new name through a separator may lead into this folder and bring a missing source.
-    if (in_flight(bringing_pair_)) {
+    if (in_flight(aliasing_new_name_pair_)) {
       looked_at_.assign(source);
       return !access_.file_exists(looked_at_);
     }
@@ -185,9 +186,9 @@ class PairRun {
 
   void put_in_flight(std::size_t k, Decision& d) {
     if (may_alias(d.source)) {
-      moving_through_pair_ = k;
+      aliasing_source_pair_ = k;
     } else if (may_alias(d.new_name)) {
-      bringing_pair_ = k;
+      aliasing_new_name_pair_ = k;
     }
     d.source_key = folded_hash(d.source);
     d.new_key = folded_hash(d.new_name);
@@ -221,7 +222,7 @@ class PairRun {
     // (also one taken a moment ago), which sorts every pair into the same list as a look would.
     // A source known to be no folder is not looked at either: a failed rename tells whether it
     // was missing.
-    d.at_once = access_.known_no_folder(source);
+    d.renamed_without_look = access_.known_no_folder(source);
     const auto missing = [&] { return !access_.file_exists(source); };
     const auto verdict = [&](Verdict v, ReasonKind kind = ReasonKind::none) {
       d.verdict = v;
@@ -229,9 +230,9 @@ class PairRun {
     };
     if (access_.beyond_forecast(source, new_name))
       return verdict(Verdict::cannot_rename, ReasonKind::unknown);
-    if (!d.at_once && missing()) return verdict(Verdict::not_found);
+    if (!d.renamed_without_look && missing()) return verdict(Verdict::not_found);
     if (new_name.empty()) {
-      if (d.at_once && missing()) return verdict(Verdict::not_found);
+      if (d.renamed_without_look && missing()) return verdict(Verdict::not_found);
       return verdict(Verdict::cannot_rename, ReasonKind::empty_target);
     }
     // The file the run writes its undo lines into is never moved, nor anything onto its name.
@@ -241,7 +242,7 @@ class PairRun {
     // the file has left its old name (fusefat loses it). Nor is one the mount would keep under
     // another name, or only for Linux.
     if (NameReason forbidden = forbidden_name(access_.mount_kind(), fs::name_part(new_name))) {
-      if (d.at_once && missing()) return verdict(Verdict::not_found);
+      if (d.renamed_without_look && missing()) return verdict(Verdict::not_found);
       d.detail = std::move(forbidden.detail);
       return verdict(Verdict::cannot_rename, forbidden.kind);
     }
@@ -251,7 +252,7 @@ class PairRun {
     // refused for a missing source would move a file the run never moved. The folder's reading
     // tells it for most names; whatever is there is left to the rename, as without the record
     // (a folder that moves is put back).
-    if (d.at_once && !known_present(k) && !access_.file_id(source))
+    if (d.renamed_without_look && !known_present(k) && !access_.file_id(source))
       return verdict(Verdict::not_found);
     // The undo lines, with the new name relative to the folder, reach the disk before the
     // rename, so no rename is ever without them.
@@ -298,7 +299,7 @@ class PairRun {
     // A pair that does not go through, with a source never looked at, may be one whose source
     // is missing.
     const auto not_renamed = [&](int error_number) {
-      if (d.at_once && !access_.file_exists(source)) {
+      if (d.renamed_without_look && !access_.file_exists(source)) {
         results_.not_found.add(source);
       } else {
         NameReason why = failure_reason(access_.mount_kind(), error_number, fs::name_part(new_name));
@@ -354,8 +355,8 @@ class PairRun {
   // The names of the pairs checked and not yet renamed, with the last such pair naming each.
   LastPairByKey in_flight_{2 * std::min(window, pairs_)};
   static constexpr std::size_t none = LastPairByKey::none;
-  std::size_t moving_through_pair_ = none;  // the last pair whose source may lead elsewhere
-  std::size_t bringing_pair_ = none;        // the last pair whose new name may lead elsewhere
+  std::size_t aliasing_source_pair_ = none;    // the last pair whose source may lead elsewhere
+  std::size_t aliasing_new_name_pair_ = none;  // the last pair whose new name may lead elsewhere
   std::string looked_at_;
 };
 
