@@ -102,7 +102,7 @@ inline std::size_t periodic_sync_run(const RenameList& list, const std::string& 
   results.clear_lists();
   PeriodicSyncJournal journal(undo_path, folder);
   FolderAccess access(folder, list.pair_count());
-  access.take_hold();
+  access.open_folder();
   std::size_t renamed = 0;
   std::string source, new_name;
   for (std::size_t k = 0; k < list.pair_count(); ++k) {

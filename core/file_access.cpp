@@ -27,7 +27,7 @@ bool FolderAccess::IgnoringCase::operator()(std::string_view a, std::string_view
   return less_ignoring_case(a, b);
 }
 
-void FolderAccess::take_hold() {
+void FolderAccess::open_folder() {
   held_.emplace(path_);
   if (renames_ && pairs_ > 0) {
     if (const fs::RenameWayChoice way = held_->rename_way(); way.way == fs::RenameWay::none)

@@ -48,11 +48,12 @@ class FileAccess {
   /// Called once the undo question is answered, right before the first pair: a real folder is
   /// opened (and, for a long list, read) only now, so that a folder renamed or replaced while the
   /// user chose the undo file is not renamed in.
-  virtual void take_hold() {}
-  /// Asked before take_hold() by a run that checks pairs ahead of their renames: the folder's
+  virtual void open_folder() {}
+  /// Asked before open_folder() by a run that checks pairs ahead of their renames: the folder's
   /// reading hands the name of each of its other entries (no subfolder) to `seen`.
-  virtual void keep_entries(std::function<void(std::string_view)> /*seen*/) {}
-  /// True once take_hold() read the whole folder, every entry handed to keep_entries' function.
+  virtual void pass_entries_to(std::function<void(std::string_view)> /*seen*/) {}
+  /// True once open_folder() read the whole folder, every entry handed to pass_entries_to's
+  /// function.
   virtual bool entries_read() const { return false; }
   /// The test save: the undo file at `path` holding the folder line (may throw brismont::Error as
   /// UndoJournal does). A forecast makes no file and returns nothing, yet from then on it sees a
@@ -69,7 +70,7 @@ class FileAccess {
 };
 
 /// The rename run's way to a real folder. A long run reads the folder once, so that a source
-/// that is no folder is renamed without a look first. The folder is opened by take_hold().
+/// that is no folder is renamed without a look first. The folder is opened by open_folder().
 class FolderAccess final : public FileAccess {
  public:
   /// With `renames` false (a forecast), nothing is ever made in the folder, also not to learn
@@ -90,13 +91,13 @@ class FolderAccess final : public FileAccess {
   MountKind mount_kind() override;
   /// Opens the folder; for a run with pairs, also learns how its mount renames without ever
   /// replacing anything, and throws brismont::Error naming the mount where there is no such way.
-  void take_hold() override;
-  void keep_entries(std::function<void(std::string_view)> seen) override {
+  void open_folder() override;
+  void pass_entries_to(std::function<void(std::string_view)> seen) override {
     seen_ = std::move(seen);
   }
   bool entries_read() const override { return listed_ && seen_; }
 
-  /// The folder as the run reaches it: held once take_hold() opened it, else by its path.
+  /// The folder as the run reaches it: held once open_folder() opened it, else by its path.
   const fs::Folder& folder() const { return held_ ? *held_ : unheld_; }
 
  private:
@@ -130,7 +131,7 @@ class ForecastAccess final : public FileAccess {
   int rename_spelling(const std::string& from, const std::string& to,
                       std::string& stranded) override;
   MountKind mount_kind() override { return disk_.mount_kind(); }
-  void take_hold() override { disk_.take_hold(); }
+  void open_folder() override { disk_.open_folder(); }
   std::unique_ptr<UndoJournal> start_undo(const std::string& path,
                                           std::string folder_line) override;
   std::optional<fs::FileId> undo_file(const std::string& path) override;

@@ -382,9 +382,9 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
     std::optional<ListedSources> listed;
     if (choice.journal && fs::row_prefix(folder).empty()) {
       listed.emplace(list);
-      access.keep_entries([&listed](std::string_view name) { listed->seen(name); });
+      access.pass_entries_to([&listed](std::string_view name) { listed->seen(name); });
     }
-    access.take_hold();
+    access.open_folder();
     if (listed) listed->done(access.entries_read());
     rename_pairs(list, fs::row_prefix(folder), renamed_count, access, choice,
                  listed ? &*listed : nullptr, observer, results);
