@@ -90,36 +90,36 @@ bool FolderAccess::known_no_folder(const std::string& source) {
 
 namespace {
 // ".", ".." and the root's empty name are the folders themselves, never an entry of theirs.
-bool dot_name(const fs::Place& p) { return p.name.empty() || p.name == "." || p.name == ".."; }
+bool dot_name(const fs::PathLook& p) { return p.name.empty() || p.name == "." || p.name == ".."; }
 
 // A trailing separator asks for a folder, which the run never takes for a file.
-bool names_a_folder(const fs::Place& p) { return p.trailing_separator || dot_name(p); }
+bool names_a_folder(const fs::PathLook& p) { return p.trailing_separator || dot_name(p); }
 }  // namespace
 
 namespace {
-std::string folder_key(const fs::Place& place) {
+std::string folder_key(const fs::PathLook& place) {
   return std::to_string(place.folder.device) + ':' + std::to_string(place.folder.inode);
 }
 }  // namespace
 
-bool ForecastAccess::ignores_case(const fs::Place& place) const {
+bool ForecastAccess::ignores_case(const fs::PathLook& place) const {
   const auto it = ignores_case_.find(folder_key(place));
   return it != ignores_case_.end() && it->second;
 }
 
-std::string ForecastAccess::key(const fs::Place& place) const {
+std::string ForecastAccess::key(const fs::PathLook& place) const {
   return folder_key(place) + '/' + (ignores_case(place) ? folded(place.name) : place.name);
 }
 
 void ForecastAccess::learn_case(const fs::Folder& folder, const std::string& path,
-                                const fs::Place& place) {
+                                const fs::PathLook& place) {
   if (place.reach_error || place.name_error || !place.entry || names_a_folder(place)) return;
   const std::string folder_id = folder_key(place);
   if (ignores_case_.contains(folder_id)) return;
   const std::string changed = with_case_changed(place.name);
   if (changed.empty()) return;  // no letter to tell by: perhaps the next name has one
   const std::string other = std::string(fs::folder_part(path)) + changed;
-  const fs::Place look = folder.place(other);
+  const fs::PathLook look = folder.look_at(other);
   if (look.reach_error || folder_key(look) != folder_id) return;
   // Some FUSE file systems give each spelling an identity of its own; the listing tells there.
   const bool ignores =
@@ -140,13 +140,13 @@ void ForecastAccess::learn_case(const fs::Folder& folder, const std::string& pat
   for (auto& [k, entry] : refolded) moved_[k] = entry;
 }
 
-std::optional<fs::Entry> ForecastAccess::entry_at(const fs::Place& place) const {
+std::optional<fs::Entry> ForecastAccess::entry_at(const fs::PathLook& place) const {
   const auto moved = moved_.find(key(place));
   return moved != moved_.end() ? moved->second : place.entry;
 }
 
 bool ForecastAccess::file_at(const fs::Folder& folder, const std::string& name) {
-  const fs::Place p = folder.place(name);
+  const fs::PathLook p = folder.look_at(name);
   learn_case(folder, name, p);
   if (p.reach_error || p.name_error || names_a_folder(p)) return false;
   const std::optional<fs::Entry> entry = entry_at(p);
@@ -155,7 +155,7 @@ bool ForecastAccess::file_at(const fs::Folder& folder, const std::string& name) 
 
 std::optional<fs::FileId> ForecastAccess::id_at(const fs::Folder& folder,
                                                 const std::string& name) const {
-  const fs::Place p = folder.place(name);
+  const fs::PathLook p = folder.look_at(name);
   if (p.reach_error || p.name_error) return std::nullopt;
   if (names_a_folder(p)) return folder.file_id(name);
   const std::optional<fs::Entry> entry = entry_at(p);
@@ -181,8 +181,8 @@ int ForecastAccess::rename_no_replace(const std::string& from, const std::string
 int ForecastAccess::rename_spelling(const std::string& from, const std::string& to,
                                     std::string&) {
   const fs::Folder& folder = disk_.folder();
-  const fs::Place a = folder.place(from);
-  const fs::Place b = folder.place(to);
+  const fs::PathLook a = folder.look_at(from);
+  const fs::PathLook b = folder.look_at(to);
   if (!ignores_case(a) || folder_key(a) != folder_key(b) || key(a) != key(b)) return EEXIST;
   return forecast_rename(from, to, true);
 }
@@ -191,10 +191,10 @@ int ForecastAccess::forecast_rename(const std::string& from, const std::string& 
                                     bool onto_itself) {
   // The checks in the order the system makes them, so that the error is the one it would give.
   const fs::Folder& folder = disk_.folder();
-  const fs::Place a = folder.place(from);
+  const fs::PathLook a = folder.look_at(from);
   if (a.reach_error) return a.reach_error;
   learn_case(folder, from, a);
-  const fs::Place b = folder.place(to);
+  const fs::PathLook b = folder.look_at(to);
   if (b.reach_error) return b.reach_error;
   if (a.mount != b.mount) return EXDEV;
   if (dot_name(a)) return EBUSY;
@@ -223,20 +223,20 @@ int ForecastAccess::forecast_rename(const std::string& from, const std::string& 
 std::unique_ptr<UndoJournal> ForecastAccess::start_undo(const std::string& path, std::string) {
   if (const int error = paths_.create_error(path)) throw cannot_create_file(path, error);
   // The file is made under the text before a NUL, as the system takes it.
-  const fs::Place p = paths_.place(std::string(path.c_str()));
+  const fs::PathLook p = paths_.look_at(std::string(path.c_str()));
   if (!entry_at(p)) moved_[key(p)] = fs::Entry{fs::FileId{~0ull, ++made_files_}};
   return nullptr;
 }
 
 bool ForecastAccess::beyond_forecast(const std::string& source, const std::string& new_name) {
   const fs::Folder& folder = disk_.folder();
-  const fs::Place a = folder.place(source);
+  const fs::PathLook a = folder.look_at(source);
   // An empty new name is no path: the pair has no new name. A name the mount refuses is not
   // looked up either: the run never tries it, and smbnetfs answers every call with an error
   // for a while after a look-up of a name with ":".
   const bool refused =
       !new_name.empty() && forbidden_name(mount_kind(), fs::name_part(new_name));
-  const fs::Place b = new_name.empty() || refused ? fs::Place{} : folder.place(new_name);
+  const fs::PathLook b = new_name.empty() || refused ? fs::PathLook{} : folder.look_at(new_name);
   const auto through_folder = [&](const std::string& name) {
     return folder.direct_name(name).empty();
   };

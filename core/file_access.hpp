@@ -140,7 +140,7 @@ class ForecastAccess final : public FileAccess {
  private:
   // What a place holds now: the entry an earlier pair moved there, nothing where one moved
   // away, else what the disk holds.
-  std::optional<fs::Entry> entry_at(const fs::Place& place) const;
+  std::optional<fs::Entry> entry_at(const fs::PathLook& place) const;
   // As file_exists and file_id, for a place found in `folder`.
   bool file_at(const fs::Folder& folder, const std::string& name);
   std::optional<fs::FileId> id_at(const fs::Folder& folder, const std::string& name) const;
@@ -148,11 +148,11 @@ class ForecastAccess final : public FileAccess {
   // `from` in a folder that ignores case, which the way through a free name renames.
   int forecast_rename(const std::string& from, const std::string& to, bool onto_itself);
   // Where the folder of `place` ignores letter case, its names are remembered folded.
-  std::string key(const fs::Place& place) const;
+  std::string key(const fs::PathLook& place) const;
   // Learns whether the folder of an entry found at `path` ignores letter case: the entry's name
   // with its case changed is looked up and, where something is found, compared with it.
-  void learn_case(const fs::Folder& folder, const std::string& path, const fs::Place& place);
-  bool ignores_case(const fs::Place& place) const;
+  void learn_case(const fs::Folder& folder, const std::string& path, const fs::PathLook& place);
+  bool ignores_case(const fs::PathLook& place) const;
 
   FolderAccess disk_;
   const fs::Folder paths_{std::string()};  // the undo file's path, as it stands

@@ -179,7 +179,7 @@ struct Entry {
 /// What a rename or a new file would meet at a full path, asked of the disk without changing
 /// anything: the folder the entry lies in, found as the system finds it (links and ".." in the
 /// path before the name followed), and the entry under the name there.
-struct Place {
+struct PathLook {
   /// Why that folder cannot be reached or searched (ENOENT, ENOTDIR, EACCES, ELOOP, ENAMETOOLONG;
   /// EINVAL for a path holding a NUL; ENOSYS where this system cannot tell), or 0. When set, only
   /// `name` and `trailing_separator` are known.
@@ -234,8 +234,8 @@ class Folder {
   /// As fs::file_id, for a name in the folder.
   std::optional<FileId> file_id(const std::string& name) const;
 
-  /// Where a name leads, as rename_no_replace would find it (see Place).
-  Place place(const std::string& name) const;
+  /// Where a name leads, as rename_no_replace would find it (see PathLook).
+  PathLook look_at(const std::string& name) const;
   /// Why creating or emptying a file for writing under a name would fail (EISDIR, ENOTDIR,
   /// EACCES, EPERM, EROFS, ENOENT, ...), or 0; nothing is created. Only the text before a NUL
   /// counts, as for the system's own calls.

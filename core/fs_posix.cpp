@@ -566,8 +566,8 @@ bool Folder::lists(const std::string& name) const {
   return found;
 }
 
-Place Folder::place(const std::string& path) const {
-  Place p;
+PathLook Folder::look_at(const std::string& path) const {
+  PathLook p;
   if (const int error = unusable_name(path)) {
     p.reach_error = error;
     return p;
@@ -637,7 +637,7 @@ bool may_take_from_sticky(unsigned folder_owner, unsigned entry_owner) {
 
 int Folder::create_error(const std::string& path) const {
   const std::string opened(path.c_str());
-  const Place p = place(opened);
+  const PathLook p = look_at(opened);
   if (p.reach_error) return p.reach_error;
   if (p.name_error) return p.name_error;
   if (!p.entry) return p.trailing_separator ? EISDIR : p.write_error;
