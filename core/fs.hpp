@@ -257,8 +257,8 @@ class Folder {
                          const std::function<void(std::string_view)>& other = {}) const;
 
  private:
-  class Target;
-  Target at(const std::string& name) const;
+  class AtPath;
+  AtPath at(const std::string& name) const;
   // ENOENT when folder + name is empty, EINVAL when it holds a NUL, else 0.
   int unusable_name(const std::string& name) const;
 
