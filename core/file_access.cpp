@@ -13,12 +13,12 @@
 
 namespace brismont {
 
-std::unique_ptr<UndoJournal> FileAccess::start_undo(const std::string& path,
+std::unique_ptr<UndoJournal> UndoSave::start_undo(const std::string& path,
                                                     std::string folder_line) {
   return std::make_unique<UndoJournal>(path, std::move(folder_line));
 }
 
-std::optional<fs::FileId> FileAccess::undo_file(const std::string& path) {
+std::optional<fs::FileId> UndoSave::undo_file(const std::string& path) {
   if (!fs::file_exists(path)) return std::nullopt;
   return fs::file_id(path);
 }

@@ -55,18 +55,26 @@ class FileAccess {
   /// True once open_folder() read the whole folder, every entry handed to pass_entries_to's
   /// function.
   virtual bool entries_read() const { return false; }
-  /// The test save: the undo file at `path` holding the folder line (may throw brismont::Error as
-  /// UndoJournal does). A forecast makes no file and returns nothing, yet from then on it sees a
-  /// file at the path, as the run would.
-  virtual std::unique_ptr<UndoJournal> start_undo(const std::string& path, std::string folder_line);
-  /// The identity of the file the test save left at `path`, or nothing when no file is there.
-  virtual std::optional<fs::FileId> undo_file(const std::string& path);
   /// True when a forecast cannot tell what the run would meet for this pair (its source name and
   /// its new name, empty when it has none); the pair is then listed in "Can not to rename" as
   /// ReasonKind::unknown.
   virtual bool beyond_forecast(const std::string& /*source*/, const std::string& /*new_name*/) {
     return false;
   }
+};
+
+/// How the run makes its undo file: the real one, with UndoJournal, or for the forecast none at
+/// all (ForecastAccess). Chosen where the run is set up; tests stand in for it to stage a test
+/// save that left no file.
+class UndoSave {
+ public:
+  virtual ~UndoSave() = default;
+  /// The test save: the undo file at `path` holding the folder line (may throw brismont::Error as
+  /// UndoJournal does). A forecast makes no file and returns nothing, yet from then on it sees a
+  /// file at the path, as the run would.
+  virtual std::unique_ptr<UndoJournal> start_undo(const std::string& path, std::string folder_line);
+  /// The identity of the file the test save left at `path`, or nothing when no file is there.
+  virtual std::optional<fs::FileId> undo_file(const std::string& path);
 };
 
 /// The rename run's way to a real folder. A long run reads the folder once, so that a source
@@ -120,8 +128,9 @@ class FolderAccess final : public FileAccess {
 /// The forecast's way to a folder: every look goes to the disk through the same folder handle the
 /// run uses, and a rename is answered with the error the system would give, without being made.
 /// Names freed or taken by earlier pairs are remembered by the folder they lie in (found as the
-/// system finds it) and their name, so that two paths to one entry are one entry.
-class ForecastAccess final : public FileAccess {
+/// system finds it) and their name, so that two paths to one entry are one entry. Its undo file
+/// is one of those names: the forecast is its own UndoSave.
+class ForecastAccess final : public FileAccess, public UndoSave {
  public:
   explicit ForecastAccess(const std::string& folder) : disk_(folder, 0, false) {}
 

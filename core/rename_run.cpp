@@ -34,7 +34,7 @@ struct UndoChoice {
 };
 
 UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObserver& observer,
-                       FileAccess& access) {
+                       UndoSave& save) {
   UndoChoice choice;
   if (!create_undo_file) {
     choice.go = true;
@@ -43,8 +43,8 @@ UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObse
   UndoQuestion question = UndoQuestion::save_dialog_cancelled;
   if (const std::optional<std::string> path = observer.choose_undo_file()) {
     // A relative folder would name other files when turned back from another working directory.
-    choice.journal = access.start_undo(*path, fs::absolute(folder));  // may throw
-    if (const std::optional<fs::FileId> made = access.undo_file(*path)) {
+    choice.journal = save.start_undo(*path, fs::absolute(folder));  // may throw
+    if (const std::optional<fs::FileId> made = save.undo_file(*path)) {
       choice.go = true;
       choice.file = choice.journal ? choice.journal->file_id() : made;
       choice.path = *path;
@@ -367,14 +367,15 @@ void rename_pairs(const RenameList& list, std::string_view row_prefix, std::size
 }
 
 void run(const RenameList& list, const std::string& folder, std::size_t& renamed_count,
-         bool create_undo_file, RunObserver& observer, ResultLists& results, FileAccess& access) {
+         bool create_undo_file, RunObserver& observer, ResultLists& results, FileAccess& access,
+         UndoSave& save) {
   renamed_count = 0;
   observer.renamed_count_changed(0);
   results.clear_lists();
   // Every pair is handled and most are renamed: room for them at once, never grown twice over.
   results.handled.reserve(list.pair_count());
   results.renamed.reserve(list.pair_count());
-  UndoChoice choice = choose_undo(folder, create_undo_file, observer, access);
+  UndoChoice choice = choose_undo(folder, create_undo_file, observer, save);
   if (choice.go) {
     // With the undo file, the folder's reading tells which sources are there, so that a record
     // written ahead of its rename costs no look. A folder line without its final separator glues
@@ -398,9 +399,15 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
 }  // namespace
 
 void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
-                    ResultLists& results, FileAccess& access) {
+                    ResultLists& results, FileAccess& access, UndoSave& save) {
   run(workspace.list, workspace.folder, workspace.renamed_count, create_undo_file, observer,
-      results, access);
+      results, access, save);
+}
+
+void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
+                    ResultLists& results, FileAccess& access) {
+  UndoSave real_file;
+  begin_renaming(workspace, create_undo_file, observer, results, access, real_file);
 }
 
 void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
@@ -413,7 +420,8 @@ void forecast_renaming(const Workspace& workspace, bool create_undo_file, RunObs
                        ResultLists& results) {
   std::size_t renamed_count = 0;  // the forecast leaves the caller's count alone
   ForecastAccess access(workspace.folder);
-  run(workspace.list, workspace.folder, renamed_count, create_undo_file, observer, results, access);
+  run(workspace.list, workspace.folder, renamed_count, create_undo_file, observer, results, access,
+      access);
 }
 
 void forecast_renaming(const Workspace& workspace, ResultLists& results) {

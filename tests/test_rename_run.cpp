@@ -382,9 +382,8 @@ TEST(RenameRun, AFailedSyncEndsTheRunAtThePairWhoseRecordIsNotOnTheDisk) {
 }
 
 // Stands for a file system on which the test save leaves no file behind.
-class TestSaveLeavesNoFile final : public LookEveryTime {
+class TestSaveLeavesNoFile final : public UndoSave {
  public:
-  using LookEveryTime::LookEveryTime;
   std::optional<fs::FileId> undo_file(const std::string&) override { return std::nullopt; }
 };
 
@@ -395,8 +394,9 @@ TEST(RenameRun, ATestSaveThatLeftNoFileAsksTheQuestion) {
     run.recorder.undo_path = (elsewhere / "run.ubk").string();
     run.recorder.answer_ok = ok;
     run.workspace.list.assign({"a.jpg", "b"});
-    TestSaveLeavesNoFile access(run.dir.folder());
-    begin_renaming(run.workspace, true, run.recorder, run.results, access);
+    LookEveryTime access(run.dir.folder());
+    TestSaveLeavesNoFile save;
+    begin_renaming(run.workspace, true, run.recorder, run.results, access, save);
     EXPECT_EQ(run.recorder.questions,
               (std::vector<UndoQuestion>{UndoQuestion::test_save_left_no_file}));
     EXPECT_EQ(run.dir.has("b.jpg"), ok);
