@@ -14,7 +14,7 @@
 namespace brismont {
 
 std::unique_ptr<UndoJournal> UndoSave::start_undo(const std::string& path,
-                                                    std::string folder_line) {
+                                                  std::string folder_line) {
   return std::make_unique<UndoJournal>(path, std::move(folder_line));
 }
 

@@ -109,7 +109,8 @@ MountKind mount_kind_from(std::string_view type, std::string_view below_mount_po
   // FUSE mounts name their program after a dot ("fuse.fusefat"), or not at all: then the disk
   // or image they serve tells what it holds.
   if (type == "fuse" || type == "fuseblk") type = probed_type;
-  if (type.starts_with("fuse.") || type.starts_with("fuseblk.")) type.remove_prefix(type.find('.') + 1);
+  if (type.starts_with("fuse.") || type.starts_with("fuseblk."))
+    type.remove_prefix(type.find('.') + 1);
   if (type == "vfat" || type == "msdos" || type == "fat" || type == "fusefat")
     return MountKind::fat;
   if (type == "exfat" || type == "exfat-fuse") return MountKind::exfat;

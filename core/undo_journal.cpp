@@ -188,7 +188,7 @@ UndoJournal::PathLeadsTo UndoJournal::where_path_leads() const {
   if (fs::file_id(path_)) return PathLeadsTo::other;  // a link that leads nowhere now
   std::string folder(fs::folder_part(path_));
   return fs::folder_error(folder.empty() ? "." : folder) == 0 ? PathLeadsTo::free
-                                                               : PathLeadsTo::gone;
+                                                              : PathLeadsTo::gone;
 }
 
 void UndoJournal::save_elsewhere(PathLeadsTo place, std::uint64_t end, bool close) {
