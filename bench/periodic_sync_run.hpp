@@ -102,16 +102,16 @@ inline std::size_t periodic_sync_run(const RenameList& list, const std::string& 
   results.clear_lists();
   PeriodicSyncJournal journal(undo_path, folder);
   FolderAccess access(folder, list.pair_count());
-  access.take_hold();
+  access.open_folder();
   std::size_t renamed = 0;
   std::string source, new_name;
   for (std::size_t k = 0; k < list.pair_count(); ++k) {
     source.assign(list.source(k));
     results.handled.add(source);
     new_name = new_name_of(source, std::string(list.target(k)));
-    const bool at_once = access.known_no_folder(source);
+    const bool renamed_without_look = access.known_no_folder(source);
     const auto missing = [&] { return !access.file_exists(source); };
-    if (!at_once && missing()) {
+    if (!renamed_without_look && missing()) {
       results.not_found.add(source);
     } else if (new_name.empty()) {
       results.cannot_rename.add(source, ReasonKind::empty_target);

@@ -155,7 +155,7 @@ int run(const Options& options) {
   // A folder that is not there would send every pair to "Files do not exist". A folder line
   // without its final separator glues its last part to every row: the rows' entries lie in the
   // folder above it, and the run takes the line as the window does.
-  const std::string rows_folder = folder_of_rows(ws.folder);
+  const std::string rows_folder = fs::folder_of_rows(ws.folder);
   if (const int error = fs::folder_error(rows_folder)) throw cannot_open_folder(rows_folder, error);
 
   ResultLists results;

@@ -13,12 +13,12 @@
 
 namespace brismont {
 
-std::unique_ptr<UndoJournal> FileAccess::start_undo(const std::string& path,
-                                                    std::string folder_line) {
+std::unique_ptr<UndoJournal> UndoSave::start_undo(const std::string& path,
+                                                  std::string folder_line) {
   return std::make_unique<UndoJournal>(path, std::move(folder_line));
 }
 
-std::optional<fs::FileId> FileAccess::undo_file(const std::string& path) {
+std::optional<fs::FileId> UndoSave::undo_file(const std::string& path) {
   if (!fs::file_exists(path)) return std::nullopt;
   return fs::file_id(path);
 }
@@ -27,9 +27,8 @@ bool FolderAccess::IgnoringCase::operator()(std::string_view a, std::string_view
   return less_ignoring_case(a, b);
 }
 
-void FolderAccess::take_hold() {
+void FolderAccess::open_folder() {
   held_.emplace(path_);
-  mount_kind();
   if (renames_ && pairs_ > 0) {
     if (const fs::RenameWayChoice way = held_->rename_way(); way.way == fs::RenameWay::none)
       throw with_reason("Nothing was renamed: on " + held_->mount_info().described() +
@@ -47,10 +46,7 @@ void FolderAccess::take_hold() {
   }
 }
 
-MountKind FolderAccess::mount_kind() {
-  if (!kind_) kind_ = mount_kind_of(path_);
-  return *kind_;
-}
+MountKind FolderAccess::mount_kind() { return folder().mount_info().kind; }
 
 namespace {
 // A name of its own for the step between two spellings, in the folder of `to`: short and of
@@ -84,14 +80,6 @@ int FolderAccess::rename_spelling(const std::string& from, const std::string& to
   return error;
 }
 
-ReasonKind FolderAccess::refused_name(const std::string& new_name) {
-  const std::string_view name = fs::name_part(new_name);
-  if (name.empty() || name == "." || name == "..") return ReasonKind::none;
-  if (name.back() != '.' && name.back() != ' ') return ReasonKind::none;
-  return folder().mount_info().windows_names() ? ReasonKind::trailing_dot_or_space
-                                               : ReasonKind::none;
-}
-
 bool FolderAccess::known_no_folder(const std::string& source) {
   if (!listed_) return false;
   const std::string name = folder().direct_name(source);
@@ -102,36 +90,36 @@ bool FolderAccess::known_no_folder(const std::string& source) {
 
 namespace {
 // ".", ".." and the root's empty name are the folders themselves, never an entry of theirs.
-bool dot_name(const fs::Place& p) { return p.name.empty() || p.name == "." || p.name == ".."; }
+bool dot_name(const fs::PathLook& p) { return p.name.empty() || p.name == "." || p.name == ".."; }
 
 // A trailing separator asks for a folder, which the run never takes for a file.
-bool names_a_folder(const fs::Place& p) { return p.trailing_separator || dot_name(p); }
+bool names_a_folder(const fs::PathLook& p) { return p.trailing_separator || dot_name(p); }
 }  // namespace
 
 namespace {
-std::string folder_key(const fs::Place& place) {
+std::string folder_key(const fs::PathLook& place) {
   return std::to_string(place.folder.device) + ':' + std::to_string(place.folder.inode);
 }
 }  // namespace
 
-bool ForecastAccess::ignores_case(const fs::Place& place) const {
+bool ForecastAccess::ignores_case(const fs::PathLook& place) const {
   const auto it = ignores_case_.find(folder_key(place));
   return it != ignores_case_.end() && it->second;
 }
 
-std::string ForecastAccess::key(const fs::Place& place) const {
+std::string ForecastAccess::key(const fs::PathLook& place) const {
   return folder_key(place) + '/' + (ignores_case(place) ? folded(place.name) : place.name);
 }
 
 void ForecastAccess::learn_case(const fs::Folder& folder, const std::string& path,
-                                const fs::Place& place) {
+                                const fs::PathLook& place) {
   if (place.reach_error || place.name_error || !place.entry || names_a_folder(place)) return;
   const std::string folder_id = folder_key(place);
   if (ignores_case_.contains(folder_id)) return;
   const std::string changed = with_case_changed(place.name);
   if (changed.empty()) return;  // no letter to tell by: perhaps the next name has one
   const std::string other = std::string(fs::folder_part(path)) + changed;
-  const fs::Place look = folder.place(other);
+  const fs::PathLook look = folder.look_at(other);
   if (look.reach_error || folder_key(look) != folder_id) return;
   // Some FUSE file systems give each spelling an identity of its own; the listing tells there.
   const bool ignores =
@@ -152,13 +140,13 @@ void ForecastAccess::learn_case(const fs::Folder& folder, const std::string& pat
   for (auto& [k, entry] : refolded) moved_[k] = entry;
 }
 
-std::optional<fs::Entry> ForecastAccess::entry_at(const fs::Place& place) const {
+std::optional<fs::Entry> ForecastAccess::entry_at(const fs::PathLook& place) const {
   const auto moved = moved_.find(key(place));
   return moved != moved_.end() ? moved->second : place.entry;
 }
 
 bool ForecastAccess::file_at(const fs::Folder& folder, const std::string& name) {
-  const fs::Place p = folder.place(name);
+  const fs::PathLook p = folder.look_at(name);
   learn_case(folder, name, p);
   if (p.reach_error || p.name_error || names_a_folder(p)) return false;
   const std::optional<fs::Entry> entry = entry_at(p);
@@ -167,7 +155,7 @@ bool ForecastAccess::file_at(const fs::Folder& folder, const std::string& name) 
 
 std::optional<fs::FileId> ForecastAccess::id_at(const fs::Folder& folder,
                                                 const std::string& name) const {
-  const fs::Place p = folder.place(name);
+  const fs::PathLook p = folder.look_at(name);
   if (p.reach_error || p.name_error) return std::nullopt;
   if (names_a_folder(p)) return folder.file_id(name);
   const std::optional<fs::Entry> entry = entry_at(p);
@@ -193,8 +181,8 @@ int ForecastAccess::rename_no_replace(const std::string& from, const std::string
 int ForecastAccess::rename_spelling(const std::string& from, const std::string& to,
                                     std::string&) {
   const fs::Folder& folder = disk_.folder();
-  const fs::Place a = folder.place(from);
-  const fs::Place b = folder.place(to);
+  const fs::PathLook a = folder.look_at(from);
+  const fs::PathLook b = folder.look_at(to);
   if (!ignores_case(a) || folder_key(a) != folder_key(b) || key(a) != key(b)) return EEXIST;
   return forecast_rename(from, to, true);
 }
@@ -203,10 +191,10 @@ int ForecastAccess::forecast_rename(const std::string& from, const std::string& 
                                     bool onto_itself) {
   // The checks in the order the system makes them, so that the error is the one it would give.
   const fs::Folder& folder = disk_.folder();
-  const fs::Place a = folder.place(from);
+  const fs::PathLook a = folder.look_at(from);
   if (a.reach_error) return a.reach_error;
   learn_case(folder, from, a);
-  const fs::Place b = folder.place(to);
+  const fs::PathLook b = folder.look_at(to);
   if (b.reach_error) return b.reach_error;
   if (a.mount != b.mount) return EXDEV;
   if (dot_name(a)) return EBUSY;
@@ -235,20 +223,20 @@ int ForecastAccess::forecast_rename(const std::string& from, const std::string& 
 std::unique_ptr<UndoJournal> ForecastAccess::start_undo(const std::string& path, std::string) {
   if (const int error = paths_.create_error(path)) throw cannot_create_file(path, error);
   // The file is made under the text before a NUL, as the system takes it.
-  const fs::Place p = paths_.place(std::string(path.c_str()));
+  const fs::PathLook p = paths_.look_at(std::string(path.c_str()));
   if (!entry_at(p)) moved_[key(p)] = fs::Entry{fs::FileId{~0ull, ++made_files_}};
   return nullptr;
 }
 
 bool ForecastAccess::beyond_forecast(const std::string& source, const std::string& new_name) {
   const fs::Folder& folder = disk_.folder();
-  const fs::Place a = folder.place(source);
+  const fs::PathLook a = folder.look_at(source);
   // An empty new name is no path: the pair has no new name. A name the mount refuses is not
   // looked up either: the run never tries it, and smbnetfs answers every call with an error
   // for a while after a look-up of a name with ":".
   const bool refused =
       !new_name.empty() && forbidden_name(mount_kind(), fs::name_part(new_name));
-  const fs::Place b = new_name.empty() || refused ? fs::Place{} : folder.place(new_name);
+  const fs::PathLook b = new_name.empty() || refused ? fs::PathLook{} : folder.look_at(new_name);
   const auto through_folder = [&](const std::string& name) {
     return folder.direct_name(name).empty();
   };
@@ -257,8 +245,7 @@ bool ForecastAccess::beyond_forecast(const std::string& source, const std::strin
   const bool unknown =
       !folder.foreseen_rename_way() || a.reach_error == ENOSYS || b.reach_error == ENOSYS ||
       // A name the mount is known to refuse is refused in the run as well: no unknown there.
-      (has_new && may_forbid_name(mount_kind(), fs::name_part(new_name)) &&
-       refused_name(new_name) == ReasonKind::none) ||
+      (has_new && may_forbid_name(mount_kind(), fs::name_part(new_name))) ||
       (link_moved_ && (through_folder(source) || (has_new && through_folder(new_name)))) ||
       uncertain_names_.contains(a.name) || (has_new && uncertain_names_.contains(b.name));
   if (unknown) {

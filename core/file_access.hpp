@@ -13,7 +13,6 @@
 #include <unordered_set>
 
 #include "core/fs.hpp"
-#include "core/mount_kind.hpp"
 #include "core/result_lists.hpp"
 
 namespace brismont {
@@ -49,32 +48,37 @@ class FileAccess {
   /// Called once the undo question is answered, right before the first pair: a real folder is
   /// opened (and, for a long list, read) only now, so that a folder renamed or replaced while the
   /// user chose the undo file is not renamed in.
-  virtual void take_hold() {}
-  /// Asked before take_hold() by a run that checks pairs ahead of their renames: the folder's
+  virtual void open_folder() {}
+  /// Asked before open_folder() by a run that checks pairs ahead of their renames: the folder's
   /// reading hands the name of each of its other entries (no subfolder) to `seen`.
-  virtual void keep_entries(std::function<void(std::string_view)> /*seen*/) {}
-  /// True once take_hold() read the whole folder, every entry handed to keep_entries' function.
+  virtual void pass_entries_to(std::function<void(std::string_view)> /*seen*/) {}
+  /// True once open_folder() read the whole folder, every entry handed to pass_entries_to's
+  /// function.
   virtual bool entries_read() const { return false; }
-  /// The test save: the undo file at `path` holding the folder line (may throw brismont::Error as
-  /// UndoJournal does). A forecast makes no file and returns nothing, yet from then on it sees a
-  /// file at the path, as the run would.
-  virtual std::unique_ptr<UndoJournal> start_undo(const std::string& path, std::string folder_line);
-  /// The identity of the file the test save left at `path`, or nothing when no file is there.
-  virtual std::optional<fs::FileId> undo_file(const std::string& path);
   /// True when a forecast cannot tell what the run would meet for this pair (its source name and
   /// its new name, empty when it has none); the pair is then listed in "Can not to rename" as
   /// ReasonKind::unknown.
   virtual bool beyond_forecast(const std::string& /*source*/, const std::string& /*new_name*/) {
     return false;
   }
-  /// Why the folder's mount does not take the new name although the system would make it (a name
-  /// ending in a dot or a space, which an SMB share stores under another name and FAT, exFAT and
-  /// NTFS keep from Windows), or ReasonKind::none.
-  virtual ReasonKind refused_name(const std::string& /*new_name*/) { return ReasonKind::none; }
+};
+
+/// How the run makes its undo file: the real one, with UndoJournal, or for the forecast none at
+/// all (ForecastAccess). Chosen where the run is set up; tests stand in for it to stage a test
+/// save that left no file.
+class UndoSave {
+ public:
+  virtual ~UndoSave() = default;
+  /// The test save: the undo file at `path` holding the folder line (may throw brismont::Error as
+  /// UndoJournal does). A forecast makes no file and returns nothing, yet from then on it sees a
+  /// file at the path, as the run would.
+  virtual std::unique_ptr<UndoJournal> start_undo(const std::string& path, std::string folder_line);
+  /// The identity of the file the test save left at `path`, or nothing when no file is there.
+  virtual std::optional<fs::FileId> undo_file(const std::string& path);
 };
 
 /// The rename run's way to a real folder. A long run reads the folder once, so that a source
-/// that is no folder is renamed without a look first. The folder is opened by take_hold().
+/// that is no folder is renamed without a look first. The folder is opened by open_folder().
 class FolderAccess final : public FileAccess {
  public:
   /// With `renames` false (a forecast), nothing is ever made in the folder, also not to learn
@@ -95,14 +99,13 @@ class FolderAccess final : public FileAccess {
   MountKind mount_kind() override;
   /// Opens the folder; for a run with pairs, also learns how its mount renames without ever
   /// replacing anything, and throws brismont::Error naming the mount where there is no such way.
-  void take_hold() override;
-  void keep_entries(std::function<void(std::string_view)> seen) override {
+  void open_folder() override;
+  void pass_entries_to(std::function<void(std::string_view)> seen) override {
     seen_ = std::move(seen);
   }
   bool entries_read() const override { return listed_ && seen_; }
-  ReasonKind refused_name(const std::string& new_name) override;
 
-  /// The folder as the run reaches it: held once take_hold() opened it, else by its path.
+  /// The folder as the run reaches it: held once open_folder() opened it, else by its path.
   const fs::Folder& folder() const { return held_ ? *held_ : unheld_; }
 
  private:
@@ -120,14 +123,14 @@ class FolderAccess final : public FileAccess {
   std::set<std::string, IgnoringCase> folders_;  // the folder's subfolders
   std::function<void(std::string_view)> seen_;   // takes the other entries of the reading
   bool listed_ = false;
-  std::optional<MountKind> kind_;
 };
 
 /// The forecast's way to a folder: every look goes to the disk through the same folder handle the
 /// run uses, and a rename is answered with the error the system would give, without being made.
 /// Names freed or taken by earlier pairs are remembered by the folder they lie in (found as the
-/// system finds it) and their name, so that two paths to one entry are one entry.
-class ForecastAccess final : public FileAccess {
+/// system finds it) and their name, so that two paths to one entry are one entry. Its undo file
+/// is one of those names: the forecast is its own UndoSave.
+class ForecastAccess final : public FileAccess, public UndoSave {
  public:
   explicit ForecastAccess(const std::string& folder) : disk_(folder, 0, false) {}
 
@@ -137,19 +140,16 @@ class ForecastAccess final : public FileAccess {
   int rename_spelling(const std::string& from, const std::string& to,
                       std::string& stranded) override;
   MountKind mount_kind() override { return disk_.mount_kind(); }
-  void take_hold() override { disk_.take_hold(); }
+  void open_folder() override { disk_.open_folder(); }
   std::unique_ptr<UndoJournal> start_undo(const std::string& path,
                                           std::string folder_line) override;
   std::optional<fs::FileId> undo_file(const std::string& path) override;
   bool beyond_forecast(const std::string& source, const std::string& new_name) override;
-  ReasonKind refused_name(const std::string& new_name) override {
-    return disk_.refused_name(new_name);
-  }
 
  private:
   // What a place holds now: the entry an earlier pair moved there, nothing where one moved
   // away, else what the disk holds.
-  std::optional<fs::Entry> entry_at(const fs::Place& place) const;
+  std::optional<fs::Entry> entry_at(const fs::PathLook& place) const;
   // As file_exists and file_id, for a place found in `folder`.
   bool file_at(const fs::Folder& folder, const std::string& name);
   std::optional<fs::FileId> id_at(const fs::Folder& folder, const std::string& name) const;
@@ -157,11 +157,11 @@ class ForecastAccess final : public FileAccess {
   // `from` in a folder that ignores case, which the way through a free name renames.
   int forecast_rename(const std::string& from, const std::string& to, bool onto_itself);
   // Where the folder of `place` ignores letter case, its names are remembered folded.
-  std::string key(const fs::Place& place) const;
+  std::string key(const fs::PathLook& place) const;
   // Learns whether the folder of an entry found at `path` ignores letter case: the entry's name
   // with its case changed is looked up and, where something is found, compared with it.
-  void learn_case(const fs::Folder& folder, const std::string& path, const fs::Place& place);
-  bool ignores_case(const fs::Place& place) const;
+  void learn_case(const fs::Folder& folder, const std::string& path, const fs::PathLook& place);
+  bool ignores_case(const fs::PathLook& place) const;
 
   FolderAccess disk_;
   const fs::Folder paths_{std::string()};  // the undo file's path, as it stands

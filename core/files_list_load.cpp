@@ -88,11 +88,10 @@ LoadReport load_files_list_reporting(Workspace& workspace, const std::string& pa
   const std::function<bool(const std::string&)> taken =
       report.order == PairOrder::run ? std::function<bool(const std::string&)>(taken_now) : nullptr;
   if (const auto k = first_pair_chained_ahead(workspace.list, folder, taken))
-    report.warning = LoadWarning{report.order == PairOrder::run
-                                     ? LoadWarning::Kind::chain_in_run_order
-                                     : LoadWarning::Kind::chain_in_file_order,
-                                 new_name_of(workspace.list.source(*k), workspace.list.target(*k),
-                                             glued_part(folder))};
+    report.warning = LoadWarning{
+        report.order == PairOrder::run ? LoadWarning::Kind::chain_in_run_order
+                                       : LoadWarning::Kind::chain_in_file_order,
+        new_name_of(workspace.list.source(*k), workspace.list.target(*k), fs::row_prefix(folder))};
   return report;
 }
 

@@ -27,6 +27,15 @@ std::string_view name_part(std::string_view path);
 /// Everything up to and including the last separator (empty when there is none).
 std::string_view folder_part(std::string_view path);
 
+/// A row's path is the folder line followed directly by the row. A folder line without its final
+/// separator ("/photos/v1.2") glues its last part ("v1.2") to the front of every row's name;
+/// this is that part, empty for a folder line that ends with its separator.
+std::string_view row_prefix(std::string_view folder);
+
+/// The folder that holds the rows' entries: the folder line itself, or for one without its final
+/// separator the folder above the glued part ("./" when there is none).
+std::string folder_of_rows(std::string_view folder);
+
 /// The path made absolute against the working directory (an empty path names that directory);
 /// an absolute path stands as it is. Nothing is resolved: links and ".." stay as they are.
 std::string absolute(const std::string& path);
@@ -170,7 +179,7 @@ struct Entry {
 /// What a rename or a new file would meet at a full path, asked of the disk without changing
 /// anything: the folder the entry lies in, found as the system finds it (links and ".." in the
 /// path before the name followed), and the entry under the name there.
-struct Place {
+struct PathLook {
   /// Why that folder cannot be reached or searched (ENOENT, ENOTDIR, EACCES, ELOOP, ENAMETOOLONG;
   /// EINVAL for a path holding a NUL; ENOSYS where this system cannot tell), or 0. When set, only
   /// `name` and `trailing_separator` are known.
@@ -225,8 +234,8 @@ class Folder {
   /// As fs::file_id, for a name in the folder.
   std::optional<FileId> file_id(const std::string& name) const;
 
-  /// Where a name leads, as rename_no_replace would find it (see Place).
-  Place place(const std::string& name) const;
+  /// Where a name leads, as rename_no_replace would find it (see PathLook).
+  PathLook look_at(const std::string& name) const;
   /// Why creating or emptying a file for writing under a name would fail (EISDIR, ENOTDIR,
   /// EACCES, EPERM, EROFS, ENOENT, ...), or 0; nothing is created. Only the text before a NUL
   /// counts, as for the system's own calls.
@@ -248,14 +257,14 @@ class Folder {
                          const std::function<void(std::string_view)>& other = {}) const;
 
  private:
-  class Target;
-  Target at(const std::string& name) const;
+  class AtPath;
+  AtPath at(const std::string& name) const;
   // ENOENT when folder + name is empty, EINVAL when it holds a NUL, else 0.
   int unusable_name(const std::string& name) const;
 
   std::string base_;   // the folder's path up to and including its last separator
-  std::string glued_;  // what follows that separator: a folder given without its final one
-  int handle_ = -1;    // open handle of base_, or -1 to take base_ + glued_ + name as it stands
+  std::string row_prefix_;  // what follows that separator: a folder given without its final one
+  int handle_ = -1;  // open handle of base_, or -1 to take base_ + row_prefix_ + name as it is
   mutable std::optional<RenameWayChoice> way_;  // chosen on the first ask
   mutable std::optional<MountInfo> mount_info_;
 };

@@ -33,6 +33,14 @@ std::string_view folder_part(std::string_view path) {
   return path.substr(0, after_last_separator(path));
 }
 
+std::string_view row_prefix(std::string_view folder) { return name_part(folder); }
+
+std::string folder_of_rows(std::string_view folder) {
+  if (row_prefix(folder).empty()) return std::string(folder);
+  const std::string_view above = folder_part(folder);
+  return above.empty() ? std::string("./") : std::string(above);
+}
+
 std::string absolute(const std::string& path) {
   const std::filesystem::path p(path);
   if (p.is_absolute()) return path;

@@ -450,10 +450,10 @@ int sync_folder_of(const std::string& path) {
 }
 
 // Where a name of the folder lies for the *at calls: a handle and a path relative to it.
-class Folder::Target {
+class Folder::AtPath {
  public:
-  Target(int dir, const char* path) : dir(dir), path_(path) {}
-  Target(int dir, std::string path) : dir(dir), joined_(std::move(path)) {}
+  AtPath(int dir, const char* path) : dir(dir), path_(path) {}
+  AtPath(int dir, std::string path) : dir(dir), joined_(std::move(path)) {}
   const char* path() const { return path_ != nullptr ? path_ : joined_.c_str(); }
   int dir;
 
@@ -463,7 +463,7 @@ class Folder::Target {
 };
 
 Folder::Folder(const std::string& folder, bool open)
-    : base_(folder_part(folder)), glued_(name_part(folder)) {
+    : base_(folder_part(folder)), row_prefix_(row_prefix(folder)) {
   if (open && !base_.empty()) handle_ = ::open(base_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
@@ -472,17 +472,17 @@ Folder::~Folder() {
 }
 
 int Folder::unusable_name(const std::string& name) const {
-  if (name.empty() && base_.empty() && glued_.empty()) return ENOENT;
+  if (name.empty() && base_.empty() && row_prefix_.empty()) return ENOENT;
   const auto has_nul = [](const std::string& text) { return text.find('\0') != std::string::npos; };
-  return has_nul(name) || has_nul(base_) || has_nul(glued_) ? EINVAL : 0;
+  return has_nul(name) || has_nul(base_) || has_nul(row_prefix_) ? EINVAL : 0;
 }
 
-Folder::Target Folder::at(const std::string& name) const {
+Folder::AtPath Folder::at(const std::string& name) const {
   if (handle_ < 0) {
-    if (base_.empty() && glued_.empty()) return {AT_FDCWD, name.c_str()};
-    return {AT_FDCWD, base_ + glued_ + name};
+    if (base_.empty() && row_prefix_.empty()) return {AT_FDCWD, name.c_str()};
+    return {AT_FDCWD, base_ + row_prefix_ + name};
   }
-  if (!glued_.empty()) return {handle_, glued_ + name};
+  if (!row_prefix_.empty()) return {handle_, row_prefix_ + name};
   // "dir/" + "/x" names dir/x, so separators at the start are dropped, never read as a path from
   // the root.
   std::size_t start = 0;
@@ -493,7 +493,7 @@ Folder::Target Folder::at(const std::string& name) const {
 
 std::string Folder::direct_name(const std::string& name) const {
   if (handle_ < 0 || unusable_name(name)) return {};
-  const Target t = at(name);
+  const AtPath t = at(name);
   const std::string_view direct(t.path());
   if (direct == "." || direct == ".." || direct.find('/') != std::string_view::npos) return {};
   return std::string(direct);
@@ -541,7 +541,7 @@ bool Folder::read_folder_names(std::vector<std::string>& folders, std::size_t li
 
 bool Folder::lists(const std::string& name) const {
   if (unusable_name(name)) return false;
-  const Target t = at(name);
+  const AtPath t = at(name);
   std::string_view head(t.path());
   while (head.size() > 1 && head.back() == '/') head.remove_suffix(1);
   const std::size_t slash = head.rfind('/');
@@ -566,13 +566,13 @@ bool Folder::lists(const std::string& name) const {
   return found;
 }
 
-Place Folder::place(const std::string& path) const {
-  Place p;
+PathLook Folder::look_at(const std::string& path) const {
+  PathLook p;
   if (const int error = unusable_name(path)) {
     p.reach_error = error;
     return p;
   }
-  const Target t = at(path);
+  const AtPath t = at(path);
   const std::string_view relative(t.path());
   std::size_t end = relative.size();
   while (end > 1 && relative[end - 1] == '/') --end;
@@ -637,7 +637,7 @@ bool may_take_from_sticky(unsigned folder_owner, unsigned entry_owner) {
 
 int Folder::create_error(const std::string& path) const {
   const std::string opened(path.c_str());
-  const Place p = place(opened);
+  const PathLook p = look_at(opened);
   if (p.reach_error) return p.reach_error;
   if (p.name_error) return p.name_error;
   if (!p.entry) return p.trailing_separator ? EISDIR : p.write_error;
@@ -647,7 +647,7 @@ int Folder::create_error(const std::string& path) const {
   // followed, as opening it does; one leading nowhere counts as a file that can be made), and an
   // append-only file may not be emptied. Only a regular file is ever emptied: a device, a pipe, a
   // socket or a folder the link leads to is refused.
-  const Target t = at(opened);
+  const AtPath t = at(opened);
   struct statx sx;
   const bool found = ::statx(t.dir, t.path(), AT_NO_AUTOMOUNT, STATX_TYPE, &sx) == 0;
   if (found && !S_ISREG(sx.stx_mode)) return S_ISDIR(sx.stx_mode) ? EISDIR : EINVAL;
@@ -657,13 +657,13 @@ int Folder::create_error(const std::string& path) const {
 
 bool Folder::file_exists(const std::string& path) const {
   if (unusable_name(path)) return false;
-  const Target t = at(path);
+  const AtPath t = at(path);
   return exists_at(t.dir, t.path());
 }
 
 std::optional<FileId> Folder::file_id(const std::string& path) const {
   if (unusable_name(path)) return std::nullopt;
-  const Target t = at(path);
+  const AtPath t = at(path);
   return id_at(t.dir, t.path());
 }
 
@@ -671,8 +671,8 @@ int Folder::rename_no_replace(const std::string& from, const std::string& to) co
   const int from_error = unusable_name(from);
   const int to_error = unusable_name(to);
   if (from_error || to_error) return from_error == ENOENT || to_error == ENOENT ? ENOENT : EINVAL;
-  const Target a = at(from);
-  const Target b = at(to);
+  const AtPath a = at(from);
+  const AtPath b = at(to);
   return detail::rename_by_way(handle_ < 0 ? RenameWay::no_replace : rename_way().way, a.dir,
                                a.path(), b.dir, b.path());
 }

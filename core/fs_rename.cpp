@@ -223,17 +223,17 @@ const MountInfo& Folder::mount_info() const {
 std::optional<RenameWay> Folder::foreseen_rename_way() const {
   if (way_) return way_->way;
   if (handle_ < 0) return RenameWay::no_replace;
-  const MountInfo& kind = mount_info();
-  if (!kind.fuse) return RenameWay::no_replace;
+  const MountInfo& info = mount_info();
+  if (!info.fuse) return RenameWay::no_replace;
   // The drivers and clients tried here: ntfs-3g links; fusefat, exfat-fuse, smbnetfs and gvfs
   // (SMB and NFS) have no links but keep an exclusive create and a rename onto a file.
-  switch (kind.family) {
-    case FileSystemFamily::ntfs: return RenameWay::link;
-    case FileSystemFamily::fat:
-    case FileSystemFamily::exfat:
-    case FileSystemFamily::smb:
-    case FileSystemFamily::nfs: return RenameWay::placeholder;
-    case FileSystemFamily::other: break;
+  switch (info.kind) {
+    case MountKind::ntfs: return RenameWay::link;
+    case MountKind::fat:
+    case MountKind::exfat:
+    case MountKind::smb:
+    case MountKind::nfs: return RenameWay::placeholder;
+    case MountKind::unix_like: break;
   }
   return std::nullopt;
 }

@@ -10,10 +10,16 @@
 #include <climits>
 #include <fstream>
 #include <sstream>
-#include <string_view>
 #include <vector>
 
-namespace brismont::fs {
+namespace brismont {
+
+bool windows_names(MountKind kind) {
+  return kind == MountKind::fat || kind == MountKind::exfat || kind == MountKind::ntfs ||
+         kind == MountKind::smb;
+}
+
+namespace fs {
 
 namespace {
 
@@ -38,7 +44,7 @@ std::string unescaped(std::string_view field) {
 }
 
 // The mount of the given id in /proc/self/mountinfo: mount point, type and source.
-bool read_mount(unsigned long long id, MountInfo& kind) {
+bool read_mount(unsigned long long id, MountInfo& info) {
   std::ifstream table("/proc/self/mountinfo");
   std::string line;
   while (std::getline(table, line)) {
@@ -51,16 +57,21 @@ bool read_mount(unsigned long long id, MountInfo& kind) {
     std::size_t dash = 0;
     while (dash < all.size() && all[dash] != "-") ++dash;
     if (all.size() < 4 || dash + 2 >= all.size()) return false;
-    kind.mount_point = unescaped(all[3]);
-    kind.type = all[dash + 1];
-    kind.source = unescaped(all[dash + 2]);
+    info.mount_point = unescaped(all[3]);
+    info.type = all[dash + 1];
+    info.source = unescaped(all[dash + 2]);
     return true;
   }
   return false;
 }
 
 // The file system a device or an image holds, by its own mark ("vfat", "exfat", "ntfs"), or "".
+// Nothing is read from a source that is no regular file or block device (a pipe would block).
 std::string probed_type(const std::string& source) {
+  struct stat st;
+  if (source.empty() || source.front() != '/' || ::stat(source.c_str(), &st) != 0 ||
+      !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)))
+    return {};
   blkid_probe probe = blkid_new_probe_from_filename(source.c_str());
   if (!probe) return {};
   std::string type;
@@ -70,19 +81,6 @@ std::string probed_type(const std::string& source) {
     type = value;
   blkid_free_probe(probe);
   return type;
-}
-
-FileSystemFamily family_of_type(std::string_view type) {
-  if (type.starts_with("fuse.")) type.remove_prefix(5);
-  if (type == "vfat" || type == "msdos" || type == "fat" || type == "fusefat")
-    return FileSystemFamily::fat;
-  if (type == "exfat" || type == "exfat-fuse") return FileSystemFamily::exfat;
-  if (type == "ntfs" || type == "ntfs3" || type == "ntfs-3g" || type == "lowntfs-3g")
-    return FileSystemFamily::ntfs;
-  if (type == "cifs" || type == "smb3" || type == "smbfs" || type == "smbnetfs")
-    return FileSystemFamily::smb;
-  if (type == "nfs" || type == "nfs4") return FileSystemFamily::nfs;
-  return FileSystemFamily::other;
 }
 
 // Where the folder open at the handle lies, as the kernel names it.
@@ -95,58 +93,71 @@ std::string path_of(int handle) {
   return path;
 }
 
-// gvfs serves every share under one mount, a folder per share named for its backend
-// ("smb-share:server=...", "nfs:host=...").
-FileSystemFamily gvfs_family(const MountInfo& kind, int handle) {
+// The folder's path below its mount point, without the separators it starts with.
+std::string below_mount_point(const MountInfo& info, int handle) {
   const std::string path = path_of(handle);
-  if (!path.starts_with(kind.mount_point)) return FileSystemFamily::other;
-  std::string_view below = std::string_view(path).substr(kind.mount_point.size());
+  if (!path.starts_with(info.mount_point)) return {};
+  std::string_view below = std::string_view(path).substr(info.mount_point.size());
   while (below.starts_with('/')) below.remove_prefix(1);
-  if (below.starts_with("smb-share:") || below.starts_with("smb-server:"))
-    return FileSystemFamily::smb;
-  if (below.starts_with("nfs:")) return FileSystemFamily::nfs;
-  return FileSystemFamily::other;
+  return std::string(below);
 }
 
 }  // namespace
 
+MountKind mount_kind_from(std::string_view type, std::string_view below_mount_point,
+                          std::string_view probed_type) {
+  // FUSE mounts name their program after a dot ("fuse.fusefat"), or not at all: then the disk
+  // or image they serve tells what it holds.
+  if (type == "fuse" || type == "fuseblk") type = probed_type;
+  if (type.starts_with("fuse.") || type.starts_with("fuseblk."))
+    type.remove_prefix(type.find('.') + 1);
+  if (type == "vfat" || type == "msdos" || type == "fat" || type == "fusefat")
+    return MountKind::fat;
+  if (type == "exfat" || type == "exfat-fuse") return MountKind::exfat;
+  if (type == "ntfs" || type == "ntfs3" || type == "ntfs-3g" || type == "lowntfs-3g")
+    return MountKind::ntfs;
+  if (type == "cifs" || type == "smb3" || type == "smbfs" || type == "smbnetfs")
+    return MountKind::smb;
+  if (type == "nfs" || type == "nfs4") return MountKind::nfs;
+  // gvfs serves every share under one mount, a folder per share named for its backend
+  // ("smb-share:server=...", "nfs:host=...").
+  if (type == "gvfsd-fuse") {
+    if (below_mount_point.starts_with("smb-share:") || below_mount_point.starts_with("smb-server:"))
+      return MountKind::smb;
+    if (below_mount_point.starts_with("nfs:")) return MountKind::nfs;
+  }
+  return MountKind::unix_like;
+}
+
 MountInfo mount_info_of(int handle) {
-  MountInfo kind;
+  MountInfo info;
   struct statfs sf;
-  kind.fuse = ::fstatfs(handle, &sf) == 0 && sf.f_type == fuse_magic;
+  info.fuse = ::fstatfs(handle, &sf) == 0 && sf.f_type == fuse_magic;
   struct statx sx;
   if (::statx(handle, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID) ||
-      !read_mount(sx.stx_mnt_id, kind))
-    return kind;
-  if (kind.type == "fuse.gvfsd-fuse") {
-    kind.family = gvfs_family(kind, handle);
-  } else if (kind.type == "fuseblk" || kind.type == "fuse") {
-    // A driver that names no subtype: the device or image it serves tells what it holds.
-    kind.family = family_of_type(probed_type(kind.source));
-  } else {
-    kind.family = family_of_type(kind.type);
-  }
-  return kind;
+      !read_mount(sx.stx_mnt_id, info))
+    return info;
+  const bool gvfs = info.type == "fuse.gvfsd-fuse";
+  const bool unnamed = info.type == "fuseblk" || info.type == "fuse";
+  info.kind = mount_kind_from(info.type, gvfs ? below_mount_point(info, handle) : std::string(),
+                              unnamed ? probed_type(info.source) : std::string());
+  return info;
 }
 
 std::string MountInfo::described() const {
   std::string name;
-  switch (family) {
-    case FileSystemFamily::fat: name = "FAT"; break;
-    case FileSystemFamily::exfat: name = "exFAT"; break;
-    case FileSystemFamily::ntfs: name = "NTFS"; break;
-    case FileSystemFamily::smb: name = "SMB"; break;
-    case FileSystemFamily::nfs: name = "NFS"; break;
-    case FileSystemFamily::other: name = type.empty() ? "unknown" : type; break;
+  switch (kind) {
+    case MountKind::fat: name = "FAT"; break;
+    case MountKind::exfat: name = "exFAT"; break;
+    case MountKind::ntfs: name = "NTFS"; break;
+    case MountKind::smb: name = "SMB"; break;
+    case MountKind::nfs: name = "NFS"; break;
+    case MountKind::unix_like: name = type.empty() ? "unknown" : type; break;
   }
-  if (fuse && family != FileSystemFamily::other) name += " through FUSE";
-  if (fuse && family == FileSystemFamily::other && !type.starts_with("fuse")) name += ", FUSE";
+  if (fuse && kind != MountKind::unix_like) name += " through FUSE";
+  if (fuse && kind == MountKind::unix_like && !type.starts_with("fuse")) name += ", FUSE";
   return (mount_point.empty() ? std::string("a mount") : mount_point) + " (" + name + ")";
 }
 
-bool MountInfo::windows_names() const {
-  return family == FileSystemFamily::fat || family == FileSystemFamily::exfat ||
-         family == FileSystemFamily::ntfs || family == FileSystemFamily::smb;
-}
-
-}  // namespace brismont::fs
+}  // namespace fs
+}  // namespace brismont

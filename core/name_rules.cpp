@@ -43,23 +43,27 @@ std::size_t utf16_units(std::string_view name) {
 }  // namespace
 
 NameReason forbidden_name(MountKind kind, std::string_view name) {
-  if (kind == MountKind::unix_like) return {};
+  if (!windows_names(kind)) return {};
   // Every one of them keeps names as Unicode, which bytes that are not UTF-8 do not spell.
   if (!is_valid_utf8(name)) return {ReasonKind::not_unicode, {}};
   if (utf16_units(name) > 255) return {ReasonKind::name_too_long, {}};
-  if (kind == MountKind::ntfs) return {};
+  // Windows drops a trailing dot or space, so such a name is stored otherwise or not found again:
+  // an SMB share keeps it under another name, and FAT, exFAT and NTFS (whatever its options)
+  // hold it out of Windows' reach.
+  if (kind == MountKind::ntfs)
+    return trailing_dot_or_space(name) ? NameReason{ReasonKind::trailing_dot_or_space, {}}
+                                       : NameReason{};
   // On SMB a backslash separates folders in the protocol itself, and the others are refused by
   // Windows and by Samba as it is set up by default (smbnetfs even takes "?" as the end of the
   // name and stores "q?.txt" as "q").
   if (std::string c = windows_forbidden(name); !c.empty())
     return {ReasonKind::forbidden_character, std::move(c)};
-  // Windows drops a trailing dot or space, so such a name is stored otherwise or not found again.
   if (trailing_dot_or_space(name)) return {ReasonKind::trailing_dot_or_space, {}};
   return {};
 }
 
 bool may_forbid_name(MountKind kind, std::string_view name) {
-  return kind == MountKind::ntfs && (!windows_forbidden(name).empty() || trailing_dot_or_space(name));
+  return kind == MountKind::ntfs && !windows_forbidden(name).empty() && !forbidden_name(kind, name);
 }
 
 NameReason failure_reason(MountKind kind, int error_number, std::string_view name) {
@@ -77,7 +81,7 @@ NameReason failure_reason(MountKind kind, int error_number, std::string_view nam
       break;
     case ENOENT:
     case EPERM:
-      if (kind == MountKind::unix_like) break;
+      if (!windows_names(kind)) break;
       [[fallthrough]];
     case EINVAL:
       if (std::string c = windows_forbidden(name); !c.empty())

@@ -8,39 +8,31 @@ namespace brismont {
 namespace {
 
 // The extension of the entry of `row`, appended to `out`.
-void append_extension(std::string& out, std::string_view glued, std::string_view row) {
+void append_extension(std::string& out, std::string_view row_prefix, std::string_view row) {
   const std::string_view own = fs::extension(row);
-  if (!own.empty() || glued.empty() || row.find('/') != std::string_view::npos) {
+  if (!own.empty() || row_prefix.empty() || row.find('/') != std::string_view::npos) {
     out.append(own);
-  } else if (const std::string_view in_glued = fs::extension(glued); !in_glued.empty()) {
-    out.append(in_glued).append(row);
+  } else if (const std::string_view in_prefix = fs::extension(row_prefix); !in_prefix.empty()) {
+    out.append(in_prefix).append(row);
   }
 }
 
 }  // namespace
 
-std::string_view glued_part(std::string_view folder) { return fs::name_part(folder); }
-
-std::string folder_of_rows(std::string_view folder) {
-  if (glued_part(folder).empty()) return std::string(folder);
-  const std::string_view above = fs::folder_part(folder);
-  return above.empty() ? std::string("./") : std::string(above);
-}
-
-void new_name_into(std::string& name, std::string_view glued, std::string_view source,
+void new_name_into(std::string& name, std::string_view row_prefix, std::string_view source,
                    std::string_view target) {
   name.clear();
   if (target.empty()) return;
-  append_extension(name, glued, target);
+  append_extension(name, row_prefix, target);
   const bool has_extension = !name.empty();
   name.assign(target);
-  if (!has_extension) append_extension(name, glued, source);
+  if (!has_extension) append_extension(name, row_prefix, source);
 }
 
 std::string new_name_of(std::string_view source_row, std::string_view target_row,
-                        std::string_view glued) {
+                        std::string_view row_prefix) {
   std::string name;
-  new_name_into(name, glued, source_row, target_row);
+  new_name_into(name, row_prefix, source_row, target_row);
   return name;
 }
 

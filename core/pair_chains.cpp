@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/case_fold.hpp"
+#include "core/fs.hpp"
 #include "core/new_name.hpp"
 
 namespace brismont {
@@ -14,7 +15,7 @@ namespace brismont {
 std::optional<std::size_t> first_pair_chained_ahead(
     const RenameList& list, std::string_view folder,
     const std::function<bool(const std::string&)>& taken) {
-  const std::string_view glued = glued_part(folder);
+  const std::string_view row_prefix = fs::row_prefix(folder);
   const std::size_t pairs = list.pair_count();
   if (pairs < 2) return std::nullopt;
   // An open-addressed table from the hash of a current name to the latest pair with it; each
@@ -38,7 +39,7 @@ std::optional<std::size_t> first_pair_chained_ahead(
   }
   std::string name;
   for (std::size_t k = 0; k < pairs; ++k) {
-    new_name_into(name, glued, list.source(k), list.target(k));
+    new_name_into(name, row_prefix, list.source(k), list.target(k));
     if (name.empty()) continue;
     for (std::size_t j = slot[find(folded_hash(name))]; j != kNone && j > k; j = earlier[j]) {
       if (compare_ignoring_case(list.source(j), name) != 0) continue;

@@ -29,12 +29,12 @@ struct UndoChoice {
   std::optional<fs::FileId> file;  // the undo file the run writes, whatever names it
   std::string path;
   // A folder line without its final separator glues its last part to every row (see
-  // glued_part), so a row's last name may not be the entry's.
-  bool names_tell = true;
+  // fs::row_prefix), so a row's last name may not be the entry's.
+  bool row_names_are_entry_names = true;
 };
 
 UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObserver& observer,
-                       FileAccess& access) {
+                       UndoSave& save) {
   UndoChoice choice;
   if (!create_undo_file) {
     choice.go = true;
@@ -43,12 +43,12 @@ UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObse
   UndoQuestion question = UndoQuestion::save_dialog_cancelled;
   if (const std::optional<std::string> path = observer.choose_undo_file()) {
     // A relative folder would name other files when turned back from another working directory.
-    choice.journal = access.start_undo(*path, fs::absolute(folder));  // may throw
-    if (const std::optional<fs::FileId> made = access.undo_file(*path)) {
+    choice.journal = save.start_undo(*path, fs::absolute(folder));  // may throw
+    if (const std::optional<fs::FileId> made = save.undo_file(*path)) {
       choice.go = true;
       choice.file = choice.journal ? choice.journal->file_id() : made;
       choice.path = *path;
-      choice.names_tell = glued_part(folder).empty();
+      choice.row_names_are_entry_names = fs::row_prefix(folder).empty();
       return choice;
     }
     choice.journal.reset();
@@ -62,7 +62,8 @@ UndoChoice choose_undo(const std::string& folder, bool create_undo_file, RunObse
 // matches the undo file's (ignoring case, as some file systems do) costs a look at the disk.
 bool names_undo_file(const std::string& name, const UndoChoice& undo, FileAccess& access) {
   if (!undo.file) return false;
-  if (undo.names_tell && compare_ignoring_case(fs::name_part(name), fs::name_part(undo.path)) != 0)
+  if (undo.row_names_are_entry_names &&
+      compare_ignoring_case(fs::name_part(name), fs::name_part(undo.path)) != 0)
     return false;
   const std::optional<fs::FileId> id = access.file_id(name);
   return id && *id == *undo.file;
@@ -75,7 +76,7 @@ struct Decision {
   std::string source;  // the pair's names (the buffers are reused from pair to pair)
   std::string new_name;
   Verdict verdict = Verdict::rename;
-  bool at_once = false;  // the source is known to be no folder without a look
+  bool renamed_without_look = false;  // the source is known to be no folder without a look
   ReasonKind kind = ReasonKind::none;
   int error_number = 0;
   std::string detail;  // what the reason names
@@ -96,11 +97,11 @@ bool may_alias(std::string_view name) {
 // renamed, and a pair is renamed only once its record is on the disk.
 class PairRun {
  public:
-  PairRun(const RenameList& list, std::string_view glued, std::size_t& renamed_count,
+  PairRun(const RenameList& list, std::string_view row_prefix, std::size_t& renamed_count,
           FileAccess& access, const UndoChoice& undo, const ListedSources* listed,
           RunObserver& observer, ResultLists& results)
       : list_(list),
-        glued_(glued),
+        row_prefix_(row_prefix),
         renamed_count_(renamed_count),
         access_(access),
         undo_(undo),
@@ -169,12 +170,12 @@ class PairRun {
   // True when an earlier pair not yet renamed may take away or bring the source of pair k (or
   // change where its names lead), so that its checks must wait for that pair's rename.
   bool depends_on_pairs_in_flight(std::size_t k) {
-    if (in_flight(moving_through_pair_)) return true;
+    if (in_flight(aliasing_source_pair_)) return true;
     const std::string_view source = list_.source(k);
     if (may_alias(source)) return true;
     if (in_flight(in_flight_.find(folded_hash(source)))) return true;
     // A new name through a separator may lead into this folder and bring a missing source.
-    if (in_flight(bringing_pair_)) {
+    if (in_flight(aliasing_new_name_pair_)) {
       looked_at_.assign(source);
       return !access_.file_exists(looked_at_);
     }
@@ -185,9 +186,9 @@ class PairRun {
 
   void put_in_flight(std::size_t k, Decision& d) {
     if (may_alias(d.source)) {
-      moving_through_pair_ = k;
+      aliasing_source_pair_ = k;
     } else if (may_alias(d.new_name)) {
-      bringing_pair_ = k;
+      aliasing_new_name_pair_ = k;
     }
     d.source_key = folded_hash(d.source);
     d.new_key = folded_hash(d.new_name);
@@ -213,7 +214,7 @@ class PairRun {
     std::string& source = d.source;
     std::string& new_name = d.new_name;
     source.assign(list_.source(k));
-    new_name_into(new_name, glued_, source, list_.target(k));
+    new_name_into(new_name, row_prefix_, source, list_.target(k));
     d.kind = ReasonKind::none;
     d.error_number = 0;
     d.detail.clear();
@@ -221,7 +222,7 @@ class PairRun {
     // (also one taken a moment ago), which sorts every pair into the same list as a look would.
     // A source known to be no folder is not looked at either: a failed rename tells whether it
     // was missing.
-    d.at_once = access_.known_no_folder(source);
+    d.renamed_without_look = access_.known_no_folder(source);
     const auto missing = [&] { return !access_.file_exists(source); };
     const auto verdict = [&](Verdict v, ReasonKind kind = ReasonKind::none) {
       d.verdict = v;
@@ -229,25 +230,21 @@ class PairRun {
     };
     if (access_.beyond_forecast(source, new_name))
       return verdict(Verdict::cannot_rename, ReasonKind::unknown);
-    if (!d.at_once && missing()) return verdict(Verdict::not_found);
+    if (!d.renamed_without_look && missing()) return verdict(Verdict::not_found);
     if (new_name.empty()) {
-      if (d.at_once && missing()) return verdict(Verdict::not_found);
+      if (d.renamed_without_look && missing()) return verdict(Verdict::not_found);
       return verdict(Verdict::cannot_rename, ReasonKind::empty_target);
     }
     // The file the run writes its undo lines into is never moved, nor anything onto its name.
     if (names_undo_file(source, undo_, access_) || names_undo_file(new_name, undo_, access_))
       return verdict(Verdict::cannot_rename, ReasonKind::undo_file);
     // A name the file system does not allow is never tried: some drivers refuse it only after
-    // the file has left its old name (fusefat loses it).
+    // the file has left its old name (fusefat loses it). Nor is one the mount would keep under
+    // another name, or only for Linux.
     if (NameReason forbidden = forbidden_name(access_.mount_kind(), fs::name_part(new_name))) {
-      if (d.at_once && missing()) return verdict(Verdict::not_found);
+      if (d.renamed_without_look && missing()) return verdict(Verdict::not_found);
       d.detail = std::move(forbidden.detail);
       return verdict(Verdict::cannot_rename, forbidden.kind);
-    }
-    // A name the mount would keep under another name, or only for Linux, is not made.
-    if (const ReasonKind refused = access_.refused_name(new_name); refused != ReasonKind::none) {
-      if (d.at_once && missing()) return verdict(Verdict::not_found);
-      return verdict(Verdict::cannot_rename, refused);
     }
     verdict(Verdict::rename);
     if (journal_ == nullptr) return;
@@ -255,7 +252,7 @@ class PairRun {
     // refused for a missing source would move a file the run never moved. The folder's reading
     // tells it for most names; whatever is there is left to the rename, as without the record
     // (a folder that moves is put back).
-    if (d.at_once && !known_present(k) && !access_.file_id(source))
+    if (d.renamed_without_look && !known_present(k) && !access_.file_id(source))
       return verdict(Verdict::not_found);
     // The undo lines, with the new name relative to the folder, reach the disk before the
     // rename, so no rename is ever without them.
@@ -302,7 +299,7 @@ class PairRun {
     // A pair that does not go through, with a source never looked at, may be one whose source
     // is missing.
     const auto not_renamed = [&](int error_number) {
-      if (d.at_once && !access_.file_exists(source)) {
+      if (d.renamed_without_look && !access_.file_exists(source)) {
         results_.not_found.add(source);
       } else {
         NameReason why = failure_reason(access_.mount_kind(), error_number, fs::name_part(new_name));
@@ -340,7 +337,7 @@ class PairRun {
   }
 
   const RenameList& list_;
-  std::string_view glued_;
+  std::string_view row_prefix_;
   std::size_t& renamed_count_;
   FileAccess& access_;
   const UndoChoice& undo_;
@@ -358,38 +355,39 @@ class PairRun {
   // The names of the pairs checked and not yet renamed, with the last such pair naming each.
   LastPairByKey in_flight_{2 * std::min(window, pairs_)};
   static constexpr std::size_t none = LastPairByKey::none;
-  std::size_t moving_through_pair_ = none;  // the last pair whose source may lead elsewhere
-  std::size_t bringing_pair_ = none;        // the last pair whose new name may lead elsewhere
+  std::size_t aliasing_source_pair_ = none;    // the last pair whose source may lead elsewhere
+  std::size_t aliasing_new_name_pair_ = none;  // the last pair whose new name may lead elsewhere
   std::string looked_at_;
 };
 
-void rename_pairs(const RenameList& list, std::string_view glued, std::size_t& renamed_count,
+void rename_pairs(const RenameList& list, std::string_view row_prefix, std::size_t& renamed_count,
                   FileAccess& access, const UndoChoice& undo, const ListedSources* listed,
                   RunObserver& observer, ResultLists& results) {
-  PairRun(list, glued, renamed_count, access, undo, listed, observer, results).run();
+  PairRun(list, row_prefix, renamed_count, access, undo, listed, observer, results).run();
 }
 
 void run(const RenameList& list, const std::string& folder, std::size_t& renamed_count,
-         bool create_undo_file, RunObserver& observer, ResultLists& results, FileAccess& access) {
+         bool create_undo_file, RunObserver& observer, ResultLists& results, FileAccess& access,
+         UndoSave& save) {
   renamed_count = 0;
   observer.renamed_count_changed(0);
   results.clear_lists();
   // Every pair is handled and most are renamed: room for them at once, never grown twice over.
   results.handled.reserve(list.pair_count());
   results.renamed.reserve(list.pair_count());
-  UndoChoice choice = choose_undo(folder, create_undo_file, observer, access);
+  UndoChoice choice = choose_undo(folder, create_undo_file, observer, save);
   if (choice.go) {
     // With the undo file, the folder's reading tells which sources are there, so that a record
     // written ahead of its rename costs no look. A folder line without its final separator glues
     // its last part to every row: the rows are then no names of the reading.
     std::optional<ListedSources> listed;
-    if (choice.journal && glued_part(folder).empty()) {
+    if (choice.journal && fs::row_prefix(folder).empty()) {
       listed.emplace(list);
-      access.keep_entries([&listed](std::string_view name) { listed->seen(name); });
+      access.pass_entries_to([&listed](std::string_view name) { listed->seen(name); });
     }
-    access.take_hold();
+    access.open_folder();
     if (listed) listed->done(access.entries_read());
-    rename_pairs(list, glued_part(folder), renamed_count, access, choice,
+    rename_pairs(list, fs::row_prefix(folder), renamed_count, access, choice,
                  listed ? &*listed : nullptr, observer, results);
     if (choice.journal) choice.journal->finish();
   }
@@ -401,9 +399,15 @@ void run(const RenameList& list, const std::string& folder, std::size_t& renamed
 }  // namespace
 
 void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
-                    ResultLists& results, FileAccess& access) {
+                    ResultLists& results, FileAccess& access, UndoSave& save) {
   run(workspace.list, workspace.folder, workspace.renamed_count, create_undo_file, observer,
-      results, access);
+      results, access, save);
+}
+
+void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
+                    ResultLists& results, FileAccess& access) {
+  UndoSave real_file;
+  begin_renaming(workspace, create_undo_file, observer, results, access, real_file);
 }
 
 void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
@@ -416,7 +420,8 @@ void forecast_renaming(const Workspace& workspace, bool create_undo_file, RunObs
                        ResultLists& results) {
   std::size_t renamed_count = 0;  // the forecast leaves the caller's count alone
   ForecastAccess access(workspace.folder);
-  run(workspace.list, workspace.folder, renamed_count, create_undo_file, observer, results, access);
+  run(workspace.list, workspace.folder, renamed_count, create_undo_file, observer, results, access,
+      access);
 }
 
 void forecast_renaming(const Workspace& workspace, ResultLists& results) {

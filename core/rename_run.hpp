@@ -57,8 +57,13 @@ void forecast_renaming(const Workspace& workspace, bool create_undo_file, RunObs
                        ResultLists& results);
 
 /// The same run over any file access (the tests' way to stage a name taken between the check
-/// and the rename).
+/// and the rename), with the real undo file.
 void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
                     ResultLists& results, FileAccess& access);
+
+/// The same run with any way of making the undo file (the tests' way to stage a test save that
+/// left no file).
+void begin_renaming(Workspace& workspace, bool create_undo_file, RunObserver& observer,
+                    ResultLists& results, FileAccess& access, UndoSave& save);
 
 }  // namespace brismont

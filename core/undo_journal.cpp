@@ -181,25 +181,26 @@ bool UndoJournal::put_in_place(const std::string& made, const fs::FileId& made_i
   return replaced == 0;
 }
 
-UndoJournal::Place UndoJournal::where_path_leads() const {
+UndoJournal::PathLeadsTo UndoJournal::where_path_leads() const {
   const fs::IdOrError found = fs::followed_id(path_);
-  if (found.id) return *found.id == file_.id() ? Place::ours : Place::other;
-  if (found.error_number != ENOENT) return Place::gone;
-  if (fs::file_id(path_)) return Place::other;  // a link that leads nowhere now
+  if (found.id) return *found.id == file_.id() ? PathLeadsTo::ours : PathLeadsTo::other;
+  if (found.error_number != ENOENT) return PathLeadsTo::gone;
+  if (fs::file_id(path_)) return PathLeadsTo::other;  // a link that leads nowhere now
   std::string folder(fs::folder_part(path_));
-  return fs::folder_error(folder.empty() ? "." : folder) == 0 ? Place::free : Place::gone;
+  return fs::folder_error(folder.empty() ? "." : folder) == 0 ? PathLeadsTo::free
+                                                              : PathLeadsTo::gone;
 }
 
-void UndoJournal::save_elsewhere(Place place, std::uint64_t end, bool close) {
+void UndoJournal::save_elsewhere(PathLeadsTo place, std::uint64_t end, bool close) {
   const std::string document = exact_document(end, close);
   const unsigned mode = file_.mode();
-  if (place == Place::free) {
+  if (place == PathLeadsTo::free) {
     // Removed: the whole document goes to the path anew, and the run ends as it would have.
     const int error = fs::write_new_file(path_, document, mode);
     if (error == 0) return;
-    if (error == EEXIST) place = Place::other;
+    if (error == EEXIST) place = PathLeadsTo::other;
   }
-  if (place == Place::other) {
+  if (place == PathLeadsTo::other) {
     // Another program's file is never overwritten: the records go to a free name beside it.
     for (int n = 1; n < 100; ++n) {
       const std::string beside = path_ + "." + std::to_string(n);
@@ -221,7 +222,7 @@ void UndoJournal::finish() {
   stop_syncing();
   if (const int error = sync_error_.load()) throw cannot_write_file(path_, error);
   // The path is looked at anew: the file may have been removed or replaced during the run.
-  if (const Place place = where_path_leads(); place != Place::ours) {
+  if (const PathLeadsTo place = where_path_leads(); place != PathLeadsTo::ours) {
     save_elsewhere(place, written_, true);
     return;
   }
@@ -243,7 +244,7 @@ void UndoJournal::finish() {
 
 void UndoJournal::finish_cut_short(std::uint64_t attempted_end) {
   stop_syncing();
-  if (const Place place = where_path_leads(); place != Place::ours) {
+  if (const PathLeadsTo place = where_path_leads(); place != PathLeadsTo::ours) {
     save_elsewhere(place, attempted_end, false);
     return;
   }

@@ -77,15 +77,15 @@ class UndoJournal {
 
  private:
   // What the chosen path leads to at the end of the run.
-  enum class Place {
+  enum class PathLeadsTo {
     ours,   // the file the run wrote
     free,   // nothing, in a folder that is there
     other,  // another entry
     gone,   // nothing reachable: its folder is gone or cannot be searched
   };
-  Place where_path_leads() const;
+  PathLeadsTo where_path_leads() const;
   // Saves the records where the path no longer leads to our file (see finish()).
-  void save_elsewhere(Place place, std::uint64_t end, bool close);
+  void save_elsewhere(PathLeadsTo place, std::uint64_t end, bool close);
   // The document without the records dropped or beyond `end`, closed when `close` is set.
   std::string exact_document(std::uint64_t end, bool close) const;
   // Where our file lies now (behind a link, or after its folder moved), or nothing.

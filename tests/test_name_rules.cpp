@@ -6,39 +6,37 @@
 #include <cerrno>
 
 #include "core/case_fold.hpp"
-#include "core/mount_kind.hpp"
+#include "core/mount_info.hpp"
 
 namespace brismont {
 namespace {
 
-std::string sector_with(std::size_t at, std::string_view text) {
-  std::string sector(512, '\0');
-  sector.replace(at, text.size(), text);
-  return sector;
-}
-
-TEST(MountKind, ToldByTheMountTableOrTheBootSectorOfAFuseMount) {
-  struct Case { const char* type; const char* folder; std::string sector; MountKind kind; };
+TEST(MountKind, ToldByTheMountTableOrTheMarkOfAFuseMountsDisk) {
+  struct Case { const char* type; const char* below; const char* probed; MountKind kind; };
   const Case cases[] = {
-      {"ext4", "/", "", MountKind::unix_like},
-      {"vfat", "/media/card", "", MountKind::fat},
-      {"exfat", "/media/card", "", MountKind::exfat},
-      {"ntfs3", "/media/disk", "", MountKind::ntfs},
-      {"cifs", "/mnt/share", "", MountKind::smb},
-      {"fuse.fusefat", "/mnt/fat", "", MountKind::fat},
-      {"fuse.smbnetfs", "/home/u/smb", "", MountKind::smb},
-      {"fuse.gvfsd-fuse", "/run/user/1000/gvfs/smb-share:server=h,share=s/sub", "", MountKind::smb},
-      {"fuse.gvfsd-fuse", "/run/user/1000/gvfs/sftp:host=h", "", MountKind::unix_like},
-      {"fuse.sshfs", "/mnt/ssh", "", MountKind::unix_like},
+      {"ext4", "", "", MountKind::unix_like},
+      {"vfat", "", "", MountKind::fat},
+      {"exfat", "", "", MountKind::exfat},
+      {"ntfs3", "", "", MountKind::ntfs},
+      {"cifs", "", "", MountKind::smb},
+      {"nfs4", "", "", MountKind::nfs},
+      {"fuse.fusefat", "", "", MountKind::fat},
+      {"fuse.exfat-fuse", "", "", MountKind::exfat},
+      {"fuseblk.ntfs-3g", "", "", MountKind::ntfs},
+      {"fuse.smbnetfs", "", "", MountKind::smb},
+      {"fuse.gvfsd-fuse", "smb-share:server=h,share=s/sub", "", MountKind::smb},
+      {"fuse.gvfsd-fuse", "smb-server:server=h", "", MountKind::smb},
+      {"fuse.gvfsd-fuse", "nfs:host=h,prefix=%2Fexport", "", MountKind::nfs},
+      {"fuse.gvfsd-fuse", "sftp:host=h", "", MountKind::unix_like},
+      {"fuse.sshfs", "", "", MountKind::unix_like},
       // exfat-fuse and ntfs-3g name no kind: the disk they serve does.
-      {"fuseblk", "/media/card", sector_with(3, "EXFAT   "), MountKind::exfat},
-      {"fuseblk", "/media/disk", sector_with(3, "NTFS    "), MountKind::ntfs},
-      {"fuse", "/mnt/img", sector_with(0x36, "FAT16   "), MountKind::fat},
-      {"fuseblk", "/mnt/img", sector_with(0x52, "FAT32   "), MountKind::fat},
-      {"fuseblk", "/media/x", "", MountKind::unix_like},  // the disk could not be read
+      {"fuseblk", "", "exfat", MountKind::exfat},
+      {"fuseblk", "", "ntfs", MountKind::ntfs},
+      {"fuse", "", "vfat", MountKind::fat},
+      {"fuseblk", "", "", MountKind::unix_like},  // the disk could not be read
   };
   for (const Case& c : cases)
-    EXPECT_EQ(mount_kind_from(c.type, c.folder, c.sector), c.kind) << c.type << " " << c.folder;
+    EXPECT_EQ(fs::mount_kind_from(c.type, c.below, c.probed), c.kind) << c.type << " " << c.below;
 }
 
 TEST(NameRules, WhatEachKindRefusesBeforeAnyRename) {
@@ -62,6 +60,8 @@ TEST(NameRules, WhatEachKindRefusesBeforeAnyRename) {
       {MountKind::smb, "q?.txt", ReasonKind::forbidden_character, "?"},
       {MountKind::smb, "end ", ReasonKind::trailing_dot_or_space, ""},
       {MountKind::ntfs, "a:b", ReasonKind::none, ""},  // NTFS's options decide
+      {MountKind::ntfs, "end.", ReasonKind::trailing_dot_or_space, ""},  // made only for Linux
+      {MountKind::nfs, "a:b.", ReasonKind::none, ""},
       {MountKind::ntfs, "\xff.txt", ReasonKind::not_unicode, ""},
   };
   for (const Case& c : cases) {
@@ -70,7 +70,8 @@ TEST(NameRules, WhatEachKindRefusesBeforeAnyRename) {
     EXPECT_EQ(r.detail, c.detail) << c.name;
   }
   EXPECT_TRUE(may_forbid_name(MountKind::ntfs, "a:b"));
-  EXPECT_TRUE(may_forbid_name(MountKind::ntfs, "end."));
+  EXPECT_FALSE(may_forbid_name(MountKind::ntfs, "end."));  // refused whatever the options
+  EXPECT_FALSE(may_forbid_name(MountKind::ntfs, "a:b."));
   EXPECT_FALSE(may_forbid_name(MountKind::ntfs, "plain.txt"));
   EXPECT_FALSE(may_forbid_name(MountKind::fat, "a:b"));  // known, not guessed
 }

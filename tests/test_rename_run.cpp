@@ -58,7 +58,12 @@ TEST(NewName, TakesTheSourceExtensionOnlyWhenTheTargetHasNone) {
 // there.
 TEST(NewName, AGluedFolderPartLendsItsExtensionToARowWithoutDotOrSeparator) {
   // clang-format off
-  struct Case { const char* glued; const char* source; const char* target; const char* expected; };
+  struct Case {
+    const char* row_prefix;
+    const char* source;
+    const char* target;
+    const char* expected;
+  };
   const Case cases[] = {
       {"v1.2", "a.jpg", "b", "b"},          // the entry v1.2b has the extension .2b
       {"v1.2", "b", "c.png", "c.png"},
@@ -68,8 +73,8 @@ TEST(NewName, AGluedFolderPartLendsItsExtensionToARowWithoutDotOrSeparator) {
   };
   // clang-format on
   for (const Case& c : cases)
-    EXPECT_EQ(new_name_of(c.source, c.target, c.glued), c.expected)
-        << c.glued << ": " << c.source << " -> " << c.target;
+    EXPECT_EQ(new_name_of(c.source, c.target, c.row_prefix), c.expected)
+        << c.row_prefix << ": " << c.source << " -> " << c.target;
 }
 
 // The load's chain check and the run give a pair the same new name: where the run meets a
@@ -377,9 +382,8 @@ TEST(RenameRun, AFailedSyncEndsTheRunAtThePairWhoseRecordIsNotOnTheDisk) {
 }
 
 // Stands for a file system on which the test save leaves no file behind.
-class TestSaveLeavesNoFile final : public LookEveryTime {
+class TestSaveLeavesNoFile final : public UndoSave {
  public:
-  using LookEveryTime::LookEveryTime;
   std::optional<fs::FileId> undo_file(const std::string&) override { return std::nullopt; }
 };
 
@@ -390,8 +394,9 @@ TEST(RenameRun, ATestSaveThatLeftNoFileAsksTheQuestion) {
     run.recorder.undo_path = (elsewhere / "run.ubk").string();
     run.recorder.answer_ok = ok;
     run.workspace.list.assign({"a.jpg", "b"});
-    TestSaveLeavesNoFile access(run.dir.folder());
-    begin_renaming(run.workspace, true, run.recorder, run.results, access);
+    LookEveryTime access(run.dir.folder());
+    TestSaveLeavesNoFile save;
+    begin_renaming(run.workspace, true, run.recorder, run.results, access, save);
     EXPECT_EQ(run.recorder.questions,
               (std::vector<UndoQuestion>{UndoQuestion::test_save_left_no_file}));
     EXPECT_EQ(run.dir.has("b.jpg"), ok);

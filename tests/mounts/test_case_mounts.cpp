@@ -212,6 +212,49 @@ TEST_P(OnCaseMount, DryRunForeseesTheRunAndEveryRefusalSaysWhy) {
   EXPECT_EQ(results.not_found.size(), 0u);
 }
 
+// A folder line glued to its rows (".../v_" before "k1.txt") names files of the same mount: a
+// name it does not allow is refused before any rename, as the forecast says, and the file keeps
+// its name and content.
+TEST_P(OnCaseMount, AFolderLineGluedToItsRowsKeepsTheNameRulesOfItsMount) {
+  struct Row {
+    const char* source;
+    const char* target;
+    ReasonKind refused;
+    bool ntfs_decides;  // NTFS refuses it only with windows_names, which cannot be seen
+  };
+  const Row rows[] = {
+      {"k1.txt", "x:y.txt", ReasonKind::forbidden_character, true},
+      {"k2.txt", "what?", ReasonKind::forbidden_character, true},
+      {"k3.txt", "dot.", ReasonKind::trailing_dot_or_space, false},
+  };
+  const auto tried = [&](const Row& r) { return !(ntfs() && r.ntfs_decides); };
+  Names list;
+  for (const Row& r : rows) {
+    if (!tried(r)) continue;
+    write(std::string("v_") + r.source, r.source);
+    list.push_back(r.source);
+    list.push_back(r.target);
+  }
+  Workspace w;
+  w.folder = folder_ + "v_";
+  w.list.assign(list);
+  ResultLists forecast, results;
+  forecast_renaming(w, forecast);
+  RunRecorder recorder;
+  begin_renaming(w, false, recorder, results);
+
+  auto run = refusals(results);
+  for (const Row& r : rows) {
+    if (!tried(r)) continue;
+    SCOPED_TRACE(std::string(r.source) + " -> " + r.target);
+    ASSERT_TRUE(run.contains(r.source));
+    EXPECT_EQ(run[r.source].first, r.refused) << run[r.source].second;
+    EXPECT_EQ(read(std::string("v_") + r.source), r.source);
+  }
+  EXPECT_EQ(refusals(forecast), run);
+  EXPECT_EQ(results.renamed.size(), 0u);
+}
+
 // A file system without Unix modes (fusefat answers fchmod with ENOSYS) still gets the undo file
 // written whole at the end of a run with a refused pair, and the run ends without an error.
 TEST_P(OnCaseMount, TheUndoFileOnTheMountTurnsTheRunBack) {
