@@ -283,6 +283,13 @@ class AppendFile {
   /// Appends bytes; returns 0 or the system's error number (the file is then cut back; when that
   /// fails too, its error is returned).
   int append(std::string_view bytes);
+  /// Appends records lying back to back in `bytes`, `lengths` giving the size of each, in as few
+  /// writes as the system takes. A record that does not go in whole (a full disk) is cut back, and
+  /// none after it is written: returns 0, or the system's error number with `taken` the number of
+  /// records before it that are in the file (0 with the file's end unknown where even the cut
+  /// failed; its error is then the one returned).
+  int append_records(std::string_view bytes, const std::vector<std::size_t>& lengths,
+                     std::size_t& taken);
   /// Cuts the file back to `length` bytes; returns 0 or the system's error number.
   int truncate(std::size_t length);
   /// Bytes written so far.

@@ -338,6 +338,41 @@ int AppendFile::append(std::string_view bytes) {
   return cut != 0 ? cut : error;
 }
 
+int AppendFile::append_records(std::string_view bytes, const std::vector<std::size_t>& lengths,
+                               std::size_t& taken) {
+  // The fault seam answers for each record, as a disk that fills after some of them would.
+  std::size_t whole = 0, size = 0;
+  int error = 0;
+  for (; whole < lengths.size(); ++whole) {
+    if ((error = detail::injected_failure(Call::write))) break;
+    size += lengths[whole];
+  }
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::write(handle_, bytes.data() + done, size - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  // Only whole records stay: the file is cut back to the end of the last one written in full.
+  taken = 0;
+  std::size_t kept = 0;
+  while (taken < whole && kept + lengths[taken] <= done) kept += lengths[taken++];
+  const std::size_t before = length_;
+  length_ += done;
+  if (kept != done) {
+    if (const int cut = truncate(before + kept)) {
+      length_ = before;  // unknown: the caller counts nothing past the records before
+      taken = 0;
+      return cut;
+    }
+  }
+  return error;
+}
+
 int AppendFile::truncate(std::size_t length) {
   if (const int injected = detail::injected_failure(Call::truncate)) return injected;
   // The descriptor was opened without O_APPEND, so the next write must start at the new end.

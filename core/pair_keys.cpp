@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/pair_keys.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 
@@ -9,9 +10,10 @@
 namespace brismont {
 
 namespace {
-// The keys' lower bits pick the slot; FNV's lower bits are well mixed by its last multiply.
+// The keys' lower bits pick the slot; FNV's lower bits are well mixed by its last multiply. At
+// most half full: a smaller table stays in the processor's cache beside the renames' own work.
 std::size_t table_size(std::size_t keys) {
-  return std::bit_ceil(std::max<std::size_t>(4 * keys, 16));
+  return std::bit_ceil(std::max<std::size_t>(2 * keys, 16));
 }
 }  // namespace
 
@@ -62,32 +64,67 @@ ListedSources::ListedSources(const RenameList& list) : list_(list) {
   slots_.resize(std::bit_ceil(std::max<std::size_t>(2 * pairs, 16)));
   mask_ = slots_.size() - 1;
   listed_.assign(pairs, false);
-  for (std::size_t k = 0; k < pairs; ++k) {
-    const std::string_view source = list.source(k);
-    const std::uint64_t key = folded_hash(source);
-    const auto tag = static_cast<std::uint32_t>(key >> 32);
-    std::size_t i = key & mask_;
-    bool repeat = false;
-    for (; slots_[i].pair_plus_one != 0 && !repeat; i = (i + 1) & mask_)
-      repeat = slots_[i].tag == tag;
-    // A later pair of the same source (any spelling) is never marked: the first may move it. (Two
-    // other names alike in the key's upper half only cost the later one a look at the disk.)
-    if (!repeat && direct(source)) slots_[i] = {static_cast<std::uint32_t>(k + 1), tag};
+  seen_.reserve(kBatch);
+  candidates_.reserve(kBatch);
+  std::uint64_t keys[kBatch];
+  for (std::size_t first = 0; first < pairs; first += kBatch) {
+    const std::size_t count = std::min(kBatch, pairs - first);
+    // The slots of a batch are asked for before any is written, so that their reads overlap.
+    for (std::size_t j = 0; j < count; ++j) {
+      keys[j] = folded_hash(list.source(first + j));
+      __builtin_prefetch(&slots_[keys[j] & mask_], 1);
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+      const std::size_t k = first + j;
+      const std::uint64_t key = keys[j];
+      const auto tag = static_cast<std::uint32_t>(key >> 32);
+      std::size_t i = key & mask_;
+      bool repeat = false;
+      for (; slots_[i].pair_plus_one != 0 && !repeat; i = (i + 1) & mask_)
+        repeat = slots_[i].tag == tag;
+      // A later pair of the same source (any spelling) is never marked: the first may move it.
+      // (Two other names alike in the key's upper half only cost the later one a look at the
+      // disk.)
+      if (!repeat && direct(list.source(k))) slots_[i] = {static_cast<std::uint32_t>(k + 1), tag};
+    }
   }
 }
 
 void ListedSources::seen(std::string_view name) {
   if (slots_.empty()) return;
   const std::uint64_t key = folded_hash(name);
-  const auto tag = static_cast<std::uint32_t>(key >> 32);
-  for (std::size_t i = key & mask_; slots_[i].pair_plus_one != 0; i = (i + 1) & mask_) {
-    const std::size_t k = slots_[i].pair_plus_one - 1;
-    if (slots_[i].tag == tag && list_.source(k) == name) listed_[k] = true;
+  __builtin_prefetch(&slots_[key & mask_]);
+  seen_.push_back({key, seen_bytes_.size(), name.size()});
+  seen_bytes_.append(name);
+  if (seen_.size() == kBatch) match_seen();
+}
+
+void ListedSources::match_seen() {
+  candidates_.clear();
+  for (std::size_t s = 0; s < seen_.size(); ++s) {
+    const std::uint64_t key = seen_[s].key;
+    const auto tag = static_cast<std::uint32_t>(key >> 32);
+    for (std::size_t i = key & mask_; slots_[i].pair_plus_one != 0; i = (i + 1) & mask_)
+      if (slots_[i].tag == tag) candidates_.push_back({s, slots_[i].pair_plus_one - 1u, {}});
   }
+  for (Candidate& c : candidates_) {
+    c.source = list_.source(c.pair);
+    __builtin_prefetch(c.source.data());
+  }
+  for (const Candidate& c : candidates_) {
+    const Seen& s = seen_[c.seen];
+    if (c.source == std::string_view(seen_bytes_).substr(s.begin, s.size)) listed_[c.pair] = true;
+  }
+  seen_.clear();
+  seen_bytes_.clear();
 }
 
 void ListedSources::done(bool complete) {
+  if (!slots_.empty()) match_seen();
   slots_ = {};
+  seen_ = {};
+  seen_bytes_ = {};
+  candidates_ = {};
   if (!complete) listed_ = {};
 }
 

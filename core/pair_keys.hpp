@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,7 +48,7 @@ class ListedSources {
   void seen(std::string_view name);
   /// The reading ended; when it was not `complete`, nothing counts as marked.
   void done(bool complete);
-  /// True when the source of pair k was marked.
+  /// True when the source of pair k was marked (once done() was called).
   bool listed(std::size_t k) const { return k < listed_.size() && listed_[k]; }
 
  private:
@@ -57,10 +58,26 @@ class ListedSources {
     std::uint32_t pair_plus_one = 0;
     std::uint32_t tag = 0;
   };
+  // The names seen are matched some at a time, so that the slow reads of a batch (its slots, then
+  // the rows of the pairs found there) are asked for together and overlap.
+  struct Seen {
+    std::uint64_t key;
+    std::size_t begin, size;  // in seen_bytes_
+  };
+  struct Candidate {
+    std::size_t seen;  // in seen_
+    std::size_t pair;
+    std::string_view source;
+  };
+  static constexpr std::size_t kBatch = 32;
+  void match_seen();
   const RenameList& list_;
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   std::vector<bool> listed_;
+  std::vector<Seen> seen_;
+  std::string seen_bytes_;
+  std::vector<Candidate> candidates_;
 };
 
 }  // namespace brismont

@@ -2,6 +2,7 @@
 #include "core/result_lists.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/case_fold.hpp"
 #include "core/error.hpp"
@@ -90,7 +91,9 @@ std::string reason_detail(ReasonKind kind, const std::string& reason) {
 
 // The bytes of the rows of a run's lists, in blocks that never move. A record is the row's
 // length (doubled, plus one when a reason follows) as a varint, its bytes, and for a reason its
-// kind, error number and text. A place is the block's number times 2^40 plus the record's offset.
+// kind, error number and text. Blocks are numbered by the kBlock bytes they hold (one larger than
+// that takes several numbers), and a place is the block's number times kBlock plus the record's
+// offset: below 2^32 for the first 4 GiB of rows.
 class RowStore {
  public:
   struct Record {
@@ -108,11 +111,14 @@ class RowStore {
     if (!has_reason && last_plain_ && last_row_ == row) return last_;
     const std::size_t need = 4 * 10 + row.size() + reason.size();  // four varints at most
     if (blocks_.empty() || size_ - used_ < need) {
-      size_ = std::max(kBlock, need);
-      blocks_.push_back(std::make_unique<char[]>(size_));
+      const std::size_t numbers = (need + kBlock - 1) / kBlock;
+      size_ = numbers * kBlock;
+      owned_.push_back(std::make_unique<char[]>(size_));
+      first_ = blocks_.size();
+      for (std::size_t n = 0; n < numbers; ++n) blocks_.push_back(owned_.back().get() + n * kBlock);
       used_ = 0;
     }
-    char* const start = blocks_.back().get() + used_;
+    char* const start = blocks_[first_] + used_;
     char* at = start;
     at = put(at, (std::uint64_t{row.size()} << 1) | (has_reason ? 1 : 0));
     at = std::copy(row.begin(), row.end(), at);
@@ -123,7 +129,7 @@ class RowStore {
       at = put(at, reason.size());
       at = std::copy(reason.begin(), reason.end(), at);
     }
-    last_ = (std::uint64_t{blocks_.size() - 1} << 40) | used_;
+    last_ = std::uint64_t{first_} * kBlock + used_;
     used_ += static_cast<std::size_t>(at - start);
     last_plain_ = !has_reason;
     last_row_ = stored;
@@ -131,7 +137,7 @@ class RowStore {
   }
 
   Record get(std::uint64_t place) const {
-    const char* at = blocks_[place >> 40].get() + (place & ((std::uint64_t{1} << 40) - 1));
+    const char* at = blocks_[place / kBlock] + place % kBlock;
     Record r;
     const std::uint64_t head = take(at);
     r.row = {at, static_cast<std::size_t>(head >> 1)};
@@ -149,7 +155,7 @@ class RowStore {
   std::string_view row(std::uint64_t place) const { return get(place).row; }
 
  private:
-  static constexpr std::size_t kBlock = 256 * 1024;
+  static constexpr std::size_t kBlock = std::size_t{1} << 18;
   static char* put(char* at, std::uint64_t v) {
     for (; v >= 0x80; v >>= 7) *at++ = static_cast<char>(v | 0x80);
     *at++ = static_cast<char>(v);
@@ -164,9 +170,11 @@ class RowStore {
     }
   }
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t size_ = 0;  // of the last block
-  std::size_t used_ = 0;  // of the last block
+  std::vector<std::unique_ptr<char[]>> owned_;
+  std::vector<char*> blocks_;  // by number: where the block of each number begins
+  std::size_t first_ = 0;      // the number of the last block
+  std::size_t size_ = 0;       // of the last block
+  std::size_t used_ = 0;       // of the last block
   std::uint64_t last_ = 0;
   bool last_plain_ = false;
   std::string_view last_row_;
@@ -174,30 +182,47 @@ class RowStore {
 
 SortedRows::SortedRows() : store_(std::make_shared<RowStore>()) {}
 
-void SortedRows::add(std::string_view row, std::string reason) {
-  items_.push_back(store_->add(row, ReasonKind::none, 0, reason));
+void SortedRows::add_place(std::uint64_t place) {
+  if (!wide_ && place > std::numeric_limits<std::uint32_t>::max()) {
+    wide_items_.assign(items_.begin(), items_.end());
+    items_ = {};
+    wide_ = true;
+  }
+  wide_ ? wide_items_.push_back(place) : items_.push_back(static_cast<std::uint32_t>(place));
   sorted_ = false;
+}
+
+std::uint64_t SortedRows::place(std::size_t i) const {
+  return wide_ ? wide_items_.at(i) : items_.at(i);
+}
+
+void SortedRows::add(std::string_view row, std::string reason) {
+  add_place(store_->add(row, ReasonKind::none, 0, reason));
 }
 
 void SortedRows::add(std::string_view row, ReasonKind kind, int error_number,
                      const std::string& detail) {
-  items_.push_back(store_->add(row, kind, error_number, reason_text(kind, error_number, detail)));
-  sorted_ = false;
+  add_place(store_->add(row, kind, error_number, reason_text(kind, error_number, detail)));
 }
 
 void SortedRows::clear() {
   items_.clear();
+  wide_items_ = {};
+  wide_ = false;
   sorted_ = true;
 }
 
 void SortedRows::sort() const {
   if (sorted_) return;
-  const auto less = [this](std::uint64_t a, std::uint64_t b) {
-    return less_ignoring_case(store_->row(a), store_->row(b));
+  const auto in_order = [this](auto& items) {
+    const auto less = [this](std::uint64_t a, std::uint64_t b) {
+      return less_ignoring_case(store_->row(a), store_->row(b));
+    };
+    // Rows picked in the chooser arrive in its order, which is this one: one pass then suffices.
+    if (!std::is_sorted(items.begin(), items.end(), less))
+      std::stable_sort(items.begin(), items.end(), less);
   };
-  // Rows picked in the chooser arrive in its order, which is this one: one pass then suffices.
-  if (!std::is_sorted(items_.begin(), items_.end(), less))
-    std::stable_sort(items_.begin(), items_.end(), less);
+  wide_ ? in_order(wide_items_) : in_order(items_);
   sorted_ = true;
 }
 
@@ -208,12 +233,12 @@ SortedRows::Entries SortedRows::entries() const {
 
 std::string_view SortedRows::row(std::size_t i) const {
   sort();
-  return store_->row(items_.at(i));
+  return store_->row(place(i));
 }
 
 SortedRows::Entry SortedRows::entry(std::size_t i) const {
   sort();
-  const RowStore::Record r = store_->get(items_.at(i));
+  const RowStore::Record r = store_->get(place(i));
   return {std::string(r.row), std::string(r.reason), r.kind, r.error_number};
 }
 
@@ -221,7 +246,7 @@ std::vector<std::string> SortedRows::rows() const {
   sort();
   std::vector<std::string> out;
   out.reserve(size());
-  for (const std::uint64_t place : items_) out.emplace_back(store_->row(place));
+  for (std::size_t i = 0; i < size(); ++i) out.emplace_back(store_->row(place(i)));
   return out;
 }
 

@@ -48,7 +48,8 @@ class RowStore;
 /// A result list: source rows kept sorted ascending ignoring letter case, equal rows kept. Rows
 /// are collected in run order and sorted once when read, never inserted one by one. The rows'
 /// bytes lie in one store, shared by the lists of a run, where a row added to several lists in a
-/// row is kept once: a list holds eight bytes a row of its own.
+/// row is kept once: a list holds four bytes a row of its own (eight once the store outgrows
+/// 4 GiB).
 class SortedRows {
  public:
   /// One row with the reason it is in the list (empty where the list needs none).
@@ -95,9 +96,9 @@ class SortedRows {
   /// Removes all rows.
   void clear();
   /// Room for this many rows in all without growing.
-  void reserve(std::size_t rows) { items_.reserve(rows); }
+  void reserve(std::size_t rows) { wide_ ? wide_items_.reserve(rows) : items_.reserve(rows); }
   /// Number of rows.
-  std::size_t size() const { return items_.size(); }
+  std::size_t size() const { return wide_ ? wide_items_.size() : items_.size(); }
   /// The rows in sorted order, rows equal ignoring case in the order they were added.
   Entries entries() const;
   /// Row i in sorted order, valid while the list lives and is not cleared.
@@ -110,9 +111,14 @@ class SortedRows {
  private:
   friend struct ResultLists;
   void sort() const;
+  void add_place(std::uint64_t place);
+  std::uint64_t place(std::size_t i) const;
 
   std::shared_ptr<RowStore> store_;
-  mutable std::vector<std::uint64_t> items_;  // the rows' places in the store
+  // The rows' places in the store: four bytes each while they fit, else eight.
+  mutable std::vector<std::uint32_t> items_;
+  mutable std::vector<std::uint64_t> wide_items_;
+  bool wide_ = false;
   mutable bool sorted_ = true;
 };
 

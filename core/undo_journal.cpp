@@ -35,17 +35,13 @@ void UndoJournal::sync_loop() {
     std::swap(queued_, writing_);
     std::swap(queued_ends_, writing_ends_);
     lock.unlock();
-    // Each record in a write of its own, so that a disk that fills keeps every record before.
-    int write_error = 0;
-    std::size_t at = 0;
-    for (const std::size_t length : writing_ends_) {
-      const std::size_t before = file_.length();
-      if ((write_error = file_.append(std::string_view(writing_).substr(at, length)))) {
-        torn_ = file_.length() != before;
-        break;
-      }
-      at += length;
-    }
+    // The records in one write, not one each: a write per record costs the renames beside it
+    // (each takes the file system's journal). A disk that fills still keeps every record before
+    // the one that did not go in whole.
+    std::size_t taken = 0;
+    const int write_error = file_.append_records(writing_, writing_ends_, taken);
+    // Where even cutting back failed, part of a record may follow the file's known end.
+    torn_ = write_error != 0;
     writing_.clear();
     writing_ends_.clear();
     // Also after a failed write: the records before it are flushed, so their renames may go on.

@@ -3,11 +3,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -146,6 +148,42 @@ TEST(AppendFile, CutsBack) {
     EXPECT_EQ(dir.read("u"), "head+more");
   }
   EXPECT_THROW(fs::AppendFile((dir / "no/such").string()), Error);
+}
+
+TEST(AppendFile, RecordsGoInWholeOrNotAtAll) {
+  TempFolder dir;
+  const std::string path = (dir / "u").string();
+  const std::string records = "one;two;three;";
+  const std::vector<std::size_t> lengths = {4, 4, 6};
+  std::size_t taken = 99;
+  {  // a disk that fills after two records, as the fault seam stands for it
+    fs::AppendFile file(path);
+    test::FailingCall full(fs::Call::write, ENOSPC, 2);
+    EXPECT_EQ(file.append_records(records, lengths, taken), ENOSPC);
+    EXPECT_EQ(taken, 2u);
+    EXPECT_EQ(file.length(), 8u);
+    EXPECT_EQ(dir.read("u"), "one;two;");
+  }
+  {  // a real write cut short inside the third record (a file size limit): the part is cut back
+    fs::AppendFile file(path);
+    ASSERT_EQ(file.append("head:"), 0);
+    struct rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = old;
+    limit.rlim_cur = 5 + 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const int error = file.append_records(records, lengths, taken);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(taken, 2u);
+    EXPECT_EQ(file.length(), 13u);
+    EXPECT_EQ(dir.read("u"), "head:one;two;");
+    EXPECT_EQ(file.append_records(records, lengths, taken), 0);
+    EXPECT_EQ(taken, 3u);
+    EXPECT_EQ(dir.read("u"), "head:one;two;one;two;three;");
+  }
 }
 
 TEST(FailingCall, FailsTheChosenCallAfterTheGivenSuccesses) {

@@ -74,5 +74,20 @@ TEST(ListedSources, MarksTheFirstPairOfEachSourceTheReadingShowed) {
   }
 }
 
+TEST(ListedSources, MarksEverySourceSeenInAReadingOfManyEntries) {
+  // More names than are matched at a time, seen in another order than the list's.
+  RenameList list;
+  for (int i = 0; i < 1000; ++i) {
+    list.append("f" + std::to_string(i));
+    list.append("g" + std::to_string(i));
+  }
+  ListedSources listed(list);
+  for (int i = 999; i >= 0; --i)
+    if (i % 3 != 0) listed.seen("f" + std::to_string(i));
+  for (int i = 0; i < 50; ++i) listed.seen("other" + std::to_string(i));
+  listed.done(true);
+  for (std::size_t k = 0; k < 1000; ++k) ASSERT_EQ(listed.listed(k), k % 3 != 0) << k;
+}
+
 }  // namespace
 }  // namespace brismont
