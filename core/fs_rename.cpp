@@ -53,23 +53,23 @@ std::string_view last_part(const char* path) {
   return slash == std::string_view::npos ? p : p.substr(slash + 1);
 }
 
-// Up to `most` bytes of the regular file at the name (links not followed), or nothing.
+// What one read of up to `most` bytes gives of the regular file at the name (links not
+// followed), or nothing. One read: a file this small comes whole, and a short one only makes a
+// placeholder look like another's file, which is left alone; a second read would cost a network
+// round trip per pair.
 std::optional<std::string> read_small_file(int dir, const char* name, std::size_t most,
                                            struct stat& now) {
   const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string bytes(most, '\0');
-  std::size_t got = 0;
-  while (got < most) {
-    const ssize_t n = ::read(fd, bytes.data() + got, most - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  const bool regular = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode);
+  ssize_t got;
+  do {
+    got = ::read(fd, bytes.data(), most);
+  } while (got < 0 && errno == EINTR);
+  const bool regular = got >= 0 && ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode);
   ::close(fd);
   if (!regular) return std::nullopt;
-  bytes.resize(got);
+  bytes.resize(static_cast<std::size_t>(got));
   return bytes;
 }
 
