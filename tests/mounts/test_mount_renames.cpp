@@ -151,9 +151,10 @@ TEST_P(ManyPairsOnAMount, RunsAsForeseenAndTurnsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ManyPairsOnAMount,
-                         // fusefat's time grows steeply with a folder's entries (1,000 files take
-                         // it minutes to make alone), and after renames in a folder it fails to
-                         // make long names that need a "~1" short name: names of a camera's kind
+                         // fusefat's time grows steeply with a folder's entries (each new one,
+                         // as every pair's reservation is, takes it 0.9 s among 1,000: 1,000 pairs
+                         // take 15 minutes), and after renames in a folder it fails to make long
+                         // names that need a "~1" short name: names of a camera's kind
                          ::testing::Values(ManyPairs{"exfat", 1000}, ManyPairs{"fat", 300, "IMG_"},
                                            ManyPairs{"ntfs", 300}, ManyPairs{"smbnetfs", 300},
                                            ManyPairs{"gvfs-smb", 300}, ManyPairs{"gvfs-nfs", 300}),
