@@ -7,9 +7,8 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <random>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
