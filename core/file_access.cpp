@@ -204,7 +204,15 @@ int ForecastAccess::forecast_rename(const std::string& from, const std::string& 
   const std::optional<fs::Entry> moving = entry_at(a);
   if (!moving) return ENOENT;
   if (b.name_error) return b.name_error;
-  if (!onto_itself && entry_at(b)) return EEXIST;
+  if (!onto_itself && entry_at(b)) {
+    // What a kill between the two steps of a fallback left at the source is removed, and the
+    // file at the new name stays: as the run finds it on the disk, before anything moved there.
+    if (moved_.contains(key(a)) || moved_.contains(key(b)) || !folder.fallback_leftover(from, to))
+      return EEXIST;
+    if (a.write_error) return a.write_error;
+    moved_[key(a)] = std::nullopt;
+    return 0;
+  }
   if (!moving->folder && (a.trailing_separator || b.trailing_separator)) return ENOTDIR;
   if (a.write_error) return a.write_error;
   // What keeps an entry in its folder: an append-only folder, a sticky one that yields the entry

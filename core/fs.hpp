@@ -217,8 +217,13 @@ class Folder {
 
   /// As fs::file_exists, for a name in the folder.
   bool file_exists(const std::string& name) const;
-  /// As fs::rename_no_replace, for names in the folder, in the way of its mount.
+  /// As fs::rename_no_replace, for names in the folder, in the way of its mount. Where a kill
+  /// between the two steps of a fallback rename from `to` to `from` left `from` as a second name
+  /// of the file at `to`, or as the placeholder made for it, that is removed and the rename is
+  /// done: the file is under `to` alone (see fallback_leftover).
   int rename_no_replace(const std::string& from, const std::string& to) const;
+  /// True when `from` and `to` are two entries of the folder and `from` is such a leftover.
+  bool fallback_leftover(const std::string& from, const std::string& to) const;
 
   /// How renames in the folder never replace anything. On a mount of the kernel: its
   /// no-replace rename. On a mount served through FUSE, whose no-replace rename may be no more
@@ -365,6 +370,18 @@ int rename_by_way(RenameWay way, int from_dir, const char* from, int to_dir, con
 /// each on any file system.
 int rename_by_link(int from_dir, const char* from, int to_dir, const char* to);
 int rename_onto_placeholder(int from_dir, const char* from, int to_dir, const char* to);
+
+/// What a kill between the two steps of a fallback rename of a file from `to` to `from` left at
+/// `from`, while the file is still at `to`: a second name of it (the link way, on a mount that
+/// numbers files by their own identity), or the placeholder made for it (a file of a mark, a
+/// token and the name `to`'s last part; beside anything but a folder at `to`).
+enum class Leftover { none, second_name, placeholder };
+Leftover fallback_leftover(RenameWay way, int from_dir, const char* from, int to_dir,
+                           const char* to);
+/// Removes `from` when it is still the leftover found (looked at again first); 0, else EEXIST or
+/// the system's error number.
+int remove_fallback_leftover(Leftover leftover, RenameWay way, int from_dir, const char* from,
+                             int to_dir, const char* to);
 }  // namespace detail
 
 }  // namespace brismont::fs

@@ -708,8 +708,26 @@ int Folder::rename_no_replace(const std::string& from, const std::string& to) co
   if (from_error || to_error) return from_error == ENOENT || to_error == ENOENT ? ENOENT : EINVAL;
   const AtPath a = at(from);
   const AtPath b = at(to);
-  return detail::rename_by_way(handle_ < 0 ? RenameWay::no_replace : rename_way().way, a.dir,
-                               a.path(), b.dir, b.path());
+  const RenameWay way = handle_ < 0 ? RenameWay::no_replace : rename_way().way;
+  const int error = detail::rename_by_way(way, a.dir, a.path(), b.dir, b.path());
+  if (error != EEXIST) return error;
+  // The listing tells two entries from two spellings of one, where a file system ignores case;
+  // it is read only once the bytes or the link count showed a leftover.
+  const detail::Leftover left = detail::fallback_leftover(way, a.dir, a.path(), b.dir, b.path());
+  if (left == detail::Leftover::none || !lists(from) || !lists(to)) return error;
+  return detail::remove_fallback_leftover(left, way, a.dir, a.path(), b.dir, b.path());
+}
+
+bool Folder::fallback_leftover(const std::string& from, const std::string& to) const {
+  if (unusable_name(from) || unusable_name(to)) return false;
+  // Asked by the dry run, which tries nothing on the disk: the way as it can be foreseen.
+  const std::optional<RenameWay> way = foreseen_rename_way();
+  if (!way) return false;
+  const AtPath a = at(from);
+  const AtPath b = at(to);
+  return detail::fallback_leftover(*way, a.dir, a.path(), b.dir, b.path()) !=
+             detail::Leftover::none &&
+         lists(from) && lists(to);
 }
 
 }  // namespace brismont::fs

@@ -7,9 +7,10 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "core/fs.hpp"
 #include "core/fs_faults.hpp"
@@ -25,13 +26,18 @@ bool not_supported(int error) {
   return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
-// A placeholder made by this process: an empty folder, or a file holding a token of its own.
-// Identity numbers alone do not tell it from a file put under its name meanwhile: a FUSE client
-// may number files by their path (gvfs does), and times may count whole seconds.
+// A placeholder file holds a mark, a token of its own and the name of the file it is made for,
+// nothing else: a kill before the move leaves it behind, and turning that rename back knows it
+// by these bytes alone. Identity numbers do not tell it from a file put under its name meanwhile:
+// a FUSE client may number files by their path (gvfs does), and times may count whole seconds.
+constexpr std::string_view placeholder_mark = "brismont-reserve";
+constexpr std::size_t token_size = 16;
+
+// A placeholder made by this process: an empty folder, or a file of the bytes above.
 struct Placeholder {
   bool folder = false;
   struct stat made {};
-  unsigned char token[16]{};
+  std::string bytes;
 };
 
 std::mt19937_64& token_source() {
@@ -39,26 +45,43 @@ std::mt19937_64& token_source() {
   return random;
 }
 
-// True while the name still holds the placeholder: same identity and, for a file, the token.
+// The last part of a path relative to a folder's handle: the name a file is known by there.
+std::string_view last_part(const char* path) {
+  const std::string_view p(path);
+  const std::size_t slash = p.rfind('/');
+  return slash == std::string_view::npos ? p : p.substr(slash + 1);
+}
+
+// What one read of up to `most` bytes gives of the regular file at the name (links not
+// followed), or nothing. One read: a file this small comes whole, and a short one only makes a
+// placeholder look like another's file, which is left alone; a second read would cost a network
+// round trip per pair.
+std::optional<std::string> read_small_file(int dir, const char* name, std::size_t most,
+                                           struct stat& now) {
+  const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes(most, '\0');
+  ssize_t got;
+  do {
+    got = ::read(fd, bytes.data(), most);
+  } while (got < 0 && errno == EINTR);
+  const bool regular = got >= 0 && ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode);
+  ::close(fd);
+  if (!regular) return std::nullopt;
+  bytes.resize(static_cast<std::size_t>(got));
+  return bytes;
+}
+
+// True while the name still holds the placeholder: same identity and, for a file, its bytes.
 bool still_ours(int dir, const char* name, const Placeholder& p) {
   struct stat now;
   if (p.folder) {
     return ::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(now.st_mode) &&
            now.st_dev == p.made.st_dev && now.st_ino == p.made.st_ino;
   }
-  const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  unsigned char read_back[sizeof p.token + 1];
-  ssize_t got;
-  do {
-    got = ::read(fd, read_back, sizeof read_back);
-  } while (got < 0 && errno == EINTR);
-  const bool same = got == static_cast<ssize_t>(sizeof p.token) &&
-                    std::memcmp(read_back, p.token, sizeof p.token) == 0 &&
-                    ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == p.made.st_dev &&
-                    now.st_ino == p.made.st_ino;
-  ::close(fd);
-  return same;
+  const std::optional<std::string> read_back = read_small_file(dir, name, p.bytes.size() + 1, now);
+  return read_back && *read_back == p.bytes && now.st_dev == p.made.st_dev &&
+         now.st_ino == p.made.st_ino;
 }
 
 // Removes the placeholder while it is still the one made; another's file stays.
@@ -66,8 +89,10 @@ void remove_placeholder(int dir, const char* name, const Placeholder& p) {
   if (still_ours(dir, name, p)) ::unlinkat(dir, name, p.folder ? AT_REMOVEDIR : 0);
 }
 
-// Makes the placeholder; 0 or the system's error number (EEXIST when the name is taken).
-int make_placeholder(int dir, const char* name, bool folder, Placeholder& p) {
+// Makes the placeholder for the file known as `for_name`; 0 or the system's error number (EEXIST
+// when the name is taken).
+int make_placeholder(int dir, const char* name, bool folder, std::string_view for_name,
+                     Placeholder& p) {
   p.folder = folder;
   if (folder) {
     if (::mkdirat(dir, name, 0700) != 0) return errno;
@@ -78,16 +103,18 @@ int make_placeholder(int dir, const char* name, bool folder, Placeholder& p) {
   }
   const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
-  for (std::size_t i = 0; i < sizeof p.token; i += 8) {
+  p.bytes = placeholder_mark;
+  for (std::size_t i = 0; i < token_size; i += 8) {
     const std::uint64_t bits = token_source()();
-    std::memcpy(p.token + i, &bits, 8);
+    p.bytes.append(reinterpret_cast<const char*>(&bits), 8);
   }
+  p.bytes += for_name;
   int error = 0;
   ssize_t put;
   do {
-    put = ::write(fd, p.token, sizeof p.token);
+    put = ::write(fd, p.bytes.data(), p.bytes.size());
   } while (put < 0 && errno == EINTR);
-  if (put != static_cast<ssize_t>(sizeof p.token)) {
+  if (put != static_cast<ssize_t>(p.bytes.size())) {
     error = put < 0 ? errno : EIO;
   } else if (::fstat(fd, &p.made) != 0) {
     error = errno;
@@ -95,6 +122,34 @@ int make_placeholder(int dir, const char* name, bool folder, Placeholder& p) {
   if (::close(fd) != 0 && error == 0) error = errno;  // a network client may write only now
   if (error != 0) ::unlinkat(dir, name, 0);
   return error;
+}
+
+// True when the name holds exactly a placeholder made for the file known as `for_name`.
+bool holds_placeholder_for(int dir, const char* name, std::string_view for_name) {
+  if (for_name.empty()) return false;
+  const std::size_t size = placeholder_mark.size() + token_size + for_name.size();
+  struct stat now;
+  // A look first, so that nothing but a regular file of that size is ever opened.
+  if (::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) ||
+      now.st_size != static_cast<off_t>(size))
+    return false;
+  const std::optional<std::string> bytes = read_small_file(dir, name, size + 1, now);
+  return bytes && bytes->size() == size && bytes->starts_with(placeholder_mark) &&
+         bytes->ends_with(for_name);
+}
+
+// True when the two names are one file that is not a folder: what a link makes.
+bool one_linked_file(int from_dir, const char* from, int to_dir, const char* to) {
+  struct stat a, b;
+  return ::fstatat(from_dir, from, &a, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstatat(to_dir, to, &b, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(a.st_mode) &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_nlink >= 2;
+}
+
+// True when something that is no folder is at the name.
+bool holds_no_folder(int dir, const char* name) {
+  struct stat st;
+  return ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -118,7 +173,8 @@ int rename_onto_placeholder(int from_dir, const char* from, int to_dir, const ch
   // The exclusive create is refused when the name is taken, whoever took it and however recently.
   // A folder moves onto an empty folder, which a rename refuses to replace once anything is in it.
   Placeholder placeholder;
-  if (const int error = make_placeholder(to_dir, to, S_ISDIR(source.st_mode), placeholder))
+  if (const int error =
+          make_placeholder(to_dir, to, S_ISDIR(source.st_mode), last_part(from), placeholder))
     return error;
   // Right before the replacing step: still the placeholder made, else another's file is left.
   if (!still_ours(to_dir, to, placeholder)) return EEXIST;
@@ -148,6 +204,25 @@ int rename_by_way(RenameWay way, int from_dir, const char* from, int to_dir, con
     if (error != EPERM && error != EMLINK && !not_supported(error)) return error;
   }
   return rename_onto_placeholder(from_dir, from, to_dir, to);
+}
+
+Leftover fallback_leftover(RenameWay way, int from_dir, const char* from, int to_dir,
+                           const char* to) {
+  // Only where the mount numbers files by their own identity is a shared number one file: where
+  // the link way was chosen, which is the only way that makes a second name.
+  if (way == RenameWay::link && one_linked_file(from_dir, from, to_dir, to))
+    return Leftover::second_name;
+  if (holds_placeholder_for(from_dir, from, last_part(to)) && holds_no_folder(to_dir, to))
+    return Leftover::placeholder;
+  return Leftover::none;
+}
+
+int remove_fallback_leftover(Leftover leftover, RenameWay way, int from_dir, const char* from,
+                             int to_dir, const char* to) {
+  // Looked at again right before the removal: anything else at the name stays.
+  if (leftover == Leftover::none || fallback_leftover(way, from_dir, from, to_dir, to) != leftover)
+    return EEXIST;
+  return ::unlinkat(from_dir, from, 0) == 0 ? 0 : errno;
 }
 
 }  // namespace detail

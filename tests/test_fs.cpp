@@ -136,6 +136,68 @@ TEST(RenameNoReplace, ThePlaceholderWayNeverReplacesAndLeavesNothingBehind) {
   }
 }
 
+// What a kill between a fallback's two steps leaves is taken away by the rename that turns that
+// pair back, and nothing else is: only a placeholder's exact bytes naming the file at the new
+// name, or, where the link way is the mount's, a second name of that very file.
+TEST(RenameNoReplace, TurningBackTakesAwayOnlyAFallbacksLeftover) {
+  const std::string token(16, '\x5a');
+  struct Case {
+    const char* what;
+    std::string at_new_name;  // the bytes under the new name; "" for a hard link of the file
+    bool old_name_a_folder;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"a placeholder made for the file", "brismont-reserve" + token + "photo.jpg", false, true},
+      {"one byte more", "brismont-reserve" + token + "photo.jpg!", false, false},
+      {"one byte less", "brismont-reserve" + token.substr(1) + "photo.jpg", false, false},
+      {"made for another file", "brismont-reserve" + token + "other.jpg", false, false},
+      {"no mark", "brismont-reservX" + token + "photo.jpg", false, false},
+      {"beside a folder", "brismont-reserve" + token + "photo.jpg", true, false},
+      {"another's file", "photo.jpg", false, false},
+      {"a second name, on a mount of the no-replace way", "", false, false},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    if (c.old_name_a_folder) {
+      std::filesystem::create_directory(dir / "photo.jpg");
+    } else {
+      dir.write("photo.jpg", "the photo");
+    }
+    if (c.at_new_name.empty()) {
+      std::filesystem::create_hard_link(dir / "photo.jpg", dir / "new.jpg");
+    } else {
+      dir.write("new.jpg", c.at_new_name);
+    }
+    fs::Folder folder(dir.folder());
+    EXPECT_EQ(folder.fallback_leftover("new.jpg", "photo.jpg"), c.removed) << c.what;
+    EXPECT_EQ(folder.rename_no_replace("new.jpg", "photo.jpg"), c.removed ? 0 : EEXIST) << c.what;
+    EXPECT_EQ(dir.has("new.jpg"), !c.removed) << c.what;
+    if (!c.old_name_a_folder) {
+      EXPECT_EQ(dir.read("photo.jpg"), "the photo") << c.what;
+    }
+  }
+  // Where the link way is the mount's, two names of one file are what its kill leaves.
+  TempFolder dir;
+  dir.write("photo.jpg", "the photo");
+  std::filesystem::create_hard_link(dir / "photo.jpg", dir / "new.jpg");
+  dir.write("copy.jpg", "the photo");
+  const auto leftover = [&](fs::RenameWay way, const char* from) {
+    return fs::detail::fallback_leftover(way, AT_FDCWD, (dir / from).c_str(), AT_FDCWD,
+                                         (dir / "photo.jpg").c_str());
+  };
+  EXPECT_EQ(leftover(fs::RenameWay::link, "new.jpg"), fs::detail::Leftover::second_name);
+  EXPECT_EQ(leftover(fs::RenameWay::placeholder, "new.jpg"), fs::detail::Leftover::none);
+  EXPECT_EQ(leftover(fs::RenameWay::link, "copy.jpg"), fs::detail::Leftover::none);
+  EXPECT_EQ(fs::detail::remove_fallback_leftover(fs::detail::Leftover::second_name,
+                                                 fs::RenameWay::link, AT_FDCWD,
+                                                 (dir / "copy.jpg").c_str(), AT_FDCWD,
+                                                 (dir / "photo.jpg").c_str()),
+            EEXIST)
+      << "looked at again before the removal";
+  EXPECT_TRUE(dir.has("copy.jpg"));
+}
+
 TEST(AppendFile, CutsBack) {
   TempFolder dir;
   const std::string path = (dir / "u").string();

@@ -2,7 +2,9 @@
 // Rename runs on real mounts of other kinds: nothing replaced, everything renamed that can be,
 // turned back exactly, and the dry run telling what the run does.
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,9 +151,10 @@ TEST_P(ManyPairsOnAMount, RunsAsForeseenAndTurnsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ManyPairsOnAMount,
-                         // fusefat's time grows steeply with a folder's entries (1,000 files take
-                         // it minutes to make alone), and after renames in a folder it fails to
-                         // make long names that need a "~1" short name: names of a camera's kind
+                         // fusefat's time grows steeply with a folder's entries (each new one,
+                         // as every pair's reservation is, takes it 0.9 s among 1,000: 1,000 pairs
+                         // take 15 minutes), and after renames in a folder it fails to make long
+                         // names that need a "~1" short name: names of a camera's kind
                          ::testing::Values(ManyPairs{"exfat", 1000}, ManyPairs{"fat", 300, "IMG_"},
                                            ManyPairs{"ntfs", 300}, ManyPairs{"smbnetfs", 300},
                                            ManyPairs{"gvfs-smb", 300}, ManyPairs{"gvfs-nfs", 300}),
@@ -165,6 +168,80 @@ INSTANTIATE_TEST_SUITE_P(, ManyPairsOnAMount,
 // --- Another program on the server creates the new names meanwhile ----------------------------
 
 class ServerRace : public ::testing::TestWithParam<const char*> {};
+
+// What the server's folder saw, in order, for the timeline of a pair that went wrong: the
+// kernel's notices of its entries, taken as they come (a few microseconds late).
+class ServerWatch {
+ public:
+  struct Event {
+    std::chrono::steady_clock::time_point at;
+    std::uint32_t mask;
+    std::string name;
+  };
+
+  explicit ServerWatch(const std::filesystem::path& folder)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0) return;
+    ::inotify_add_watch(fd_, folder.c_str(),
+                        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_OPEN |
+                            IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MODIFY);
+    reader_ = std::thread([this] { read(); });
+  }
+  ~ServerWatch() { stop(); }
+  void stop() {
+    if (reader_.joinable()) {
+      stop_ = true;
+      reader_.join();
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // The events of the names, each with its time after `zero` in microseconds.
+  std::string timeline(const std::set<std::string>& names,
+                       std::chrono::steady_clock::time_point zero) const {
+    static constexpr std::pair<std::uint32_t, const char*> kinds[] = {
+        {IN_CREATE, "create"},     {IN_DELETE, "delete"},          {IN_MOVED_FROM, "moved from"},
+        {IN_MOVED_TO, "moved to"}, {IN_OPEN, "open"},              {IN_CLOSE_WRITE, "close written"},
+        {IN_MODIFY, "write"},      {IN_CLOSE_NOWRITE, "close read"}};
+    std::string out;
+    for (const Event& e : events_) {
+      if (!names.contains(e.name)) continue;
+      out += "  " +
+             std::to_string(
+                 std::chrono::duration_cast<std::chrono::microseconds>(e.at - zero).count()) +
+             " us " + e.name;
+      for (const auto& [bit, text] : kinds)
+        if (e.mask & bit) out += std::string(" ") + text;
+      out += '\n';
+    }
+    return out;
+  }
+
+ private:
+  void read() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    while (true) {
+      pollfd p{fd_, POLLIN, 0};
+      const bool stopping = stop_;
+      if (::poll(&p, 1, stopping ? 0 : 50) <= 0) {
+        if (stopping) return;
+        continue;
+      }
+      const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      const auto now = std::chrono::steady_clock::now();
+      for (ssize_t at = 0; at < got;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        events_.push_back({now, e->mask, e->len ? std::string(e->name) : std::string()});
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+  }
+
+  int fd_;
+  std::atomic<bool> stop_ = false;
+  std::vector<Event> events_;
+  std::thread reader_;
+};
 
 // The server's side creates, with an exclusive create as any program that must not clobber a
 // file, the new name of every third pair a few milliseconds after the previous pair's source
@@ -186,6 +263,8 @@ TEST_P(ServerRace, ReplacesNothingAndLosesNoSource) {
   }
   std::atomic<bool> stop = false;
   std::vector<std::size_t> made;  // the pairs whose new name the other program made
+  std::map<std::size_t, std::chrono::steady_clock::time_point> tried;  // when it created each
+  ServerWatch watch(server);
   std::thread other([&] {
     std::mt19937 random(28);
     for (std::size_t k = 3; k < pairs && !stop; k += 3) {
@@ -194,7 +273,9 @@ TEST_P(ServerRace, ReplacesNothingAndLosesNoSource) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       std::this_thread::sleep_for(std::chrono::microseconds(random() % 6000));
       const stdfs::path name = server / numbered("n", k, ".jpg");
+      const auto before_create = std::chrono::steady_clock::now();
       const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      tried[k] = before_create;
       if (fd < 0) continue;  // the run was first
       ASSERT_EQ(::write(fd, "other", 5), 5);
       ::close(fd);
@@ -215,12 +296,15 @@ TEST_P(ServerRace, ReplacesNothingAndLosesNoSource) {
   }
   stop = true;
   other.join();
+  watch.stop();
 
   ASSERT_FALSE(made.empty()) << "the other program never came first: no race was run";
   std::cout << "the other program made " << made.size() << " of the " << (pairs - 1) / 3
             << " new names it went for\n";
   for (const std::size_t k : made)
-    EXPECT_EQ(read_all(server / numbered("n", k, ".jpg")), "other") << "pair " << k;
+    EXPECT_EQ(read_all(server / numbered("n", k, ".jpg")), "other")
+        << "pair " << k << "; on the server, from the other program's create on:\n"
+        << watch.timeline({numbered("s", k, ".jpg"), numbered("n", k, ".jpg")}, tried[k]);
   const std::vector<std::string> renamed = results.renamed.rows();
   const std::set<std::string> renamed_set(renamed.begin(), renamed.end());
   for (std::size_t k = 0; k < pairs; ++k) {
