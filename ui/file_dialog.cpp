@@ -182,6 +182,14 @@ class DialogRowsModel final : public ByteRowsModel {
   }
   /// Ends following a reading: the model keeps its own names from now on.
   void stop_following() { reading_ = nullptr; }
+  /// Ends following `read`, taking its whole sorted rows as the model's own.
+  void take_rows_of(DialogListing& read) {
+    reset_around([&] {
+      stop_following();
+      folders = std::move(read.folders());
+      files = std::move(read.files());
+    });
+  }
   bool following() const { return reading_ != nullptr; }
 
   Kind kind(std::size_t i) const {
@@ -643,11 +651,7 @@ void FileDialog::read_slice() {
   // Taken out first: what the rows' change sets off (the views, a screen reader, the focus) may
   // start another reading, which must not be the one ended here.
   const std::unique_ptr<DialogListing> read = std::move(listing_);
-  model_->reset_around([&] {
-    model_->stop_following();
-    model_->folders = std::move(read->folders());
-    model_->files = std::move(read->files());
-  });
+  model_->take_rows_of(*read);
   if (!at.empty()) {
     const QSignalBlocker quiet(list_->selectionModel());
     for (int row = 0; row < model_->rowCount(); ++row)
@@ -740,11 +744,7 @@ void FileDialog::read_completion_slice() {
   }
   completion_slices_.stop();
   const std::unique_ptr<DialogListing> read = std::move(completion_listing_);
-  completions_->reset_around([&] {
-    completions_->stop_following();
-    completions_->folders = std::move(read->folders());
-    completions_->files = std::move(read->files());
-  });
+  completions_->take_rows_of(*read);
   offer_completions();
 }
 

@@ -55,6 +55,16 @@ ui::FileDialogSettings open_settings(const TempFolder& dir) {
 std::string path_of(const TempFolder& dir, const char* name) { return (dir / name).string(); }
 
 QLineEdit* name_edit(ui::FileDialog* d) { return d->findChild<QLineEdit*>("fileNameEdit"); }
+
+// The texts the name field's completer offers now, in its order.
+QStringList completions_offered(QCompleter* completer) {
+  QStringList rows;
+  for (int i = 0; i < completer->completionCount(); ++i) {
+    completer->setCurrentRow(i);
+    rows << completer->currentCompletion();
+  }
+  return rows;
+}
 QListView* list_of(ui::FileDialog* d) { return d->findChild<QListView*>("listView"); }
 
 // The rows the list shows.
@@ -540,14 +550,7 @@ TEST(FileDialog, TypingANamePopsUpTheFoldersMatchingRows) {
   wait_listed(&d);
   QCompleter* completer = name_edit(&d)->completer();
   ASSERT_NE(completer, nullptr);
-  auto offered = [&] {
-    QStringList rows;
-    for (int i = 0; i < completer->completionCount(); ++i) {
-      completer->setCurrentRow(i);
-      rows << completer->currentCompletion();
-    }
-    return rows;
-  };
+  auto offered = [&] { return completions_offered(completer); };
   name_edit(&d)->setFocus();
   QTest::keyClicks(name_edit(&d), "HO");
   ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
@@ -606,14 +609,7 @@ TEST(FileDialog, APathTypedIsCompletedFromTheFolderItLeadsTo) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
   wait_listed(&d);
   QCompleter* completer = name_edit(&d)->completer();
-  auto offered = [&] {
-    QStringList rows;
-    for (int i = 0; i < completer->completionCount(); ++i) {
-      completer->setCurrentRow(i);
-      rows << completer->currentCompletion();
-    }
-    return rows;
-  };
+  auto offered = [&] { return completions_offered(completer); };
   const QString top = QString::fromStdString(dir.folder());
   const QString bad = QStringLiteral("x\uFFFD.ubk (invalid encoding)");
   const struct {
