@@ -1007,8 +1007,8 @@ class Desktop:
         """Key presses through XTEST, to the window holding the keyboard focus."""
         _run([self._xdotool, "key", "--delay", "30", *keys])
 
-    def type(self, text):
-        _run([self._xdotool, "type", "--delay", "20", "--", text])
+    def type(self, text, delay_ms=20):
+        _run([self._xdotool, "type", "--delay", str(delay_ms), "--", text])
 
     def input(self, *commands):
         """Several xdotool commands in one call, input that must go out at once without a

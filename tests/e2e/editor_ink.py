@@ -65,10 +65,11 @@ def letters_ink(desk, editor, mask):
 def retype(desk, field, text):
     """Types `text` over what the focused `field` holds. xdotool maps a letter missing from the
     keyboard map to a spare key for each press, and on a busy machine a press may reach the
-    program after the key was mapped anew: the text is typed again until it arrives whole."""
-    for _ in range(3):
+    program after the key was mapped anew: the text is typed again, each time more slowly (the
+    program then has read the new map before the press), until it arrives whole."""
+    for delay_ms in (20, 60, 150, 300, 500):
         desk.key("ctrl+a")
-        desk.type(text)
+        desk.type(text, delay_ms)
         try:
             return wait_equal(lambda: field.text, text, f"the text of {field!r}", timeout=5)
         except Failure:
