@@ -290,12 +290,24 @@ def scenario(desk, args, said=_quiet):
 
     # --- The language items tell their state.
     desk.step("the Language menu")
-    key("alt")
-    wait_until(lambda: files_menu.has_state(desk.pyatspi.STATE_SELECTED) or files_menu.focused,
-               "the menu bar to take the keyboard")
-    key("Right", "Down")
-    # Check boxes too, each with its mark.
-    english = main.find("check box", "English")
+    def menu_bar_has_keyboard():
+        return files_menu.has_state(desk.pyatspi.STATE_SELECTED) or files_menu.focused
+    # On a busy machine a screen reader's answer to a key can time out, and Qt then hands the
+    # held keys on late, the Alt's release before its press: the menu closes at once. It is
+    # opened again, from the main window, until its items show.
+    for attempt in range(3):
+        try:
+            key("alt")
+            wait_until(menu_bar_has_keyboard, "the menu bar to take the keyboard", timeout=10)
+            key("Right", "Down")
+            # Check boxes too, each with its mark.
+            english = main.find("check box", "English", timeout=10)
+            break
+        except Failure:
+            if attempt == 2:
+                raise
+            key("Escape", "Escape")
+            wait_until(lambda: not menu_bar_has_keyboard(), "the menu bar to let the keyboard go")
     walk.expect(english, has=("checked",))
     said("English check box checked")
     russian = main.find("check box", "Russian")
