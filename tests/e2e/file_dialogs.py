@@ -87,6 +87,15 @@ def row_of(listing, text):
     return listing.cell(rows.index(text))
 
 
+def load_row(app, main, listing, text, rename_list, rows):
+    """Double-clicks the row `text` of the English open dialog and waits for `rename_list` to
+    show the `rows` the file loads."""
+    row_of(listing, text).double_click()
+    app.wait_window_gone(ENGLISH["open"])
+    main.give_keyboard(app.pid)
+    wait_equal(rename_list.rows, rows, f"the rename list from {text!r}")
+
+
 def begin_with_undo(main, app, w):
     undo = main.find("check box", w["undo"])
     if not undo.checked:
@@ -125,20 +134,16 @@ def scenario(desk, args):
     check_told(dialog, listing, ENGLISH, f"bad{BAD}dir (invalid encoding)",
                f"list{BAD}.txt (invalid encoding)")
     desk.step("a list file of a name not UTF-8")
-    row_of(listing, f"list{BAD}.txt (invalid encoding)").double_click()
-    app.wait_window_gone(ENGLISH["open"])
-    main.give_keyboard(app.pid)
-    wait_equal(rename_list.rows, ["a.jpg", "b.jpg"], "the rename list from the list file")
+    load_row(app, main, listing, f"list{BAD}.txt (invalid encoding)", rename_list,
+             ["a.jpg", "b.jpg"])
 
     dialog = open_dialog(main, app, ENGLISH)
     dialog.find("text", ENGLISH["name"]).click()
     desk.key("Tab", "Down")  # to "Files of type:", then its next filter: the undo files
     listing = dialog.find("list", work + "/")
     wait_until(lambda: f"run{BAD}.ubk (invalid encoding)" in listing.rows(), "the undo file")
-    row_of(listing, f"run{BAD}.ubk (invalid encoding)").double_click()
-    app.wait_window_gone(ENGLISH["open"])
-    main.give_keyboard(app.pid)
-    wait_equal(rename_list.rows, ["d.jpg", "c.jpg"], "the rename list from the undo file")
+    load_row(app, main, listing, f"run{BAD}.ubk (invalid encoding)", rename_list,
+             ["d.jpg", "c.jpg"])
 
     # --- Russian: the dialogs' texts; the undo file saved into a folder not UTF-8 -------------
     main.menu("Language", "Russian")
@@ -176,10 +181,8 @@ def scenario(desk, args):
     check_field_menu(app, dialog.find("text", ENGLISH["name"]), ENGLISH)
     listing = dialog.find("list", work + "/")
     wait_until(lambda: f"run{BAD}.ubk (invalid encoding)" in listing.rows(), "the undo file")
-    row_of(listing, f"run{BAD}.ubk (invalid encoding)").double_click()
-    app.wait_window_gone(ENGLISH["open"])
-    main.give_keyboard(app.pid)
-    wait_equal(rename_list.rows, ["d.jpg", "c.jpg"], "the rename list loaded again")
+    load_row(app, main, listing, f"run{BAD}.ubk (invalid encoding)", rename_list,
+             ["d.jpg", "c.jpg"])
     os.rename(os.path.join(work, "c.jpg"), os.path.join(work, "d.jpg"))
     save = begin_with_undo(main, app, ENGLISH)
     check_texts(save, ENGLISH, save=True)

@@ -108,6 +108,17 @@ std::map<std::string, std::pair<ReasonKind, std::string>> refusals(const ResultL
   return out;
 }
 
+// The dry run of `list` in `folder`, then the run itself (no undo file).
+void forecast_and_run(const std::string& folder, const Names& list, ResultLists& forecast,
+                      ResultLists& results) {
+  Workspace w;
+  w.folder = folder;
+  w.list.assign(list);
+  forecast_renaming(w, forecast);
+  RunRecorder recorder;
+  begin_renaming(w, false, recorder, results);
+}
+
 TEST_P(OnCaseMount, CaseOnlyRenamesAreMadeAndTurnedBack) {
   if (!renames_here())
     GTEST_SKIP() << "this mount renames nothing yet (no no-replace rename, no hard links)";
@@ -175,13 +186,8 @@ TEST_P(OnCaseMount, DryRunForeseesTheRunAndEveryRefusalSaysWhy) {
     list.push_back(r.target);
   }
   if (!renames) std::cout << "this mount renames nothing yet: only the refused names are tried\n";
-  Workspace w;
-  w.folder = folder_;
-  w.list.assign(list);
   ResultLists forecast, results;
-  forecast_renaming(w, forecast);
-  RunRecorder recorder;
-  begin_renaming(w, false, recorder, results);
+  forecast_and_run(folder_, list, forecast, results);
 
   auto run = refusals(results);
   auto foreseen = refusals(forecast);
@@ -235,13 +241,8 @@ TEST_P(OnCaseMount, AFolderLineGluedToItsRowsKeepsTheNameRulesOfItsMount) {
     list.push_back(r.source);
     list.push_back(r.target);
   }
-  Workspace w;
-  w.folder = folder_ + "v_";
-  w.list.assign(list);
   ResultLists forecast, results;
-  forecast_renaming(w, forecast);
-  RunRecorder recorder;
-  begin_renaming(w, false, recorder, results);
+  forecast_and_run(folder_ + "v_", list, forecast, results);
 
   auto run = refusals(results);
   for (const Row& r : rows) {

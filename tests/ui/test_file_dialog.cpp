@@ -56,6 +56,16 @@ std::string path_of(const TempFolder& dir, const char* name) { return (dir / nam
 
 QLineEdit* name_edit(ui::FileDialog* d) { return d->findChild<QLineEdit*>("fileNameEdit"); }
 
+// Answers the message box the next step shows (it must show one), keeping its text in `shown`.
+void answer_next_message(QString& shown) {
+  QTimer::singleShot(0, [&shown] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shown = box->text();
+    box->accept();
+  });
+}
+
 // The texts the name field's completer offers now, in its order.
 QStringList completions_offered(QCompleter* completer) {
   QStringList rows;
@@ -310,12 +320,7 @@ TEST(FileDialog, AWarningNamesWhatWasTypedAndWhyItCannotBeTaken) {
     d.show();
     wait_listed(&d);
     QString shown;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      ASSERT_NE(box, nullptr);
-      shown = box->text();
-      box->accept();
-    });
+    answer_next_message(shown);
     type_and_return(&d, c.typed);
     EXPECT_EQ(shown, c.text);
     EXPECT_TRUE(d.isVisible());
@@ -714,12 +719,7 @@ TEST(FileDialog, TheNewFolderButtonMakesAFolderToEnter) {
 
   std::filesystem::remove(dir / "New Folder 2");
   QString shown;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    shown = box->text();
-    box->accept();
-  });
+  answer_next_message(shown);
   button->click();
   EXPECT_EQ(shown, QString::fromStdString("Cannot create folder " + dir.folder() +
                                           "New Folder 2/New Folder: " + error_text(ENOENT)));
@@ -873,12 +873,7 @@ TEST(FileDialog, LookInGoesHomeToTheMountsAndToAFolderTyped) {
     EXPECT_EQ(d.folder(), folder) << text;
   }
   QString shown;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    shown = box->text();
-    box->accept();
-  });
+  answer_next_message(shown);
   typed->setText("gone");
   QTest::keyClick(typed, Qt::Key_Return);
   EXPECT_EQ(shown, "gone\nDirectory not found.\nPlease verify the correct directory name was given.");
