@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,5 +39,13 @@ class BenchFolder {
  private:
   std::string path_;
 };
+
+/// The name of file `i` on one side of a folder renamed back and forth: "IMG_a0000042.jpg" on
+/// side 'a', "IMG_b0000042.jpg" on side 'b' (12 characters before the extension).
+inline std::string side_name(char side, std::size_t i) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "IMG_%c%07zu.jpg", side, i);
+  return buffer;
+}
 
 }  // namespace brismont::bench

@@ -41,11 +41,7 @@ class Folder {
     for (std::size_t i = 0; i < n; ++i) files_.touch(name('a', i));
   }
 
-  static std::string name(char side, std::size_t i) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "IMG_%c%07zu.jpg", side, i);
-    return buffer;
-  }
+  static std::string name(char side, std::size_t i) { return bench::side_name(side, i); }
   // The rows renaming every file to the other side's name; flips the side for the next call.
   std::vector<std::string> next_rows() {
     std::vector<std::string> rows;

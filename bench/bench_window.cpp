@@ -337,11 +337,7 @@ class SidesFolder {
   explicit SidesFolder(std::size_t n) : n_(n) {
     for (std::size_t i = 0; i < n; ++i) folder_.touch(name('a', i));
   }
-  static std::string name(char side, std::size_t i) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "IMG_%c%07zu.jpg", side, i);
-    return buffer;
-  }
+  static std::string name(char side, std::size_t i) { return bench::side_name(side, i); }
   char from() const { return side_; }
   char to() const { return side_ == 'a' ? 'b' : 'a'; }
   // The rows of the next renaming; its new names have no extension (the run appends ".jpg").
